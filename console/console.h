@@ -1,0 +1,56 @@
+#pragma once
+// The console: the screen, the keyboard, the clock, the files and the
+// standard streams of one program, in one struct passed by reference.
+
+#include <cstdint>
+#include <string>
+
+#include "console/file_primitives.h"
+#include "console/standard_io.h"
+#include "console/text_screen.h"
+
+// What stands behind the screen and the keyboard: the real terminal, or a
+// script in tests.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the screen as it is now.
+  virtual void Present(const TextScreen& screen) = 0;
+  // Waits for the next key and returns its PC key code.
+  virtual int WaitKey(const TextScreen& screen) = 0;
+  // Throws away the keys typed ahead.
+  virtual void DiscardTypeAhead() = 0;
+  // Waits, showing the screen meanwhile.
+  virtual void Pause(const TextScreen& screen, int milliseconds) = 0;
+  virtual void Bell() = 0;
+};
+
+struct Console {
+  TextScreen screen;
+  // Null when there is no terminal: the screen is kept but never shown.
+  Terminal* terminal = nullptr;
+  FilePrimitives files;
+  StandardIo io;
+  // When the screen was last pushed out for a progress mark.
+  int64_t lastProgressMs = 0;
+};
+
+// A way out of the program that does not return: it unwinds to main, which
+// restores the terminal and ends with the code.
+struct ProgramExit {
+  int code;
+};
+
+// One clock tick, 1/18.2 s.
+constexpr int kTickMicroseconds = 54925;
+
+// Discards keys typed ahead, then waits for one key.
+int ReadKey(Console& console);
+void FlushKeyboard(Console& console);
+// Returns after count clock ticks; 0 or less returns at once.
+void WaitTicks(Console& console, int count);
+// Rings the bell and waits duration ticks; a frequency below 37 does nothing.
+void Tone(Console& console, int frequency, int duration);
+// A message or the spinner was written: show it, at most every few
+// milliseconds, so long work shows its progress without slowing down.
+void ShowProgress(Console& console);

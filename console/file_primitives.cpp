@@ -1,0 +1,211 @@
+#include "console/file_primitives.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+int16_t StatusForErrno(int error) {
+  switch (error) {
+    case 0:
+      return file_status::kOk;
+    case ENOENT:
+      return file_status::kNotFound;
+    case ENOTDIR:
+      return file_status::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return file_status::kTooManyOpen;
+    case EACCES:
+    case EPERM:
+      return file_status::kAccessDenied;
+    case EBADF:
+      return file_status::kBadHandle;
+    case ENOSPC:
+      return file_status::kDiskFull;
+    case EIO:
+      return file_status::kIoError;
+    case EROFS:
+      return file_status::kReadOnlyMedia;
+    default:
+      return file_status::kOther;
+  }
+}
+
+bool FilePrimitives::CheckName(const std::string& name) {
+  if (name.empty() || name.size() >= PATH_MAX || name.find('\0') != std::string::npos) {
+    fileStatus = file_status::kBadName;
+    return false;
+  }
+  return true;
+}
+
+bool FilePrimitives::FileExists(const std::string& name) {
+  fileStatus = file_status::kOk;
+  if (!CheckName(name)) return false;
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) {
+    // A name that matches nothing is an answer, not a failure.
+    if (errno != ENOENT && errno != ENOTDIR) Fail(errno);
+    return false;
+  }
+  return S_ISREG(info.st_mode);
+}
+
+int64_t FilePrimitives::FileSize(const std::string& name) {
+  fileStatus = file_status::kOk;
+  if (!CheckName(name)) return -1;
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) {
+    Fail(errno);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    fileStatus = file_status::kNotFound;
+    return -1;
+  }
+  return static_cast<int64_t>(info.st_size);
+}
+
+namespace {
+
+int OpenWith(FilePrimitives& files, const std::string& name, int flags) {
+  int handle;
+  do {
+    handle = open(name.c_str(), flags | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) {
+    files.fileStatus = StatusForErrno(errno);
+    return -1;
+  }
+  return handle;
+}
+
+}  // namespace
+
+int FilePrimitives::OpenFile(const std::string& name) {
+  fileStatus = file_status::kOk;
+  if (!CheckName(name)) return -1;
+  return OpenWith(*this, name, O_RDONLY);
+}
+
+int FilePrimitives::OpenFileForUpdate(const std::string& name) {
+  fileStatus = file_status::kOk;
+  if (!CheckName(name)) return -1;
+  return OpenWith(*this, name, O_RDWR);
+}
+
+size_t FilePrimitives::ReadBytes(int handle, void* buffer, size_t size) {
+  fileStatus = file_status::kOk;
+  if (size == 0) {
+    fileStatus = file_status::kEmptyBuffer;
+    return 0;
+  }
+  char* into = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = read(handle, into + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return done;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  if (done < size) fileStatus = file_status::kEndOfFile;
+  return done;
+}
+
+void FilePrimitives::WriteBytes(int handle, const void* bytes, size_t size) {
+  fileStatus = file_status::kOk;
+  if (size == 0) {
+    fileStatus = file_status::kEmptyBuffer;
+    return;
+  }
+  const char* from = static_cast<const char*>(bytes);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t put = write(handle, from + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return;
+    }
+    if (put == 0) break;
+    done += static_cast<size_t>(put);
+  }
+  if (done < size) fileStatus = file_status::kDiskFull;
+}
+
+void FilePrimitives::SeekFile(int handle, int64_t position) {
+  fileStatus = file_status::kOk;
+  if (handle == 0) {
+    fileStatus = file_status::kBadHandle;
+    return;
+  }
+  if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) Fail(errno);
+}
+
+int64_t FilePrimitives::FilePosition(int handle) {
+  fileStatus = file_status::kOk;
+  off_t position = lseek(handle, 0, SEEK_CUR);
+  if (position < 0) {
+    Fail(errno);
+    return -1;
+  }
+  return static_cast<int64_t>(position);
+}
+
+void FilePrimitives::CloseFile(int handle) {
+  fileStatus = file_status::kOk;
+  if (static_cast<unsigned>(handle) <= 4u) {
+    fileStatus = file_status::kBadHandle;
+    return;
+  }
+  // A close interrupted by a signal has still released the handle on Linux.
+  if (close(handle) != 0 && errno != EINTR) Fail(errno);
+}
+
+void FilePrimitives::DeleteFile(const std::string& name) {
+  fileStatus = file_status::kOk;
+  if (!CheckName(name)) return;
+  if (unlink(name.c_str()) != 0) Fail(errno);
+}
+
+void FilePrimitives::ReplaceFile(const std::string& name, std::string_view content) {
+  fileStatus = file_status::kOk;
+  if (!CheckName(name)) return;
+  // The temporary file lies in the same folder, so the rename cannot cross
+  // file systems.
+  std::string folder = ".";
+  std::string::size_type slash = name.rfind('/');
+  if (slash != std::string::npos) folder = slash == 0 ? "/" : name.substr(0, slash);
+  std::string temporary = folder + "/.ndx-XXXXXX";
+  if (temporary.size() >= PATH_MAX) {
+    fileStatus = file_status::kBadName;
+    return;
+  }
+  int handle = mkostemp(temporary.data(), O_CLOEXEC);
+  if (handle < 0) {
+    Fail(errno);
+    return;
+  }
+  // The index gets the permissions of any new file the user makes.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(handle, 0666 & ~mask);
+  WriteBytes(handle, content.data(), content.size());
+  int16_t status = fileStatus;
+  if (status == file_status::kOk && fsync(handle) != 0) status = StatusForErrno(errno);
+  if (close(handle) != 0 && status == file_status::kOk) status = StatusForErrno(errno);
+  if (status == file_status::kOk && rename(temporary.c_str(), name.c_str()) != 0) {
+    status = StatusForErrno(errno);
+  }
+  if (status != file_status::kOk) unlink(temporary.c_str());
+  fileStatus = status;
+}

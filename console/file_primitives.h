@@ -1,0 +1,66 @@
+#pragma once
+// The file primitives: every failure is recorded in one status word,
+// FileStatus, which each primitive clears when it starts; callers ask
+// FileError right after the call that matters. Nothing here throws or
+// shows a message.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// FileStatus codes (the DOS error they stand for).
+namespace file_status {
+constexpr int16_t kOk = 0;
+constexpr int16_t kDiskFull = 61;       // short write, ENOSPC
+constexpr int16_t kEndOfFile = 62;      // short read
+constexpr int16_t kBadName = 64;        // empty or longer than PATH_MAX
+constexpr int16_t kEmptyBuffer = 83;    // read or write of no bytes
+constexpr int16_t kBadHandle = 52;      // handle 0..4, EBADF
+constexpr int16_t kNotFound = 53;       // ENOENT
+constexpr int16_t kAccessDenied = 75;   // EACCES, EPERM
+constexpr int16_t kPathNotFound = 76;   // ENOTDIR
+constexpr int16_t kTooManyOpen = 78;    // EMFILE
+constexpr int16_t kIoError = 57;        // EIO
+constexpr int16_t kReadOnlyMedia = 70;  // EROFS
+constexpr int16_t kOther = 127;
+}  // namespace file_status
+
+// The status that an errno value stands for.
+int16_t StatusForErrno(int error);
+
+class FilePrimitives {
+ public:
+  int16_t fileStatus = file_status::kOk;
+
+  // True when the last primitive failed.
+  bool FileError() const { return fileStatus != file_status::kOk; }
+
+  // True when a regular file (not a directory) of that name exists.
+  bool FileExists(const std::string& name);
+  // The file's size in bytes, or -1.
+  int64_t FileSize(const std::string& name);
+  // Opens for reading only; returns the handle or -1.
+  int OpenFile(const std::string& name);
+  // Opens for reading and writing (the bookmark update); handle or -1.
+  int OpenFileForUpdate(const std::string& name);
+  // Reads exactly size bytes; fewer is an error (kEndOfFile). Returns the
+  // bytes read; the rest of the buffer keeps its content.
+  size_t ReadBytes(int handle, void* buffer, size_t size);
+  // Writes exactly size bytes; fewer is an error (kDiskFull).
+  void WriteBytes(int handle, const void* bytes, size_t size);
+  void SeekFile(int handle, int64_t position);
+  // The current offset, or -1.
+  int64_t FilePosition(int handle);
+  // Handles 0 to 4 are never closed (kBadHandle).
+  void CloseFile(int handle);
+  void DeleteFile(const std::string& name);
+  // Writes content whole to a new temporary file in the same folder and
+  // renames it over name, so a failure leaves any earlier file as it was
+  // and a link at that name is replaced, never written through.
+  void ReplaceFile(const std::string& name, std::string_view content);
+
+ private:
+  bool CheckName(const std::string& name);
+  void Fail(int error) { fileStatus = StatusForErrno(error); }
+};

@@ -1,0 +1,196 @@
+#include "console/key_decoder.h"
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Longer than any key's sequence: whatever grows past it is noise.
+constexpr size_t kMaxSequence = 16;
+
+// The function keys F1..F10 as the numbers of "Esc [ n ~".
+int FunctionKeyForNumber(int n) {
+  static constexpr int kNumbers[10] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
+  for (int i = 0; i < 10; ++i) {
+    if (kNumbers[i] == n) return keys::kF1 - i;
+  }
+  return 0;
+}
+
+// Decodes "Esc [ params final"; 0 for a sequence that names no PC key.
+int DecodeCsi(std::string_view body) {
+  // The Linux console sends F1..F5 as "Esc [ [ A" to "Esc [ [ E".
+  if (body.size() == 2 && body[0] == '[' && body[1] >= 'A' && body[1] <= 'E') {
+    return keys::kF1 - (body[1] - 'A');
+  }
+  char final = body.back();
+  std::vector<int> params;
+  int value = -1;
+  for (char c : body.substr(0, body.size() - 1)) {
+    if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (c - '0');
+      if (value > 1000) return 0;
+    } else if (c == ';') {
+      params.push_back(value < 0 ? 1 : value);
+      value = -1;
+    } else {
+      return 0;
+    }
+  }
+  if (value >= 0 || !params.empty()) params.push_back(value < 0 ? 1 : value);
+  int modifier = params.size() >= 2 ? params[1] : 1;
+  if (params.size() > 2) return 0;
+
+  if (final == '~') {
+    if (params.empty()) return 0;
+    int n = params[0];
+    // Ctrl (5) and Alt (3) with PgUp or PgDn: many desktop terminals keep
+    // Ctrl+PgUp/PgDn for their tabs, so Alt stands in.
+    if (n == 5 && (modifier == 5 || modifier == 3)) return keys::kCtrlPgUp;
+    if (n == 6 && (modifier == 5 || modifier == 3)) return keys::kCtrlPgDn;
+    if (modifier != 1) return 0;
+    switch (n) {
+      case 1:
+      case 7:
+        return keys::kHome;
+      case 2:
+        return keys::kIns;
+      case 3:
+        return keys::kDel;
+      case 4:
+      case 8:
+        return keys::kEnd;
+      case 5:
+        return keys::kPgUp;
+      case 6:
+        return keys::kPgDn;
+      default:
+        return FunctionKeyForNumber(n);
+    }
+  }
+  if (modifier != 1 || (!params.empty() && params[0] != 1)) return 0;
+  switch (final) {
+    case 'A':
+      return keys::kUp;
+    case 'B':
+      return keys::kDown;
+    case 'C':
+      return keys::kRight;
+    case 'D':
+      return keys::kLeft;
+    case 'H':
+      return keys::kHome;
+    case 'F':
+      return keys::kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return keys::kF1 - (final - 'P');
+    default:
+      return 0;
+  }
+}
+
+// Decodes "Esc O final" (keys in application mode).
+int DecodeSs3(char final) {
+  switch (final) {
+    case 'A':
+      return keys::kUp;
+    case 'B':
+      return keys::kDown;
+    case 'C':
+      return keys::kRight;
+    case 'D':
+      return keys::kLeft;
+    case 'H':
+      return keys::kHome;
+    case 'F':
+      return keys::kEnd;
+    case 'M':
+      return keys::kEnter;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return keys::kF1 - (final - 'P');
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
+  if (pending_.empty()) {
+    if (byte == 0x1b) {
+      pending_.push_back('\x1b');
+      escTime_ = nowMs;
+    } else if (byte == 0x7f) {
+      keys_.push_back(keys::kBackspace);  // the terminal's Backspace
+    } else if (byte != 0) {
+      keys_.push_back(byte);
+    }
+    return;
+  }
+
+  if (byte == 0x1b) {
+    // A second Esc: a lone Esc ends, or a broken sequence is dropped.
+    if (pending_.size() == 1) keys_.push_back(keys::kEsc);
+    pending_.assign(1, '\x1b');
+    escTime_ = nowMs;
+    return;
+  }
+  pending_.push_back(static_cast<char>(byte));
+  if (pending_.size() == 2) {
+    // Esc and any other character is Alt with a key: not a PC key, dropped.
+    if (byte != '[' && byte != 'O') pending_.clear();
+    return;
+  }
+  if (byte < 0x20 || pending_.size() > kMaxSequence) {
+    pending_.clear();
+    return;
+  }
+  if (pending_[1] == 'O') {
+    // "Esc O" may carry a modifier digit before its final letter.
+    if (byte >= '0' && byte <= '9') return;
+    FinishSequence();
+    return;
+  }
+  // Control sequence: parameters and intermediates until a final byte; the
+  // Linux console's "Esc [ [" takes one more letter.
+  if (pending_.size() == 3 && byte == '[') return;
+  if (byte >= 0x40 && byte <= 0x7e) FinishSequence();
+}
+
+void KeyDecoder::FinishSequence() {
+  std::string_view body(pending_);
+  int key = 0;
+  if (body[1] == '[') {
+    key = DecodeCsi(body.substr(2));
+  } else if (body.size() == 3) {
+    key = DecodeSs3(body[2]);
+  }
+  if (key != 0) keys_.push_back(key);
+  pending_.clear();
+}
+
+void KeyDecoder::Tick(int64_t nowMs) {
+  if (pending_.empty() || nowMs - escTime_ < kEscTimeoutMs) return;
+  if (pending_.size() == 1) keys_.push_back(keys::kEsc);
+  // An unfinished sequence is dropped whole.
+  pending_.clear();
+}
+
+int64_t KeyDecoder::Deadline() const { return pending_.empty() ? -1 : escTime_ + kEscTimeoutMs; }
+
+int KeyDecoder::TakeKey() {
+  int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::Reset() {
+  keys_.clear();
+  pending_.clear();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Folio, the pager: its state, the screen, the commands with the position
+// history and the bookmark, the two prompts, and the program's life.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "store/paged_text.h"
+
+constexpr int kHistoryDepth = 50;
+constexpr int kTransferEntry = 0;
+constexpr int kBookmarkEntry = 51;
+
+// Entry 0 is the transfer slot, 1..50 the recorded positions (1 the most
+// recent), 51 the bookmark. An entry with block 0 is empty.
+struct PositionHistory {
+  std::array<ViewPosition, kBookmarkEntry + 1> entries;
+  PositionHistory() { entries.fill(ViewPosition{0, 0, 0}); }
+  bool Empty() const { return entries[1].block == 0; }
+};
+
+// Records the position the caller put into entry 0; the oldest is lost.
+void PushPosition(PositionHistory& history);
+// Brings the most recent position into entry 0.
+void PopPosition(PositionHistory& history);
+
+struct Pager {
+  PagedText text;
+  ViewPosition view;
+  int leftColumn = 1;
+  // 0 none, 1..24 a find to be drawn on that row, negative once drawn.
+  int highlightRow = 0;
+  PositionHistory history;
+  bool indexInUse = false;
+  std::string scanText;
+  bool ignoreCase = false;
+  std::string statusText;
+  // The page number as the last repaint wrote it.
+  std::string pageNumberText;
+};
+
+// The usage text of ErrorExit reason 1.
+const std::vector<std::string>& FolioUsage();
+
+std::string BuildStatusText();
+// (block - 1) x 10 + page + 1 + (line + 14) div 24.
+int PageNumber(const ViewPosition& view);
+
+// Repaints the whole screen from the line buffer and the position values.
+void DrawScreen(Pager& pager, Console& console);
+// Carries out the command of one key.
+void RunCommand(Pager& pager, Console& console, int key);
+// Repaints, reads a key and runs its command until Esc.
+void CommandLoop(Pager& pager, Console& console);
+// The prompts on row 25, opened by S or s, and by Enter or a digit.
+void ScanPrompt(Pager& pager, Console& console, int key);
+void PageNumberPrompt(Pager& pager, Console& console, int key);
+
+// The whole life of Folio: start-up, the loop, and the closing screen.
+void RunFolio(Pager& pager, Console& console, const std::string& commandTail);

@@ -1,0 +1,152 @@
+#pragma once
+// The paged text store shared by Folio and Concord: the geometry of the
+// book, the block table and the pass that builds it, the index file beside
+// the text, the block loader with its line buffer, and the forward scan.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+constexpr int kLinesPerPage = 24;
+constexpr int kPagesPerBlock = 10;
+constexpr int kLinesPerBlock = kLinesPerPage * kPagesPerBlock;
+constexpr int kChunkSize = 4096;
+constexpr int kMaxBlocks = 735;
+constexpr int kMaxLines = kMaxBlocks * kLinesPerBlock;  // 176,400
+constexpr int kRowLength = 128;
+constexpr int kRowsPerPage = 25;  // row 24 of every page stays zero bytes
+constexpr int kBufferPages = 11;  // a block and the first page of the next
+constexpr int kBufferRows = kBufferPages * kRowsPerPage;
+constexpr int kBufferLines = kBufferPages * kLinesPerPage;  // 264
+constexpr int kLastPageGroup = kBufferPages - 1;
+// Index files hold 32-bit offsets: texts this long are never offered one.
+constexpr int64_t kIndexableLength = int64_t{1} << 31;
+
+// 11 pages of 25 rows of 128 bytes, page after page.
+struct LineBuffer {
+  std::array<char, kBufferRows * kRowLength> bytes{};
+
+  char* Row(int page, int row) { return bytes.data() + (page * kRowsPerPage + row) * kRowLength; }
+  const char* Row(int page, int row) const {
+    return bytes.data() + (page * kRowsPerPage + row) * kRowLength;
+  }
+  std::string_view RowText(int page, int row) const { return {Row(page, row), kRowLength}; }
+};
+
+// The rotating mark shown while the file is read; one counter shared by the
+// table pass and the scans.
+struct Spinner {
+  static constexpr char kCharacters[4] = {'-', '\\', '|', '/'};
+  int counter = 0;
+  int index = 0;
+};
+
+// A place in the book: the block loaded, the page group at the top of the
+// window (0..10) and the row of that group on screen row 1 (0..23).
+struct ViewPosition {
+  int block = 1;
+  int page = 0;
+  int line = 0;
+  bool operator==(const ViewPosition&) const = default;
+};
+
+// Where the two programs use the store differently.
+struct StoreProfile {
+  int tableSpinnerColumn;  // the table pass's spinner on row 25
+  bool pager;              // Folio: cursor on the marks, save offer, read
+                           // error on the screen; Concord: none of these,
+                           // and the read error on standard output
+};
+inline constexpr StoreProfile kFolioStore{39, true};
+inline constexpr StoreProfile kConcordStore{38, false};
+
+struct PagedText {
+  std::string textFileName;
+  int64_t textLength = 0;
+  // Entry k (1..lastBlock) is where block k begins; entry lastBlock+1 is
+  // where the pass stopped reading. Entry 0 is never used.
+  std::array<int64_t, kMaxBlocks + 2> blockTable{};
+  int lastBlock = 0;
+  int lastPage = 0;  // lines of the last block div 24
+  std::string indexFileName;
+  LineBuffer lineBuffer;
+  Spinner spinner;
+};
+
+// ---- Block table and index builder ----
+
+// One pass over the text: fills blockTable 2..lastBlock+1, lastBlock and
+// lastPage, with the progress message and spinner on row 25. Returns false
+// after a read error (the file is closed); the caller ends the program.
+bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& profile);
+// Counts one chunk; every period-th chunk shows the next spinner character.
+void StepSpinner(Spinner& spinner, Console& console, int period, int row, int column);
+
+// ---- Index file ----
+
+// The index file's name: from the last path component, its first dot (not
+// one that starts the component) is kept and NDX appended, else ".NDX".
+std::string IndexFileName(const std::string& textFileName);
+// Present when the file exists with at least 14 bytes.
+bool IndexFilePresent(const PagedText& text, Console& console);
+// The file's bytes for the current table and the given bookmark.
+std::string IndexFileContent(const PagedText& text, const ViewPosition& bookmark);
+// Reads the table from the index file; false when the file is invalid (it
+// does not match the text, is short, or holds values out of range). When
+// valid and bookmark is given, the bookmark fields go there.
+bool ReadIndexFile(PagedText& text, Console& console, ViewPosition* bookmark);
+// The offer after a pass (texts of 6 blocks or more): on Y the file is
+// written; returns true when it was written and is now in use.
+bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view);
+// Rewrites the bookmark fields (bytes 4 to 9) of the index file in use.
+// Failures pass silently.
+void SaveBookmark(const PagedText& text, Console& console, const ViewPosition& bookmark);
+
+// ---- Block loader ----
+
+// Loads block k (pages 0..9) and the first page of block k+1 (page 10). A k
+// past lastBlock does nothing. A read error ends the program: Folio clears
+// the screen and shows "Unexpected File Read Error" at row 1, Concord
+// writes it to standard output; then ProgramExit{1}.
+void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, int k);
+
+// ---- Start-up, the same in both programs up to the loop ----
+
+// Exit reasons of ErrorExit.
+constexpr int kExitUsage = 1;
+constexpr int kExitNotFound = 2;
+constexpr int kExitEmptyFile = 3;
+constexpr int kExitReadError = 4;
+
+// Writes the text of the reason (the usage lines for reason 1, after
+// clearing the screen) to standard output, empties the type-ahead and
+// ends the program with code 1.
+[[noreturn]] void ErrorExit(Console& console, int exitReason,
+                            const std::vector<std::string>& usageLines);
+
+// Takes the file name from the command tail, checks the file, forms the
+// index file's name, clears the screen, reads or builds the table (Folio
+// offers to save it) and loads block 1. Returns true when an index file is
+// in use. The bookmark from a valid index file goes to bookmark when given.
+bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
+             const std::string& commandTail, const std::vector<std::string>& usageLines,
+             ViewPosition* bookmark);
+
+// ---- Text scan ----
+
+// The line profile (Folio's S, s and Repeat): moves the view to the next
+// line holding scanText, from the view or from the row after a find shown
+// (highlightRow negative), with the line to be highlighted.
+void ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
+                 ViewPosition& view, int& highlightRow, int& leftColumn);
+// The word profile (Concord): the next page at or after (scanBlock,
+// scanPage) on which indexWord stands as a whole word in some row.
+bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord, int& scanBlock,
+                  int& scanPage);
+// The whole-word test: the first occurrence of word in the row is neither
+// preceded nor followed by a character of code 64 to 127.
+bool WholeWordInRow(std::string_view row, std::string_view word);
