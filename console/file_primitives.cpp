@@ -163,7 +163,10 @@ int64_t FilePrimitives::FilePosition(int handle) {
 
 void FilePrimitives::CloseFile(int handle) {
   fileStatus = file_status::kOk;
-  if (static_cast<unsigned>(handle) <= 4u) {
+  // The standard handles are never closed. Unlike DOS, Linux hands out 3
+  // and 4 to ordinary files, so only 0 to 2 (and no handle at all) are
+  // refused.
+  if (handle <= 2) {
     fileStatus = file_status::kBadHandle;
     return;
   }

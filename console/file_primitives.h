@@ -16,7 +16,7 @@ constexpr int16_t kDiskFull = 61;       // short write, ENOSPC
 constexpr int16_t kEndOfFile = 62;      // short read
 constexpr int16_t kBadName = 64;        // empty or longer than PATH_MAX
 constexpr int16_t kEmptyBuffer = 83;    // read or write of no bytes
-constexpr int16_t kBadHandle = 52;      // handle 0..4, EBADF
+constexpr int16_t kBadHandle = 52;      // a standard handle, EBADF
 constexpr int16_t kNotFound = 53;       // ENOENT
 constexpr int16_t kAccessDenied = 75;   // EACCES, EPERM
 constexpr int16_t kPathNotFound = 76;   // ENOTDIR
@@ -52,7 +52,7 @@ class FilePrimitives {
   void SeekFile(int handle, int64_t position);
   // The current offset, or -1.
   int64_t FilePosition(int handle);
-  // Handles 0 to 4 are never closed (kBadHandle).
+  // The standard handles 0 to 2 and -1 are never closed (kBadHandle).
   void CloseFile(int handle);
   void DeleteFile(const std::string& name);
   // Writes content whole to a new temporary file in the same folder and

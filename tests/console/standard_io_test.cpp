@@ -1,0 +1,105 @@
+#include "console/standard_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(StandardIo, RedirectedInputGivesItsBytesOneByOneThenEmpty) {
+  TempDir dir;
+  std::string file = dir.Write("words", "ab\r\n");
+  Console console;
+  console.io.inFd = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(console.io.inFd, 0);
+  EXPECT_EQ(ReadChars(console, 1), "a");
+  EXPECT_EQ(ReadChars(console, 1), "b");
+  EXPECT_EQ(ReadChars(console, 1), "\r");
+  EXPECT_EQ(ReadChars(console, 1), "\n");
+  EXPECT_EQ(ReadChars(console, 1), "");
+  EXPECT_EQ(ReadChars(console, 1), "");
+  close(console.io.inFd);
+}
+
+TEST(StandardIo, RedirectedOutputGetsTheBytesAndTheScreenNothing) {
+  TempDir dir;
+  std::string file = dir.File("out");
+  Console console;
+  ScriptedTerminal terminal;
+  console.terminal = &terminal;
+  console.io.outFd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ClearScreen(console.screen);
+  WriteLine(console, "");
+  WriteText(console, "apple, 2");
+  WriteLine(console, "x");
+  close(console.io.outFd);
+  EXPECT_EQ(TempDir::Read(file), "\r\napple, 2x\r\n");
+  EXPECT_EQ(console.screen.RowText(1), std::string(80, ' '));
+}
+
+TEST(StandardIo, OutputToTheTerminalGoesThroughTheScreen) {
+  Console console;
+  ScriptedTerminal terminal;
+  console.terminal = &terminal;
+  console.io.outIsTerminal = true;
+  console.io.outFd = -1;  // nothing may be written to a descriptor
+  ClearScreen(console.screen);
+  WriteLine(console, "");
+  WriteText(console, "apple, 2");
+  EXPECT_EQ(console.screen.RowText(2).substr(0, 9), "apple, 2 ");
+}
+
+TEST(StandardIo, InputFromTheTerminalIsSingleKeystrokes) {
+  Console console;
+  ScriptedTerminal terminal{'E', 13, -72};
+  console.terminal = &terminal;
+  console.io.inIsTerminal = true;
+  EXPECT_EQ(ReadChars(console, 1), "E");
+  EXPECT_EQ(ReadChars(console, 1), "\r");
+  EXPECT_EQ(ReadChars(console, 1), std::string(1, '\0'));
+  EXPECT_EQ(terminal.discards, 0);  // typed-ahead characters are kept
+}
+
+TEST(StandardIo, CommandTail) {
+  const struct {
+    std::vector<const char*> args;
+    std::string tail;
+  } cases[] = {
+      {{"folio"}, ""},
+      {{"folio", "story.txt"}, "story.txt"},
+      {{"folio", "my", "story.txt"}, "my story.txt"},
+      {{"folio", "   \t story.txt"}, "story.txt"},
+      {{"folio", "story.txt  "}, "story.txt  "},
+      {{"folio", " ", "\t"}, ""},
+      {{"folio", "Story.TXT"}, "Story.TXT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CommandTail(static_cast<int>(c.args.size()), c.args.data()), c.tail);
+  }
+}
+
+TEST(Keyboard, ReadKeyDiscardsTypeAheadAndToneNeedsFrequency37) {
+  Console console;
+  ScriptedTerminal terminal{-81};
+  console.terminal = &terminal;
+  EXPECT_EQ(ReadKey(console), -81);
+  EXPECT_EQ(terminal.discards, 1);
+  Tone(console, 36, 1);
+  EXPECT_EQ(terminal.bells, 0);
+  EXPECT_EQ(terminal.pausedMs, 0);
+  Tone(console, 37, 1);
+  EXPECT_EQ(terminal.bells, 1);
+  EXPECT_EQ(terminal.pausedMs, 54);
+  WaitTicks(console, 0);
+  WaitTicks(console, -3);
+  EXPECT_EQ(terminal.pausedMs, 54);
+  WaitTicks(console, 4);
+  EXPECT_EQ(terminal.pausedMs, 54 + 219);
+}
+
+}  // namespace
