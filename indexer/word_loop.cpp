@@ -1,0 +1,113 @@
+// The life of Concord: start-up through the shared store, the word loop that
+// reads words from standard input and has their page lists written, and the
+// closing screen.
+
+#include <string>
+#include <vector>
+
+#include "console/pattern_search.h"
+#include "console/standard_io.h"
+#include "console/text_screen.h"
+#include "indexer/indexer.h"
+
+namespace {
+
+constexpr uint8_t kMessageAttribute = 7;
+constexpr char kPrompt[] = "Enter word to index, type END to Quit ?";
+constexpr int kWordColumn = 41;
+// Columns 41 to 78: the word, "Scanning . . . " and the spinner cell.
+constexpr int kWordFieldWidth = 38;
+constexpr char kEndWord[] = "END";
+
+constexpr char kNoticeLine1[] = "Concord " FOLIO_VERSION " - the page lists of a plain-text book.";
+constexpr char kNoticeLine2[] = "Its page numbers are those that Folio shows, 24 lines to a page.";
+
+enum class WordEnd { kEnter, kEndOfInput };
+
+// Reads the characters of one word until it is complete, echoing every
+// printable one to standard output. afterCr carries over from word to word:
+// the LF of a CR LF pair belongs to the word before and is skipped, while an
+// LF alone ends a word, so word lists from Linux editors work too.
+WordEnd ReadWord(Console& console, std::string& word, bool& afterCr) {
+  while (true) {
+    std::string got = ReadChars(console, 1);
+    if (got.empty()) return WordEnd::kEndOfInput;
+    const unsigned char code = static_cast<unsigned char>(got[0]);
+    const bool wasAfterCr = afterCr;
+    afterCr = code == '\r';
+    if (code >= ' ') {
+      WriteText(console, got);
+      word.push_back(got[0]);
+    } else if (code == '\r' || (code == '\n' && !wasAfterCr)) {
+      return WordEnd::kEnter;
+    }
+    // Every other control code is ignored, backspace included: a typing
+    // error cannot be taken back.
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& ConcordUsage() {
+  static const std::vector<std::string> lines = {
+      "Syntax  : Concord filenme [<wordlist] [>output]",
+      "",
+      "          filenme  = ASCII file to index, 175,000 lines max.",
+      "          wordlist = File containg words to index, 1 word per line",
+      "                     Use 'END' as last word in list",
+      "          output   = Output File for index word/page list",
+      "          <,>      = DOS redirection symbols.  Without these, the program",
+      "                     runs interactively, prompting for each index word",
+  };
+  return lines;
+}
+
+std::string NormaliseWord(const std::string& word) {
+  std::string result;
+  result.reserve(word.size());
+  for (char c : word) result.push_back(UpperCase(c));
+  const char kTrimmed[] = {' ', '\0'};
+  const std::string_view trimmed(kTrimmed, 2);
+  std::string::size_type last = result.find_last_not_of(trimmed);
+  if (last == std::string::npos) return std::string();
+  result.erase(last + 1);
+  result.erase(0, result.find_first_not_of(trimmed));
+  return result;
+}
+
+void WordLoop(Indexer& indexer, Console& console) {
+  bool afterCr = false;
+  while (true) {
+    indexer.scanBlock = 1;
+    indexer.scanPage = 0;
+    indexer.indexWord.clear();
+    PrintAt(console.screen, kPrompt, 1, 1, kMessageAttribute);
+    PrintAt(console.screen, std::string(kWordFieldWidth, ' '), 1, kWordColumn, kMessageAttribute);
+    // Ends the previous word's output line; the output thus begins with an
+    // empty line.
+    WriteLine(console, "");
+
+    WordEnd end = ReadWord(console, indexer.indexWord, afterCr);
+    PrintAt(console.screen, indexer.indexWord, 1, kWordColumn, kMessageAttribute);
+    indexer.indexWord = NormaliseWord(indexer.indexWord);
+    if (indexer.indexWord == kEndWord) return;
+    if (!indexer.indexWord.empty()) WritePageList(indexer, console);
+    // The end of the input completes the word in progress, as Enter would,
+    // and then ends the run as END does: there is nothing more to wait for.
+    if (end == WordEnd::kEndOfInput) return;
+  }
+}
+
+void RunConcord(Indexer& indexer, Console& console, const std::string& commandTail) {
+  StartUp(indexer.text, console, kConcordStore, commandTail, ConcordUsage(), nullptr);
+  ClearScreen(console.screen);
+  // Console output starts at the top left, under the prompt's row once the
+  // first line end is written.
+  MoveCursor(console.screen, 1, 1);
+
+  WordLoop(indexer, console);
+
+  ClearScreen(console.screen);
+  PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);
+  PrintAt(console.screen, kNoticeLine2, 4, 1, kMessageAttribute);
+}
