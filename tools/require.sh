@@ -1,0 +1,36 @@
+# Checks that the Debian packages named are installed and installs the
+# missing ones when it can (as root, or through sudo). Sourced by the build
+# and test scripts.
+
+require_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "Missing packages: ${missing[*]}. Install them with your system's package manager." >&2
+    return 1
+  fi
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "Missing packages: ${missing[*]}. Run as root: apt-get install ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  echo "Installing: ${missing[*]}"
+  if ! { $sudo apt-get update -qq && \
+         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"; } >&2; then
+    echo "Could not install: ${missing[*]}. Install them by hand: apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+}
+
+# What building and testing need.
+FOLIO_BUILD_PACKAGES=(cmake g++ make libncurses-dev libgtest-dev tmux)
