@@ -1,0 +1,75 @@
+// The start-up both programs share up to their loops, and the error exit
+// that ends them after a usage or file error.
+
+#include "console/text_screen.h"
+#include "store/paged_text.h"
+
+namespace {
+
+constexpr uint8_t kMessageAttribute = 7;
+constexpr int kReadingRow = 25;
+constexpr int kInvalidRow = 24;
+
+std::string_view ReasonText(int exitReason) {
+  switch (exitReason) {
+    case kExitNotFound:
+      return "ERROR! File not found. ";
+    case kExitEmptyFile:
+      return "ERROR! Empty file.";
+    default:
+      return "ERROR! Unexpected file error.";
+  }
+}
+
+}  // namespace
+
+void ErrorExit(Console& console, int exitReason, const std::vector<std::string>& usageLines) {
+  if (exitReason == kExitUsage) {
+    ClearScreen(console.screen);
+    for (const std::string& line : usageLines) WriteLine(console, line);
+  } else {
+    // On the console the line starts wherever the cursor stands.
+    WriteLine(console, ReasonText(exitReason));
+  }
+  FlushKeyboard(console);
+  throw ProgramExit{1};
+}
+
+bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
+             const std::string& commandTail, const std::vector<std::string>& usageLines,
+             ViewPosition* bookmark) {
+  FilePrimitives& files = console.files;
+  // Linux names are case-sensitive: the name is used exactly as typed.
+  text.textFileName = commandTail;
+  if (text.textFileName.empty()) ErrorExit(console, kExitUsage, usageLines);
+  if (!files.FileExists(text.textFileName)) ErrorExit(console, kExitNotFound, usageLines);
+  text.textLength = files.FileSize(text.textFileName);
+  // A size that cannot be had means the file went away since it was found.
+  if (text.textLength < 0) ErrorExit(console, kExitNotFound, usageLines);
+  if (text.textLength == 0) ErrorExit(console, kExitEmptyFile, usageLines);
+
+  text.indexFileName = IndexFileName(text.textFileName);
+  const bool present = IndexFilePresent(text, console);
+  ClearScreen(console.screen);
+  text.blockTable[1] = 0;
+
+  bool inUse = false;
+  if (present) {
+    PrintAt(console.screen, "Reading Page Index, Please wait ...", kReadingRow, 1,
+            kMessageAttribute);
+    ShowProgress(console);
+    inUse = ReadIndexFile(text, console, bookmark);
+    if (!inUse) {
+      if (profile.pager) MoveCursor(console.screen, kInvalidRow, 1);
+      PrintAt(console.screen, "Invalid Page Index File ...", kInvalidRow, 1, kMessageAttribute);
+      ShowProgress(console);
+    }
+  }
+  if (!inUse) {
+    if (!BuildBlockTable(text, console, profile)) ErrorExit(console, kExitReadError, usageLines);
+    // The pass has just put the view at the start of the text.
+    if (profile.pager) inUse = SaveIndexFile(text, console, ViewPosition{});
+  }
+  LoadBlock(text, console, profile, 1);
+  return inUse;
+}
