@@ -1,0 +1,195 @@
+// The forward scan, in two profiles: Folio's line profile (the next line
+// holding the scan text) and Concord's word profile (the next page on which
+// a word stands whole). Both test the loaded block row by row; past it they
+// read the rest of the text in raw 4,096-byte windows, only to pick the next
+// block worth loading, where the row test decides again.
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/pattern_search.h"
+#include "console/text_screen.h"
+#include "store/paged_text.h"
+
+namespace {
+
+constexpr int kCarriedTail = 40;
+constexpr int kScanSpinnerPeriod = 8;
+constexpr uint8_t kMessageAttribute = 7;
+constexpr int kLastTextRow = kLinesPerPage - 1;  // 23
+constexpr int kLastPageTested = kPagesPerBlock - 1;
+
+// Everything in which the two profiles differ.
+struct ScanProfile {
+  const StoreProfile& store;  // how LoadBlock reports a read error
+  bool ignoreCase;
+  bool wholeWord;
+  int lastRow;
+  std::string_view message;
+  int messageRow;
+  int messageColumn;
+  int spinnerRow;
+  int spinnerColumn;
+  bool cursorOnSpinner;
+};
+
+// The line profile's message covers the whole status line.
+constexpr std::string_view kLineMessage =
+    "Scanning . . .                                                                  ";
+static_assert(kLineMessage.size() == kScreenColumns);
+
+ScanProfile LineProfile(bool ignoreCase) {
+  return {kFolioStore, ignoreCase, false, kLastTextRow, kLineMessage, 25, 1, 25, 16, true};
+}
+
+ScanProfile WordProfile() {
+  return {kConcordStore, true, true, kRowsPerPage - 1, "Scanning . . . ", 1, 60, 1, 75, false};
+}
+
+bool Contains(const ScanProfile& profile, std::string_view text, std::string_view pattern) {
+  return (profile.ignoreCase ? FindPatternNoCase(1, text, pattern)
+                             : FindPattern(1, text, pattern)) > 0;
+}
+
+bool RowPasses(const ScanProfile& profile, std::string_view row, std::string_view pattern) {
+  return profile.wholeWord ? WholeWordInRow(row, pattern) : Contains(profile, row, pattern);
+}
+
+// A place in the book: block, page within it and row within the page.
+struct ScanPlace {
+  int block;
+  int page;
+  int row;
+};
+
+// The file pass from block first on: the first block whose bytes hold the
+// pattern, or 0. Reads are not checked: a short one only means fewer bytes
+// to look at, and the row test of the block then decides.
+int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& profile,
+                       std::string_view pattern, int first) {
+  FilePrimitives& files = console.files;
+  int handle = files.OpenFile(text.textFileName);
+  files.SeekFile(handle, text.blockTable[first]);
+  if (profile.cursorOnSpinner)
+    MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
+  // The tail of the previous window stands in front of the new bytes, so an
+  // occurrence across a window boundary is seen.
+  std::array<char, kCarriedTail + kChunkSize> window;
+  int candidate = 0;
+  for (int k = first; k <= text.lastBlock && candidate == 0; ++k) {
+    int64_t remaining = text.blockTable[k + 1] - text.blockTable[k];
+    size_t tail = 0;
+    StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
+                profile.spinnerColumn);
+    while (remaining > 0) {
+      const size_t size = static_cast<size_t>(std::min<int64_t>(kChunkSize, remaining));
+      size_t got = files.ReadBytes(handle, window.data() + tail, size);
+      std::string_view seen(window.data(), tail + got);
+      if (Contains(profile, seen, pattern)) {
+        candidate = k;
+        break;
+      }
+      tail = std::min<size_t>(kCarriedTail, seen.size());
+      std::memmove(window.data(), seen.data() + seen.size() - tail, tail);
+      remaining -= static_cast<int64_t>(size);
+    }
+  }
+  files.CloseFile(handle);
+  return candidate;
+}
+
+// Loads the start block and tests its rows from the start place to the end
+// of page 9, then goes on through the file; every candidate block is loaded
+// and tested from its first row. On a find, place names it. candidate is
+// the last candidate block, or 0; loaded the block in the line buffer.
+bool Scan(PagedText& text, Console& console, const ScanProfile& profile, std::string_view pattern,
+          ScanPlace& place, int& candidate, int& loaded) {
+  candidate = 0;
+  for (;;) {
+    PrintAt(console.screen, profile.message, profile.messageRow, profile.messageColumn,
+            kMessageAttribute);
+    ShowProgress(console);
+    LoadBlock(text, console, profile.store, place.block);
+    loaded = place.block;
+    for (int p = place.page; p <= kLastPageTested; ++p) {
+      for (int r = p == place.page ? place.row : 0; r <= profile.lastRow; ++r) {
+        if (RowPasses(profile, text.lineBuffer.RowText(p, r), pattern)) {
+          place.page = p;
+          place.row = r;
+          return true;
+        }
+      }
+    }
+    int next = FindCandidateBlock(text, console, profile, pattern, place.block + 1);
+    if (next == 0) return false;
+    candidate = next;
+    place = ScanPlace{next, 0, 0};
+  }
+}
+
+}  // namespace
+
+bool WholeWordInRow(std::string_view row, std::string_view word) {
+  auto inWord = [](char c) {
+    uint8_t code = static_cast<uint8_t>(c);
+    return code >= 64 && code <= 127;
+  };
+  int pos = FindPatternNoCase(1, row, word);
+  if (pos == 0) return false;
+  size_t start = static_cast<size_t>(pos - 1);
+  if (start > 0 && inWord(row[start - 1])) return false;
+  size_t after = start + word.size();
+  if (after < row.size() && inWord(row[after])) return false;
+  return true;
+}
+
+void ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
+                 ViewPosition& view, int& highlightRow, int& leftColumn) {
+  // Right after a find the scan goes on from the row below it; at any other
+  // time from the line on top of the screen, that line included.
+  ScanPlace place{view.block, view.page, highlightRow != 0 ? std::abs(highlightRow) : view.line};
+  highlightRow = 0;
+  if (place.row > kLastTextRow) {
+    place.row = 0;
+    ++place.page;
+  }
+  if (place.page > kLastPageTested) {
+    place.page = 0;
+    ++place.block;
+  }
+  if (place.block < 1 || place.block > text.lastBlock || place.page < 0 || place.row < 0) return;
+
+  const ScanProfile profile = LineProfile(ignoreCase);
+  int candidate;
+  int loaded;
+  if (Scan(text, console, profile, scanText, place, candidate, loaded)) {
+    view = ViewPosition{place.block, place.page, 0};
+    highlightRow = place.row + 1;
+    leftColumn = 1;
+    return;
+  }
+  // Nothing found: the view stays, or stands at the last candidate block,
+  // and the line buffer must hold the block the view names.
+  if (candidate != 0) view = ViewPosition{candidate, 0, 0};
+  if (loaded != view.block) LoadBlock(text, console, profile.store, view.block);
+}
+
+bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord, int& scanBlock,
+                  int& scanPage) {
+  if (scanPage > kLastPageTested) {
+    scanPage = 0;
+    ++scanBlock;
+  }
+  if (scanBlock < 1 || scanBlock > text.lastBlock || scanPage < 0) return false;
+
+  ScanPlace place{scanBlock, scanPage, 0};
+  int candidate;
+  int loaded;
+  bool found = Scan(text, console, WordProfile(), indexWord, place, candidate, loaded);
+  if (found || candidate != 0) {
+    scanBlock = place.block;
+    scanPage = place.page;
+  }
+  return found;
+}
