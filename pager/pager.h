@@ -13,6 +13,12 @@ constexpr int kHistoryDepth = 50;
 constexpr int kTransferEntry = 0;
 constexpr int kBookmarkEntry = 51;
 
+// leftColumn moves in steps of 5 from 1. It stops at the last such column
+// that a 16-bit value holds, so Right can never wrap it round; every column
+// past 128 shows blanks anyway.
+constexpr int kColumnStep = 5;
+constexpr int kMaxLeftColumn = 32766;
+
 // Entry 0 is the transfer slot, 1..50 the recorded positions (1 the most
 // recent), 51 the bookmark. An entry with block 0 is empty.
 struct PositionHistory {
@@ -25,6 +31,8 @@ struct PositionHistory {
 void PushPosition(PositionHistory& history);
 // Brings the most recent position into entry 0.
 void PopPosition(PositionHistory& history);
+// Puts view into entry 0 and pushes it.
+void RecordPosition(PositionHistory& history, const ViewPosition& view);
 
 struct Pager {
   PagedText text;

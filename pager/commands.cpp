@@ -1,0 +1,250 @@
+// The command loop of Folio and the command of every key. Each command only
+// changes the position values, loading a block whenever the block changes;
+// the next repaint shows the result. A command at an edge of the book does
+// nothing.
+
+#include <algorithm>
+
+#include "console/key_decoder.h"
+#include "pager/pager.h"
+
+namespace {
+
+constexpr int kLastRow = kLinesPerPage - 1;         // 23
+constexpr int kLastBlockPage = kPagesPerBlock - 1;  // 9
+constexpr int kAlignLimit = 15;                     // rows scrolled off that Align still takes back
+constexpr int kBlinkTicks = 4;
+constexpr int kStatusRow = 25;
+constexpr int kPageNumberColumn = 75;
+
+void Load(Pager& pager, Console& console) {
+  LoadBlock(pager.text, console, kFolioStore, pager.view.block);
+}
+
+bool InLastBlock(const Pager& pager) {
+  return pager.view.block >= pager.text.lastBlock;
+}
+
+// A bookmark names a place that the commands could reach: a block of the
+// book, a page group, and a row with the whole window inside the buffer.
+bool ReachablePosition(const Pager& pager, const ViewPosition& position) {
+  return position.block >= 1 && position.block <= pager.text.lastBlock && position.page >= 0 &&
+         position.page <= kLastPageGroup && position.line >= 0 && position.line <= kLastRow &&
+         (position.page < kLastPageGroup || position.line == 0);
+}
+
+void LineUp(Pager& pager, Console& console) {
+  ViewPosition& view = pager.view;
+  if (view.line > 0) {
+    --view.line;
+  } else if (view.page > 0) {
+    --view.page;
+    view.line = kLastRow;
+  } else if (view.block > 1) {
+    --view.block;
+    Load(pager, console);
+    view.page = kLastBlockPage;
+    view.line = kLastRow;
+  }
+}
+
+void LineDown(Pager& pager, Console& console) {
+  ViewPosition& view = pager.view;
+  if (view.line < kLastRow && view.page < kLastPageGroup) {
+    ++view.line;
+  } else if (view.page < kLastPageGroup) {
+    if (!InLastBlock(pager) || view.page < pager.text.lastPage) {
+      ++view.page;
+      view.line = 0;
+    }
+  } else if (!InLastBlock(pager)) {
+    // Page group 10 is the next block's first page: the same text one line
+    // further on, now seen from that block.
+    ++view.block;
+    Load(pager, console);
+    view.page = 0;
+    view.line = 1;
+  }
+}
+
+void PageUp(Pager& pager, Console& console) {
+  ViewPosition& view = pager.view;
+  if (view.page > 0) {
+    --view.page;
+  } else if (view.block > 1) {
+    --view.block;
+    Load(pager, console);
+    view.page = kLastBlockPage;
+  } else {
+    view.line = 0;
+  }
+}
+
+// The next page with the row offset kept; shared by PgDn and Align.
+void NextPage(Pager& pager, Console& console) {
+  ViewPosition& view = pager.view;
+  if (view.page < kLastBlockPage && !InLastBlock(pager)) {
+    ++view.page;
+  } else if (!InLastBlock(pager)) {
+    ++view.block;
+    Load(pager, console);
+    view.page = 0;
+  } else {
+    view.page = std::min(view.page + 1, pager.text.lastPage);
+    // Only a text cut off at 735 blocks has a page group 10 in its last
+    // block. Its last row is the end of the buffer, so the window may start
+    // there only at row 0.
+    if (view.page == kLastPageGroup) view.line = 0;
+  }
+}
+
+void BlockUp(Pager& pager, Console& console) {
+  if (pager.view.block > 1) {
+    --pager.view.block;
+    Load(pager, console);
+  }
+}
+
+void BlockDown(Pager& pager, Console& console) {
+  if (!InLastBlock(pager)) {
+    ++pager.view.block;
+    Load(pager, console);
+  }
+}
+
+void Home(Pager& pager, Console& console) {
+  if (pager.leftColumn > 1) {
+    pager.leftColumn = 1;
+    return;
+  }
+  ViewPosition& view = pager.view;
+  if (view.block > 1 || view.page > 0) RecordPosition(pager.history, view);
+  view = ViewPosition{1, 0, 0};
+  Load(pager, console);
+}
+
+void End(Pager& pager, Console& console) {
+  ViewPosition& view = pager.view;
+  if (view.block < pager.text.lastBlock || view.page < pager.text.lastPage) {
+    RecordPosition(pager.history, view);
+  }
+  view.block = pager.text.lastBlock;
+  Load(pager, console);
+  view.line = 0;
+  view.page = pager.text.lastPage;
+}
+
+void ColumnsLeft(Pager& pager) {
+  if (pager.leftColumn > kColumnStep) pager.leftColumn -= kColumnStep;
+}
+
+void ColumnsRight(Pager& pager) {
+  if (pager.leftColumn <= kMaxLeftColumn - kColumnStep) pager.leftColumn += kColumnStep;
+}
+
+// Snaps back to the top of the page when at most 15 of its rows have
+// scrolled off, and forward to the top of the next page otherwise.
+void Align(Pager& pager, Console& console) {
+  if (pager.view.line > kAlignLimit) NextPage(pager, console);
+  pager.view.line = 0;
+  pager.leftColumn = 1;
+}
+
+void SetBookmark(Pager& pager, Console& console) {
+  pager.history.entries[kBookmarkEntry] = pager.view;
+  if (pager.indexInUse) SaveBookmark(pager.text, console, pager.view);
+  // The page number blinks twice as the sign that the mark is set.
+  for (int blink = 0; blink < 2; ++blink) {
+    PrintAt(console.screen, "    ", kStatusRow, kPageNumberColumn, 7);
+    WaitTicks(console, kBlinkTicks);
+    PrintAt(console.screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, 7);
+    WaitTicks(console, kBlinkTicks);
+  }
+}
+
+void GoToBookmark(Pager& pager, Console& console) {
+  const ViewPosition& bookmark = pager.history.entries[kBookmarkEntry];
+  // A bookmark outside the book can only come from a foreign index file; it
+  // counts as no bookmark at all.
+  if (bookmark.block <= 0 || !ReachablePosition(pager, bookmark)) return;
+  pager.view = bookmark;
+  Load(pager, console);
+}
+
+void RepeatScan(Pager& pager, Console& console) {
+  if (pager.scanText.empty()) return;
+  ScanForward(pager.text, console, pager.scanText, pager.ignoreCase, pager.view, pager.highlightRow,
+              pager.leftColumn);
+}
+
+}  // namespace
+
+void RunCommand(Pager& pager, Console& console, int key) {
+  switch (key) {
+    case keys::kUp:
+      LineUp(pager, console);
+      break;
+    case keys::kDown:
+      LineDown(pager, console);
+      break;
+    case keys::kPgUp:
+      PageUp(pager, console);
+      break;
+    case keys::kPgDn:
+      NextPage(pager, console);
+      break;
+    case keys::kCtrlPgUp:
+      BlockUp(pager, console);
+      break;
+    case keys::kCtrlPgDn:
+      BlockDown(pager, console);
+      break;
+    case keys::kHome:
+      Home(pager, console);
+      break;
+    case keys::kEnd:
+      End(pager, console);
+      break;
+    case keys::kLeft:
+      ColumnsLeft(pager);
+      break;
+    case keys::kRight:
+      ColumnsRight(pager);
+      break;
+    case 'A':
+    case 'a':
+      Align(pager, console);
+      break;
+    case 'M':
+    case 'm':
+      SetBookmark(pager, console);
+      break;
+    case 'K':
+    case 'k':
+      GoToBookmark(pager, console);
+      break;
+    case 'S':
+    case 's':
+      ScanPrompt(pager, console, key);
+      break;
+    case 'R':
+    case 'r':
+      RepeatScan(pager, console);
+      break;
+    default:
+      if (key == keys::kEnter || (key >= '0' && key <= '9')) PageNumberPrompt(pager, console, key);
+      break;
+  }
+}
+
+void CommandLoop(Pager& pager, Console& console) {
+  for (;;) {
+    DrawScreen(pager, console);
+    int key = ReadKey(console);
+    RunCommand(pager, console, key);
+    // A highlight lives until the command of the key after the find has run.
+    if (pager.highlightRow < 0) pager.highlightRow = 0;
+    // Esc inside a prompt ends only the prompt: only an Esc read here ends.
+    if (key == keys::kEsc) return;
+  }
+}

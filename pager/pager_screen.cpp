@@ -1,0 +1,59 @@
+// The pager's screen: rows 1 to 24 are a window onto the line buffer, row
+// 25 the status line with the page number at its right end. It is painted
+// whole before every key, so a command only has to change the position
+// values.
+
+#include <string>
+
+#include "pager/pager.h"
+
+namespace {
+
+constexpr int kWindowRows = 24;
+constexpr int kStatusRow = 25;
+constexpr int kPageNumberColumn = 75;
+constexpr uint8_t kTextAttribute = 23;       // white on blue
+constexpr uint8_t kFoundAttribute = 31;      // bright white on blue
+constexpr uint8_t kStatusAttribute = 15;     // bright white on black
+constexpr uint8_t kPageNumberAttribute = 7;  // light grey on black
+
+}  // namespace
+
+std::string BuildStatusText() {
+  // The four arrow glyphs of code page 437: up, down, left, right.
+  std::string status = "\x18 \x19 \x1b \x1a";
+  status += " PgUp, PgDn, Home, End, Pg #, [A]lign, [S]can, [R]epeat, ESC=End        ";
+  return status;
+}
+
+int PageNumber(const ViewPosition& view) {
+  // From line 10 on, more of the next page than of this one is on screen.
+  return (view.block - 1) * kPagesPerBlock + view.page + 1 + (view.line + 14) / kLinesPerPage;
+}
+
+void DrawScreen(Pager& pager, Console& console) {
+  TextScreen& screen = console.screen;
+  const LineBuffer& buffer = pager.text.lineBuffer;
+  const ViewPosition& view = pager.view;
+
+  // The window takes 24 consecutive rows of the buffer, so the never
+  // written row 24 of a page shows as the empty row of a page break.
+  MoveCursor(screen, 1, 1);
+  ShowWindow(screen, buffer.Row(view.page, view.line), kRowLength, kWindowRows, pager.leftColumn,
+             kScreenColumns, kTextAttribute);
+
+  pager.pageNumberText = std::to_string(PageNumber(view));
+  PrintAt(screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
+  PrintAt(screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, kPageNumberAttribute);
+
+  if (pager.highlightRow > 0) {
+    MoveCursor(screen, pager.highlightRow, 1);
+    ShowWindow(screen, buffer.Row(view.page, pager.highlightRow - 1), kRowLength, 1,
+               pager.leftColumn, kScreenColumns, kFoundAttribute);
+    // Drawn once: the loop clears it after the next key, and until then the
+    // scan goes on from the row after it.
+    pager.highlightRow = -pager.highlightRow;
+  }
+
+  MoveCursor(screen, kStatusRow, kPageNumberColumn);
+}

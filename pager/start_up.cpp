@@ -1,0 +1,46 @@
+// The life of Folio: the start values, the start-up shared with Concord
+// (file checks, the block table from the index file or from a pass, block
+// 1), the command loop, and the closing screen after Esc.
+
+#include <string>
+#include <vector>
+
+#include "pager/pager.h"
+
+namespace {
+
+constexpr uint8_t kNoticeAttribute = 7;
+constexpr uint8_t kBlinkingNoticeAttribute = 140;  // blinking light red on black
+
+const char* const kFirstNotice = "Folio: thank you for reading.";
+const char* const kSecondNotice = "Come back to your book any time.";
+
+}  // namespace
+
+const std::vector<std::string>& FolioUsage() {
+  static const std::vector<std::string> usage = {
+      "Syntax  : Folio filename ",
+      "",
+      "          filename  = ASCII file to read. ",
+      "                      175,000 lines max.",
+      "                      128 char. per line max.",
+  };
+  return usage;
+}
+
+void RunFolio(Pager& pager, Console& console, const std::string& commandTail) {
+  pager.statusText = BuildStatusText();
+  pager.view = ViewPosition{1, 0, 0};
+  pager.leftColumn = 1;
+  pager.highlightRow = 0;
+
+  // The name is used exactly as typed: Linux file names are case-sensitive.
+  pager.indexInUse = StartUp(pager.text, console, kFolioStore, commandTail, FolioUsage(),
+                             &pager.history.entries[kBookmarkEntry]);
+
+  CommandLoop(pager, console);
+
+  ClearScreen(console.screen);
+  PrintAt(console.screen, kFirstNotice, 1, 1, kNoticeAttribute);
+  PrintAt(console.screen, kSecondNotice, 12, 10, kBlinkingNoticeAttribute);
+}
