@@ -1,0 +1,140 @@
+#pragma once
+// What the store tests share: texts made line by line with the offset of
+// every line noted while they are made, a console on a scripted terminal
+// with standard output going to a file, and a way to run a piece of a test
+// as an unprivileged user, where a folder or file without permissions
+// really refuses access.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/paged_text.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+
+// A text and the offset at which each of its lines begins.
+struct MadeText {
+  std::string bytes;
+  std::vector<int64_t> lineStarts;
+
+  // Where line (1-based) begins; the end of the text for a line past the
+  // last one.
+  int64_t StartOf(int line) const {
+    return line <= static_cast<int>(lineStarts.size()) ? lineStarts[line - 1]
+                                                       : static_cast<int64_t>(bytes.size());
+  }
+  void Add(const std::string& line, const std::string& ending) {
+    lineStarts.push_back(static_cast<int64_t>(bytes.size()));
+    bytes += line;
+    bytes += ending;
+  }
+};
+
+// "line 1", "line 2", ... each followed by the endings in turn.
+inline MadeText NumberedLines(int count, std::vector<std::string> endings = {"\r\n"}) {
+  MadeText made;
+  for (int i = 1; i <= count; ++i) {
+    made.Add("line " + std::to_string(i), endings[static_cast<size_t>(i - 1) % endings.size()]);
+  }
+  return made;
+}
+
+// The 128 bytes a row holds for a stored line.
+inline std::string RowOf(std::string_view line) {
+  std::string row(line.substr(0, kRowLength));
+  row.resize(kRowLength, ' ');
+  return row;
+}
+
+// Runs body with ProgramExit caught; returns its code, or -1 when body
+// returned normally.
+inline int ExitCodeOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+// The lowest free file handle: a handle left open by the code under test
+// shows as a change of this number.
+inline int LowestFreeHandle() {
+  int probe = open("/dev/null", O_RDONLY);
+  close(probe);
+  return probe;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  StoreTest() {
+    console.terminal = &terminal;
+    outputFile = dir.File("stdout");
+    console.io.outFd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  ~StoreTest() override { close(console.io.outFd); }
+
+  // Writes the text file and names it in the paged text, as start-up does.
+  void UseText(const std::string& bytes, const std::string& name = "story.txt") {
+    text->textFileName = dir.Write(name, bytes);
+    text->textLength = static_cast<int64_t>(bytes.size());
+    text->indexFileName = IndexFileName(text->textFileName);
+    text->blockTable[1] = 0;
+  }
+  void Build(const StoreProfile& profile = kFolioStore) {
+    ASSERT_TRUE(BuildBlockTable(*text, console, profile));
+  }
+  // What the store wrote to standard output.
+  std::string Output() const { return TempDir::Read(outputFile); }
+
+  TempDir dir;
+  ScriptedTerminal terminal;
+  Console console;
+  std::unique_ptr<PagedText> text = std::make_unique<PagedText>();
+  std::string outputFile;
+};
+
+// Runs body in a child process that has given up the rights of root (when
+// it had them), so permissions hold for it; body's result string comes back
+// to the caller. Returns false, with the reason in result, when the rights
+// cannot be given up.
+inline bool RunUnprivileged(const std::function<std::string()>& body, std::string& result) {
+  int channel[2];
+  if (pipe(channel) != 0) {
+    result = "no pipe";
+    return false;
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::string answer;
+    bool dropped =
+        geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+    answer = dropped ? "R" + body() : "Scannot give up root rights";
+    ssize_t ignored = write(channel[1], answer.data(), answer.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string answer;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(channel[0], buffer, sizeof buffer)) > 0) answer.append(buffer, got);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (answer.empty()) {
+    result = "the child process ended without an answer";
+    return false;
+  }
+  result = answer.substr(1);
+  return answer[0] == 'R';
+}
