@@ -1,0 +1,181 @@
+// The block loader: what each row of the line buffer holds after a load,
+// and the end of the program on a read error.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "console/text_screen.h"
+#include "store/paged_text.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+const std::string kBlankRow(kRowLength, ' ');
+const std::string kZeroRow(kRowLength, '\0');
+
+class BlockLoaderTest : public StoreTest {
+ protected:
+  void BuildAndLoad(const std::string& bytes, int block = 1) {
+    UseText(bytes);
+    Build();
+    LoadBlock(*text, console, kFolioStore, block);
+  }
+  std::string Row(int page, int row) const {
+    return std::string(text->lineBuffer.RowText(page, row));
+  }
+  // Line n (0-based) of the load as page and row.
+  std::string LineRow(int n) const { return Row(n / kLinesPerPage, n % kLinesPerPage); }
+
+  // Every row 24 keeps its zero bytes, whatever was loaded.
+  void ExpectRows24Zero() const {
+    for (int page = 0; page < kBufferPages; ++page) {
+      EXPECT_EQ(Row(page, kRowsPerPage - 1), kZeroRow) << "page " << page;
+    }
+  }
+};
+
+TEST_F(BlockLoaderTest, RowsHoldTheFirst128CharactersBlankPadded) {
+  const std::string exact(128, 'e');
+  const std::string longer = std::string(128, 'f') + "g";
+  const std::string veryLong = "h" + std::string(3 * kChunkSize + 100, 'i') + "j";
+  std::string bytes =
+      exact + "\r\n" + longer + "\r\n" + "\r\n" + veryLong + "\r\n" + "tab\there\x01\r\n";
+  BuildAndLoad(bytes);
+  EXPECT_EQ(LineRow(0), exact);
+  EXPECT_EQ(LineRow(1), std::string(128, 'f'));
+  EXPECT_EQ(LineRow(2), kBlankRow);
+  EXPECT_EQ(LineRow(3), RowOf(veryLong));
+  EXPECT_EQ(LineRow(4), RowOf("tab\there\x01"));
+  for (int n = 5; n < kBufferLines; ++n) ASSERT_EQ(LineRow(n), kBlankRow) << "line " << n;
+  ExpectRows24Zero();
+}
+
+TEST_F(BlockLoaderTest, EveryLineEndCutsALineAndNoneIsStored) {
+  // CR LF, LF, CR, then an LF after CR LF and a CR after an LF, each of
+  // which ends an empty line; a final line without an end is kept.
+  BuildAndLoad("a\r\nb\nc\rd\r\n\ne\n\rlast");
+  const char* expected[] = {"a", "b", "c", "d", "", "e", "", "last"};
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(LineRow(n), RowOf(expected[n])) << "line " << n;
+  EXPECT_EQ(LineRow(8), kBlankRow);
+}
+
+TEST_F(BlockLoaderTest, ACrEndingAChunkSkipsTheLfThatStartsTheNext) {
+  for (std::string ending : {"\r\n", "\r"}) {
+    SCOPED_TRACE(ending.size() == 2 ? "CR LF" : "CR alone");
+    // The CR of line 1 is the last byte of the first chunk.
+    std::string first(kChunkSize - 1, 'a');
+    BuildAndLoad(first + ending + "next\r\n\nafter an empty line\r\n");
+    EXPECT_EQ(LineRow(0), RowOf(first));
+    EXPECT_EQ(LineRow(1), RowOf("next"));
+    EXPECT_EQ(LineRow(2), kBlankRow);
+    EXPECT_EQ(LineRow(3), RowOf("after an empty line"));
+    EXPECT_EQ(LineRow(4), kBlankRow);
+  }
+}
+
+TEST_F(BlockLoaderTest, AFullLoadIsABlockAndThePageAfterIt) {
+  MadeText made = NumberedLines(600);
+  BuildAndLoad(made.bytes, 2);
+  for (int n = 0; n < kBufferLines; ++n) {
+    ASSERT_EQ(LineRow(n), RowOf("line " + std::to_string(241 + n))) << "line " << n;
+  }
+  ExpectRows24Zero();
+}
+
+TEST_F(BlockLoaderTest, TheShortLastBlockLeavesBlankRows) {
+  // 250 lines: block 2 holds lines 241..250 on rows 0..9 of page 0.
+  MadeText made = NumberedLines(250);
+  BuildAndLoad(made.bytes, 1);  // first fill every row with text
+  LoadBlock(*text, console, kFolioStore, 2);
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(LineRow(n), RowOf("line " + std::to_string(241 + n)));
+  for (int n = 10; n < kBufferLines; ++n) ASSERT_EQ(LineRow(n), kBlankRow) << "line " << n;
+  ExpectRows24Zero();
+}
+
+TEST_F(BlockLoaderTest, TheBlockBeforeAShortLastBlockEndsWithItsLines) {
+  MadeText made = NumberedLines(250);
+  BuildAndLoad(made.bytes, 1);
+  // Page 10 holds lines 241..250, then blanks up to its row 23.
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(Row(10, r), RowOf("line " + std::to_string(241 + r)));
+  for (int r = 10; r < kLinesPerPage; ++r) EXPECT_EQ(Row(10, r), kBlankRow);
+}
+
+TEST_F(BlockLoaderTest, TheEmptyLastBlockOf480LinesReadsNothing) {
+  MadeText made = NumberedLines(480);
+  BuildAndLoad(made.bytes, 1);
+  ASSERT_EQ(text->lastBlock, 3);
+  // Nothing is read: even a text that is gone now gives no error.
+  std::filesystem::remove(text->textFileName);
+  LoadBlock(*text, console, kFolioStore, 3);
+  for (int n = 0; n < kBufferLines; ++n) ASSERT_EQ(LineRow(n), kBlankRow) << "line " << n;
+  ExpectRows24Zero();
+}
+
+TEST_F(BlockLoaderTest, ABlockPastTheLastDoesNothing) {
+  MadeText made = NumberedLines(30);
+  BuildAndLoad(made.bytes, 1);
+  LineBuffer before = text->lineBuffer;
+  std::filesystem::remove(text->textFileName);
+  for (int k : {2, 99, 0, -3}) {
+    EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, kFolioStore, k); }), -1) << k;
+  }
+  EXPECT_EQ(text->lineBuffer.bytes, before.bytes);
+}
+
+TEST_F(BlockLoaderTest, BinaryAndZeroBytesAreStoredUnchanged) {
+  std::string binary;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '\r' && c != '\n') binary.push_back(static_cast<char>(c));
+  }
+  // 254 bytes: the first 128 reach the row, zero byte first.
+  BuildAndLoad(binary + "\r\n" + std::string(5, '\0') + "\r\n");
+  EXPECT_EQ(LineRow(0), binary.substr(0, kRowLength));
+  EXPECT_EQ(LineRow(1), RowOf(std::string(5, '\0')));
+}
+
+TEST_F(BlockLoaderTest, TheLoadStopsAfter264Lines) {
+  // A load never reads far past its 264 lines: the file may be cut there.
+  MadeText made = NumberedLines(2000);
+  BuildAndLoad(made.bytes, 1);
+  int64_t end = made.StartOf(kBufferLines + 1);
+  std::filesystem::resize_file(text->textFileName, static_cast<uintmax_t>(end + kChunkSize));
+  EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, kFolioStore, 1); }), -1);
+  EXPECT_EQ(Row(10, 23), RowOf("line 264"));
+}
+
+class ShortenedText : public BlockLoaderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShortenedText, AReadErrorEndsTheProgram) {
+  const bool pager = GetParam();
+  const StoreProfile& profile = pager ? kFolioStore : kConcordStore;
+  MadeText made = NumberedLines(1000);
+  UseText(made.bytes);
+  Build(profile);
+  PrintAt(console.screen, "left on screen", 5, 1, 7);
+  // The text is cut after the table was built, in block 2.
+  std::filesystem::resize_file(text->textFileName, static_cast<uintmax_t>(made.StartOf(300)));
+  int freeHandle = LowestFreeHandle();
+  EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, profile, 2); }), 1);
+  EXPECT_EQ(LowestFreeHandle(), freeHandle);
+  const std::string message = "Unexpected File Read Error";
+  if (pager) {
+    EXPECT_EQ(console.screen.RowText(1), message + std::string(80 - message.size(), ' '));
+    EXPECT_EQ(console.screen.At(1, 1).attribute, 7);
+    EXPECT_EQ(console.screen.RowText(5), std::string(80, ' '));
+    EXPECT_EQ(Output(), "");
+  } else {
+    EXPECT_EQ(Output(), message + "\r\n");
+    EXPECT_EQ(console.screen.RowText(5).substr(0, 14), "left on screen");
+  }
+
+  // A text that is gone gives the same report.
+  std::filesystem::remove(text->textFileName);
+  EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, profile, 1); }), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ShortenedText, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Folio" : "Concord"; });
+
+}  // namespace
