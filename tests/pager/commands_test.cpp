@@ -1,0 +1,222 @@
+// The command table of the pager, key by key, against the position values,
+// the page number shown and the text in the window, across block edges.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pager_fixture.h"
+
+namespace {
+
+// 610 lines: blocks 1 and 2 are full, block 3 holds lines 481 to 610, so
+// its last page is page 5 (lines 601 to 610) and the book has 26 pages.
+constexpr int kBookLines = 610;
+
+// What screen row k (1 to 24) must show, told from the file's lines: the
+// window runs over the rows of the page groups, and the 25th row of every
+// group is the empty page-break row.
+std::string ExpectedRow(const std::vector<std::string>& lines, const ViewPosition& view,
+                        int leftColumn, int k) {
+  int bufferRow = view.page * kRowsPerPage + view.line + k - 1;
+  int group = bufferRow / kRowsPerPage;
+  int row = bufferRow % kRowsPerPage;
+  if (row == kLinesPerPage) return "";
+  size_t index =
+      static_cast<size_t>((view.block - 1) * kLinesPerBlock + group * kLinesPerPage + row);
+  std::string text = index < lines.size() ? lines[index].substr(0, kRowLength) : "";
+  if (static_cast<size_t>(leftColumn - 1) >= text.size()) return "";
+  return Trimmed(text.substr(static_cast<size_t>(leftColumn - 1), kScreenColumns));
+}
+
+struct CommandCase {
+  const char* name;
+  ViewPosition start;
+  int startColumn;
+  std::vector<int> keys;
+  ViewPosition want;
+  int wantColumn;
+  int wantPageNumber;
+  // The most recent recorded position, or none when nothing is recorded.
+  std::optional<ViewPosition> recorded;
+};
+
+class CommandTableTest : public PagerTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandTableTest, MovesTheViewAndShowsIt) {
+  const CommandCase& c = GetParam();
+  Start(NumberedLines(kBookLines));
+  ASSERT_EQ(pager->text.lastBlock, 3);
+  ASSERT_EQ(pager->text.lastPage, 5);
+  Place(c.start, c.startColumn);
+
+  RunKeys(c.keys);
+
+  EXPECT_EQ(View(), c.want);
+  EXPECT_EQ(pager->leftColumn, c.wantColumn);
+  EXPECT_EQ(ShownPageNumber(), std::to_string(c.wantPageNumber));
+  if (c.recorded) {
+    EXPECT_EQ(Entry(1), *c.recorded);
+    EXPECT_EQ(Entry(2).block, 0) << "one position recorded";
+  } else {
+    EXPECT_TRUE(pager->history.Empty());
+  }
+  // Every row of the window, so a block that was not loaded shows.
+  std::vector<std::string> lines = NumberedLineList(kBookLines);
+  for (int k = 1; k <= 24; ++k) {
+    EXPECT_EQ(ShownRow(k), ExpectedRow(lines, c.want, c.wantColumn, k)) << "screen row " << k;
+  }
+}
+
+using namespace keys;
+
+const CommandCase kCommandCases[] = {
+    // Down and Up across the page groups and the blocks.
+    {"DownWithinPage", {1, 0, 0}, 1, {kDown}, {1, 0, 1}, 1, 1, {}},
+    {"DownFromGroup9Line23ShowsGroup10", {1, 9, 23}, 1, {kDown}, {1, 10, 0}, 1, 11, {}},
+    {"DownFromGroup10LoadsNextBlock", {1, 9, 23}, 1, {kDown, kDown}, {2, 0, 1}, 1, 11, {}},
+    {"DownToNextPageInLastBlock", {3, 4, 23}, 1, {kDown}, {3, 5, 0}, 1, 26, {}},
+    {"DownAtBottomOfLastPageDoesNothing", {3, 5, 23}, 1, {kDown}, {3, 5, 23}, 1, 27, {}},
+    {"DownFromGroup10OfLastBlockDoesNothing", {3, 10, 0}, 1, {kDown}, {3, 10, 0}, 1, 31, {}},
+    {"UpWithinPage", {1, 3, 5}, 1, {kUp}, {1, 3, 4}, 1, 4, {}},
+    {"UpToPreviousPage", {1, 3, 0}, 1, {kUp}, {1, 2, 23}, 1, 4, {}},
+    {"UpFromBlock2Page0Line0LoadsBlock1", {2, 0, 0}, 1, {kUp}, {1, 9, 23}, 1, 11, {}},
+    {"UpOnFirstLineDoesNothing", {1, 0, 0}, 1, {kUp}, {1, 0, 0}, 1, 1, {}},
+    // PgUp and PgDn keep the row offset.
+    {"PgUpOnFirstPageGoesToLine0", {1, 0, 7}, 1, {kPgUp}, {1, 0, 0}, 1, 1, {}},
+    {"PgUpKeepsLine", {1, 3, 7}, 1, {kPgUp}, {1, 2, 7}, 1, 3, {}},
+    {"PgUpFromPage0LoadsPreviousBlock", {2, 0, 12}, 1, {kPgUp}, {1, 9, 12}, 1, 11, {}},
+    {"PgDnKeepsRowOffset", {1, 3, 7}, 1, {kPgDn, kPgDn}, {1, 5, 7}, 1, 6, {}},
+    {"PgDnFromGroup9LoadsNextBlock", {1, 9, 7}, 1, {kPgDn}, {2, 0, 7}, 1, 11, {}},
+    {"PgDnIntoLastBlock", {2, 9, 3}, 1, {kPgDn}, {3, 0, 3}, 1, 21, {}},
+    {"PgDnInLastBlockStopsAtLastPage", {3, 4, 3}, 1, {kPgDn, kPgDn}, {3, 5, 3}, 1, 26, {}},
+    // Ctrl+PgDn can leave the view on the blank pages after the last one.
+    {"CtrlPgDnIntoLastBlockPastLastPage", {2, 8, 0}, 1, {kCtrlPgDn}, {3, 8, 0}, 1, 29, {}},
+    {"PgDnPastLastPageReturnsToLastPage", {2, 8, 4}, 1, {kCtrlPgDn, kPgDn}, {3, 5, 4}, 1, 26, {}},
+    {"CtrlPgDnInLastBlockDoesNothing", {3, 2, 4}, 1, {kCtrlPgDn}, {3, 2, 4}, 1, 23, {}},
+    {"CtrlPgUpKeepsPageAndLine", {3, 2, 12}, 1, {kCtrlPgUp}, {2, 2, 12}, 1, 14, {}},
+    {"CtrlPgUpInFirstBlockDoesNothing", {1, 2, 4}, 1, {kCtrlPgUp}, {1, 2, 4}, 1, 3, {}},
+    // End and Home, with and without a recorded position.
+    {"EndRecordsAndGoesToLastPage", {1, 2, 5}, 6, {kEnd}, {3, 5, 0}, 6, 26, ViewPosition{1, 2, 5}},
+    {"EndOnLastPageRecordsNothing", {3, 5, 6}, 1, {kEnd}, {3, 5, 0}, 1, 26, {}},
+    {"EndPastLastPageRecordsNothing", {3, 8, 0}, 1, {kEnd}, {3, 5, 0}, 1, 26, {}},
+    {"HomeRecordsAndGoesToFirstPage",
+     {2, 3, 4},
+     1,
+     {kHome},
+     {1, 0, 0},
+     1,
+     1,
+     ViewPosition{2, 3, 4}},
+    {"HomeOnFirstPageRecordsNothing", {1, 0, 9}, 1, {kHome}, {1, 0, 0}, 1, 1, {}},
+    {"HomeAtColumn11OnlyReturnsToColumn1", {2, 3, 4}, 11, {kHome}, {2, 3, 4}, 1, 14, {}},
+    {"SecondHomeGoesToFirstPage",
+     {2, 3, 4},
+     11,
+     {kHome, kHome},
+     {1, 0, 0},
+     1,
+     1,
+     ViewPosition{2, 3, 4}},
+    // Sideways in steps of 5.
+    {"LeftAtColumn1DoesNothing", {1, 0, 0}, 1, {kLeft}, {1, 0, 0}, 1, 1, {}},
+    {"RightThreeTimes", {1, 0, 0}, 1, {kRight, kRight, kRight}, {1, 0, 0}, 16, 1, {}},
+    {"RightThenLeftThreeTimes",
+     {1, 0, 0},
+     1,
+     {kRight, kRight, kRight, kLeft, kLeft, kLeft},
+     {1, 0, 0},
+     1,
+     1,
+     {}},
+    {"LeftAtColumn6", {1, 0, 0}, 6, {kLeft}, {1, 0, 0}, 1, 1, {}},
+    // Align snaps back up to line 15 and forward from line 16.
+    {"AlignAtLine15GoesToTopOfSamePage", {1, 2, 15}, 11, {'A'}, {1, 2, 0}, 1, 3, {}},
+    {"AlignAtLine16GoesToTopOfNextPage", {1, 2, 16}, 1, {'a'}, {1, 3, 0}, 1, 4, {}},
+    {"AlignOnGroup9LoadsNextBlock", {1, 9, 16}, 1, {'A'}, {2, 0, 0}, 1, 11, {}},
+    {"AlignOnLastPageStaysOnIt", {3, 5, 20}, 1, {'A'}, {3, 5, 0}, 1, 26, {}},
+    // Keys without a command change nothing.
+    {"UnboundKeysDoNothing", {1, 2, 3}, 6, {'x', kF1, kIns, kTab}, {1, 2, 3}, 6, 3, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest, ::testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lines 10 to 15 already show the next page's number, but Align takes the
+// view back to the page named before.
+TEST_F(PagerTest, AlignAtLine12ReturnsToThePageBeforeTheNumberShown) {
+  Start(NumberedLines(kBookLines));
+  Place({1, 2, 12});
+  Run({});
+  EXPECT_EQ(ShownPageNumber(), "4");
+  Run({'A'});
+  EXPECT_EQ(ShownPageNumber(), "3");
+  EXPECT_EQ(ShownRow(1), "L49");
+}
+
+// The view can only reach the page of the last block that the commands
+// treat as the last page, and Ctrl+PgDn's blank pages; a text of exactly
+// 240 lines ends with an empty block 2.
+TEST_F(PagerTest, EndOnATextEndingWithAnEmptyBlock) {
+  Start(NumberedLines(240));
+  ASSERT_EQ(pager->text.lastBlock, 2);
+  Run({kEnd});
+  EXPECT_EQ(View(), (ViewPosition{2, 0, 0}));
+  EXPECT_EQ(ShownPageNumber(), "11");
+  EXPECT_EQ(ShownRow(1), "");
+  Run({kUp});
+  EXPECT_EQ(View(), (ViewPosition{1, 9, 23}));
+  EXPECT_EQ(ShownRow(1), "L240");
+}
+
+TEST_F(PagerTest, RightStopsAtTheLargestColumnWithoutWrappingRound) {
+  Start(NumberedLines(30));
+  Place({1, 0, 0}, kMaxLeftColumn - 5);
+  Run({keys::kRight, keys::kRight, keys::kRight});
+  EXPECT_EQ(pager->leftColumn, kMaxLeftColumn);
+  EXPECT_EQ(Trimmed(Shown().RowText(1)), "");
+  Run({keys::kLeft});
+  EXPECT_EQ(pager->leftColumn, kMaxLeftColumn - 5);
+  Run({keys::kHome});
+  EXPECT_EQ(pager->leftColumn, 1);
+  EXPECT_EQ(ShownRow(1), "L1");
+}
+
+// A text cut off at 735 blocks has a page group 10 in its last block, whose
+// last row is the end of the line buffer: the view may show it from row 0
+// only.
+class FullBookTest : public PagerTest {
+ protected:
+  void SetUp() override {
+    Start(NumberedLines(kMaxLines + 30), {'N'});
+    ASSERT_EQ(pager->text.lastBlock, kMaxBlocks);
+    ASSERT_EQ(pager->text.lastPage, kLastPageGroup);
+  }
+};
+
+TEST_F(FullBookTest, PgDnToGroup10OfTheLastBlockShowsItFromRow0) {
+  Place({kMaxBlocks, 9, 7});
+  Run({keys::kPgDn});
+  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
+  EXPECT_EQ(ShownPageNumber(), "7351");
+  for (int k = 1; k <= 24; ++k) {
+    EXPECT_EQ(ShownRow(k),
+              Trimmed(std::string(pager->text.lineBuffer.RowText(10, k - 1).substr(0, 80))))
+        << "row " << k;
+  }
+  Run({keys::kPgDn, keys::kDown});
+  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
+}
+
+TEST_F(FullBookTest, DownAndEndReachGroup10OfTheLastBlockAtRow0) {
+  Place({kMaxBlocks, 9, 22});
+  Run({keys::kDown});
+  EXPECT_EQ(ShownRow(1), LineText(kMaxLines));
+  Run({keys::kDown, keys::kDown});
+  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
+  Run({keys::kHome, keys::kEnd});
+  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
+  EXPECT_EQ(ShownPageNumber(), "7351");
+}
+
+}  // namespace

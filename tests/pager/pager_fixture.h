@@ -1,0 +1,113 @@
+#pragma once
+// A pager on a real text file in a temporary folder, with a scripted
+// terminal. Texts are built from numbered lines ("L1", "L2", ...), so every
+// row on the screen tells which line of the file it shows.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "pager/pager.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+
+// "L<i>" for line i, the given lines replaced by texts of their own.
+inline std::string LineText(int line) {
+  return "L" + std::to_string(line);
+}
+
+// count lines "L1".."Lcount", each ended by CR LF.
+inline std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += LineText(i) + "\r\n";
+  return text;
+}
+
+// A text of count lines in which line i holds lines[i - 1] where given.
+inline std::string TextOfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+inline std::vector<std::string> NumberedLineList(int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(LineText(i));
+  return lines;
+}
+
+inline std::string Trimmed(const std::string& row) {
+  size_t last = row.find_last_not_of(std::string_view(" \0", 2));
+  return last == std::string::npos ? std::string() : row.substr(0, last + 1);
+}
+
+class PagerTest : public ::testing::Test {
+ protected:
+  PagerTest() : pager(std::make_unique<Pager>()) {
+    console.terminal = &terminal;
+    // What ErrorExit writes goes to a file of the test, not to the report.
+    output = dir.File("stdout");
+    console.io.outFd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  ~PagerTest() override { close(console.io.outFd); }
+
+  // Writes the text and starts the pager on it as RunFolio does, up to the
+  // command loop. Keys for the save offer go first in the script.
+  void Start(const std::string& bytes, std::initializer_list<int> offerKeys = {},
+             const std::string& name = "book.txt") {
+    path = dir.Write(name, bytes);
+    StartOn(path, offerKeys);
+  }
+  void StartOn(const std::string& file, std::initializer_list<int> offerKeys = {}) {
+    terminal.keys.assign(offerKeys.begin(), offerKeys.end());
+    pager->statusText = BuildStatusText();
+    pager->indexInUse = StartUp(pager->text, console, kFolioStore, file, FolioUsage(),
+                                &pager->history.entries[kBookmarkEntry]);
+  }
+
+  // Puts the view somewhere, with its block loaded.
+  void Place(ViewPosition view, int leftColumn = 1) {
+    pager->view = view;
+    pager->leftColumn = leftColumn;
+    LoadBlock(pager->text, console, kFolioStore, view.block);
+  }
+
+  // Runs the command loop on the keys; the script's end answers Esc.
+  void Run(std::initializer_list<int> keys) {
+    terminal.keys.assign(keys.begin(), keys.end());
+    terminal.shownAtKey.clear();
+    CommandLoop(*pager, console);
+  }
+  void RunKeys(const std::vector<int>& keys) {
+    terminal.keys.assign(keys.begin(), keys.end());
+    terminal.shownAtKey.clear();
+    CommandLoop(*pager, console);
+  }
+
+  // The screen as it stood when the loop waited for its last key (the Esc
+  // that ended it): the result of every key before it.
+  const TextScreen& Shown() const { return terminal.shownAtKey.back(); }
+  std::string ShownRow(int row) const { return Trimmed(Shown().RowText(row)); }
+  // The page number at row 25 from column 75.
+  std::string ShownPageNumber() const { return Trimmed(Shown().RowText(25).substr(74)); }
+
+  ViewPosition& View() { return pager->view; }
+  const ViewPosition& Entry(int k) const { return pager->history.entries[k]; }
+
+  TempDir dir;
+  ScriptedTerminal terminal;
+  Console console;
+  std::unique_ptr<Pager> pager;
+  std::string path;
+  std::string output;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ViewPosition& view) {
+  return out << "(block " << view.block << ", page " << view.page << ", line " << view.line << ")";
+}

@@ -1,0 +1,274 @@
+// The two prompts on row 25, key by key: the page-number prompt (Enter or a
+// digit) and the scan prompt (S or s).
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pager_fixture.h"
+
+namespace {
+
+using namespace keys;
+
+// The keys of a text typed into a prompt.
+std::vector<int> Typed(const std::string& text) {
+  return std::vector<int>(text.begin(), text.end());
+}
+
+std::vector<int> Keys(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// ---- The page-number prompt ----
+
+class PageNumberPromptTest : public PagerTest {
+ protected:
+  // 610 lines: 26 pages, the last one page 5 of block 3.
+  void SetUp() override { Start(NumberedLines(610)); }
+};
+
+struct JumpCase {
+  const char* name;
+  std::vector<int> keys;
+  ViewPosition want;
+  const char* wantPageNumber;
+};
+
+class PageJumpTest : public PageNumberPromptTest, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(PageJumpTest, JumpsToTheTopOfThePageAndRecordsWhereItCameFrom) {
+  const JumpCase& c = GetParam();
+  Place({1, 1, 7}, 11);
+  RunKeys(c.keys);
+  EXPECT_EQ(View(), c.want);
+  EXPECT_EQ(ShownPageNumber(), c.wantPageNumber);
+  EXPECT_EQ(Entry(1), (ViewPosition{1, 1, 7}));
+  EXPECT_EQ(pager->leftColumn, 11);
+}
+
+const JumpCase kJumpCases[] = {
+    {"OneDigit", {'7', kEnter}, {1, 6, 0}, "7"},
+    {"TwoDigits", {'1', '2', kEnter}, {2, 1, 0}, "12"},
+    {"BackspaceBlanksTheLastDigit", {'1', '2', kBackspace, '3', kEnter}, {2, 2, 0}, "13"},
+    {"BackspaceOnEmptyFieldChangesNothing",
+     {'5', kBackspace, kBackspace, '4', kEnter},
+     {1, 3, 0},
+     "4"},
+    {"LeadingZero", {'0', '2', '1', kEnter}, {3, 0, 0}, "21"},
+    {"PageInLastBlockAfterLastPage", {'2', '9', kEnter}, {3, 5, 0}, "26"},
+    {"PagePastTheBookGoesToLastPage", {'9', '9', '9', '9', kEnter}, {3, 5, 0}, "26"},
+    {"FifthDigitReplacesFourthShortBook", {'1', '2', '3', '4', '5', kEnter}, {3, 5, 0}, "26"},
+    {"PageAlreadyShownStillRecordsAndGoesToLine0", {'2', kEnter}, {1, 1, 0}, "2"},
+    {"ExtendedKeysIgnored", {'1', kPgDn, kUp, kHome, '2', kEnter}, {2, 1, 0}, "12"},
+    {"OtherKeysIgnored", {'1', 'x', ' ', '-', '2', kEnter}, {2, 1, 0}, "12"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PageNumberPrompt, PageJumpTest, ::testing::ValuesIn(kJumpCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PagerTest, FiveDigitsJumpToPage1235WithTheFifthReplacingTheFourth) {
+  // 29,990 lines: 1,250 pages in 125 blocks.
+  Start(NumberedLines(29990), {'N'});
+  ASSERT_EQ(pager->text.lastBlock, 125);
+  Run({'1', '2', '3', '4', '5', kEnter});
+  EXPECT_EQ(View(), (ViewPosition{124, 4, 0}));
+  EXPECT_EQ(ShownPageNumber(), "1235");
+  EXPECT_EQ(ShownRow(1), LineText(1234 * 24 + 1));
+  // The field as it stood when Enter was read: the fifth digit in the
+  // fourth place, bright white on black.
+  const TextScreen& field = terminal.shownAtKey[5];
+  EXPECT_EQ(field.RowText(25).substr(74, 4), "1235");
+  for (int column = 75; column <= 78; ++column) EXPECT_EQ(field.At(25, column).attribute, 15);
+  // And 9999 goes to the last page of the book.
+  Run({'9', '9', '9', '9', kEnter});
+  EXPECT_EQ(View(), (ViewPosition{125, 9, 0}));
+  EXPECT_EQ(ShownPageNumber(), "1250");
+}
+
+TEST_F(PageNumberPromptTest, FieldReplacesThePageNumberWhileTyping) {
+  Place({2, 3, 0});
+  Run({'8', kEsc});
+  // At the wait for the key after 8: the field holds 8 and three blanks.
+  const TextScreen& typing = terminal.shownAtKey[1];
+  EXPECT_EQ(typing.RowText(25).substr(74, 4), "8   ");
+  EXPECT_EQ(typing.At(25, 75).attribute, 15);
+  EXPECT_EQ(typing.cursorRow, 25);
+  EXPECT_EQ(typing.cursorColumn, 75);
+}
+
+TEST_F(PageNumberPromptTest, ZeroAndEnterIsBack) {
+  Place({1, 1, 7});
+  Run({'1', '5', kEnter});
+  ASSERT_EQ(View(), (ViewPosition{2, 4, 0}));
+  Run({'0', kEnter});
+  EXPECT_EQ(View(), (ViewPosition{1, 1, 7}));
+  EXPECT_TRUE(pager->history.Empty());
+  Run({'1', '5', kEnter, '0', '0', '0', kEnter});
+  EXPECT_EQ(View(), (ViewPosition{1, 1, 7}));
+}
+
+TEST_F(PageNumberPromptTest, DigitsThenEscChangeNothingAndRecordNothing) {
+  Place({1, 1, 7});
+  Run({'1', '5', kEsc, kDown});
+  // Esc ended the prompt, not the loop: Down still ran.
+  EXPECT_EQ(View(), (ViewPosition{1, 1, 8}));
+  EXPECT_TRUE(pager->history.Empty());
+  // The repaint after the prompt shows the page number again.
+  EXPECT_EQ(terminal.shownAtKey[3].RowText(25).substr(74, 4), "2   ");
+  EXPECT_EQ(terminal.shownAtKey[3].At(25, 75).attribute, 7);
+}
+
+TEST_F(PageNumberPromptTest, EnterWithEmptyHistoryReloadsTheBlockAndKeepsTheView) {
+  Place({2, 3, 4});
+  // The block is loaded again: rows spoilt in memory show whole afterwards.
+  for (int page = 0; page <= kLastPageGroup; ++page) {
+    for (int row = 0; row < kLinesPerPage; ++row) {
+      std::fill_n(pager->text.lineBuffer.Row(page, row), kRowLength, '#');
+    }
+  }
+  Run({kEnter});
+  EXPECT_EQ(View(), (ViewPosition{2, 3, 4}));
+  EXPECT_TRUE(pager->history.Empty());
+  EXPECT_EQ(ShownRow(1), "L317");
+  EXPECT_EQ(ShownRow(20), "L336");
+  EXPECT_EQ(ShownRow(21), "");
+  EXPECT_EQ(ShownRow(22), "L337");
+}
+
+// ---- The scan prompt ----
+
+class ScanPromptTest : public PagerTest {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> lines = NumberedLineList(610);
+    lines[49] = "  we are to be or not";  // block 1, page 2, row 1
+    lines[99] = "an Apple a day";         // block 1, page 4, row 3
+    lines[199] = "xxabcxx";               // block 1, page 8, row 7
+    lines[299] = "second to be";          // block 2, page 2, row 11
+    Start(TextOfLines(lines));
+  }
+
+  // The rows drawn in the found-line attribute on a screen.
+  static std::vector<int> HighlightedRows(const TextScreen& screen) {
+    std::vector<int> rows;
+    for (int row = 1; row <= 24; ++row) {
+      if (screen.At(row, 1).attribute == 31) rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+TEST_F(ScanPromptTest, BlanksAroundTheTextAreDroppedAndTheScanFindsIt) {
+  Run({'S', ' ', ' ', 't', 'o', ' ', 'b', 'e', ' ', ' ', kEnter});
+  EXPECT_EQ(pager->scanText, "to be");
+  EXPECT_FALSE(pager->ignoreCase);
+  EXPECT_EQ(View(), (ViewPosition{1, 2, 0}));
+  EXPECT_EQ(Entry(1), (ViewPosition{1, 0, 0}));
+  EXPECT_EQ(HighlightedRows(Shown()), std::vector<int>{2});
+  EXPECT_EQ(ShownRow(2), "  we are to be or not");
+}
+
+TEST_F(ScanPromptTest, LabelAndFieldInGreyWithTheCursorOnTheField) {
+  for (int key : {'S', 's'}) {
+    SCOPED_TRACE(static_cast<char>(key));
+    Run({key, 'q', kEsc});
+    const TextScreen& open = terminal.shownAtKey[1];
+    std::string label = key == 'S' ? "Scan For : " : "scan for : ";
+    EXPECT_EQ(open.RowText(25).substr(0, 75), label + std::string(64, ' '));
+    for (int column = 1; column <= 75; ++column) EXPECT_EQ(open.At(25, column).attribute, 7);
+    // Columns 76 on keep the status line.
+    EXPECT_EQ(open.At(25, 76).attribute, 15);
+    EXPECT_EQ(open.cursorRow, 25);
+    EXPECT_EQ(open.cursorColumn, 12);
+    const TextScreen& typed = terminal.shownAtKey[2];
+    EXPECT_EQ(typed.RowText(25).substr(0, 13), label + "q ");
+  }
+}
+
+TEST_F(ScanPromptTest, EnterOnAnEmptyFieldMakesNoScanAndRepeatThenDoesNothing) {
+  Run({'S', 'x', 'y', kEsc});
+  ASSERT_EQ(pager->scanText, "xy");
+  Run({'S', ' ', ' ', kEnter, 'R', 'r'});
+  EXPECT_EQ(pager->scanText, "");
+  EXPECT_EQ(View(), (ViewPosition{1, 0, 0}));
+  EXPECT_TRUE(pager->history.Empty());
+  EXPECT_TRUE(HighlightedRows(Shown()).empty());
+}
+
+TEST_F(ScanPromptTest, EscKeepsTheTextTypedForRepeatWithoutScanning) {
+  Run({'S', 'a', 'b', 'c', kEsc});
+  EXPECT_EQ(pager->scanText, "abc");
+  EXPECT_EQ(View(), (ViewPosition{1, 0, 0}));
+  EXPECT_TRUE(pager->history.Empty());
+  Run({'R'});
+  EXPECT_EQ(View(), (ViewPosition{1, 8, 0}));
+  EXPECT_EQ(HighlightedRows(Shown()), std::vector<int>{8});
+  // Repeat records nothing.
+  EXPECT_TRUE(pager->history.Empty());
+}
+
+TEST_F(ScanPromptTest, EscInTheFieldEndsOnlyThePrompt) {
+  Run({'s', 'z', kEsc, kDown});
+  EXPECT_EQ(View(), (ViewPosition{1, 0, 1}));
+}
+
+TEST_F(ScanPromptTest, LowerCaseScanIgnoresTheCaseOfLetters) {
+  Run({'s', 'a', 'P', 'P', 'l', 'e', kEnter});
+  EXPECT_TRUE(pager->ignoreCase);
+  EXPECT_EQ(View(), (ViewPosition{1, 4, 0}));
+  EXPECT_EQ(HighlightedRows(Shown()), std::vector<int>{4});
+}
+
+TEST_F(ScanPromptTest, CapitalScanComparesExactlyAndStillRecords) {
+  Place({1, 1, 0});
+  Run({'S', 'a', 'P', 'P', 'l', 'e', kEnter});
+  EXPECT_FALSE(pager->ignoreCase);
+  EXPECT_EQ(View(), (ViewPosition{1, 1, 0}));
+  EXPECT_TRUE(HighlightedRows(Shown()).empty());
+  // The position is recorded before the scan, found or not.
+  EXPECT_EQ(Entry(1), (ViewPosition{1, 1, 0}));
+}
+
+TEST_F(ScanPromptTest, RepeatRightAfterAFindGoesOnFromTheNextLine) {
+  Run({'S', 't', 'o', ' ', 'b', 'e', kEnter, 'R'});
+  EXPECT_EQ(View(), (ViewPosition{2, 2, 0}));
+  EXPECT_EQ(HighlightedRows(Shown()), std::vector<int>{12});
+  EXPECT_EQ(ShownPageNumber(), "13");
+}
+
+TEST_F(ScanPromptTest, TheFortyFirstCharacterReplacesTheFortieth) {
+  std::vector<int> keys = Keys({{'S'}, Typed(std::string(39, 'x')), {'y', 'z', kEsc}});
+  RunKeys(keys);
+  EXPECT_EQ(pager->scanText, std::string(39, 'x') + "z");
+  // The field as it stood when Esc was read: columns 12 to 51.
+  const TextScreen& full = terminal.shownAtKey[keys.size() - 1];
+  EXPECT_EQ(full.RowText(25).substr(11, 41), std::string(39, 'x') + "z ");
+}
+
+TEST_F(ScanPromptTest, ExtendedAndControlKeysAreIgnoredAndBackspaceBlanksTheLast) {
+  Run({'S', kBackspace, 'a', kLeft, kUp, kPgDn, kCtrlPgUp, kF1, kTab, 'x', kBackspace, 'b', kEsc});
+  EXPECT_EQ(pager->scanText, "ab");
+  EXPECT_EQ(View(), (ViewPosition{1, 0, 0}));
+}
+
+// A find stays highlighted for one key only, whatever that key is.
+TEST_F(ScanPromptTest, HighlightIsGoneAfterTheNextKey) {
+  Run({'S', 'a', 'b', 'c', kEnter, 'x'});
+  const TextScreen& found = terminal.shownAtKey[5];
+  EXPECT_EQ(HighlightedRows(found), std::vector<int>{8});
+  for (int column = 1; column <= 80; ++column) EXPECT_EQ(found.At(8, column).attribute, 31);
+  EXPECT_EQ(found.RowText(8).substr(0, 8), "xxabcxx ");
+  EXPECT_TRUE(HighlightedRows(Shown()).empty());
+  for (int column = 1; column <= 80; ++column) EXPECT_EQ(Shown().At(8, column).attribute, 23);
+  EXPECT_EQ(pager->highlightRow, 0);
+  // Since the find is no longer shown, Repeat starts at the top line again
+  // and finds the same line.
+  Run({'r'});
+  EXPECT_EQ(View(), (ViewPosition{1, 8, 0}));
+  EXPECT_EQ(HighlightedRows(Shown()), std::vector<int>{8});
+}
+
+}  // namespace
