@@ -1,0 +1,382 @@
+// The index file: its name, its bytes as written, every way a file is
+// rejected, the save offer and its failure, and the bookmark update.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "console/text_screen.h"
+#include "store/paged_text.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FromHex(std::string_view hex) {
+  std::string bytes;
+  for (size_t i = 0; i < hex.size();) {
+    if (hex[i] == ' ') {
+      ++i;
+      continue;
+    }
+    bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    i += 2;
+  }
+  return bytes;
+}
+
+void Set16(std::string& bytes, size_t at, int value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Set32(std::string& bytes, size_t at, int64_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+TEST(IndexFileName, FromTheLastPathComponent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"story.txt", "story.NDX"},
+      {"a.b.c", "a.NDX"},
+      {"notes", "notes.NDX"},
+      {"story.", "story.NDX"},
+      {"v1.2/story", "v1.2/story.NDX"},
+      {"v1.2/story.doc", "v1.2/story.NDX"},
+      {"./story.txt", "./story.NDX"},
+      {"../story", "../story.NDX"},
+      {".profile", ".profile.NDX"},
+      {"dir/.hidden.txt", "dir/.hidden.NDX"},
+      {"/abs/path/Story.TXT", "/abs/path/Story.NDX"},
+      {"with blank.txt ", "with blank.NDX"},
+  };
+  for (const auto& [name, index] : cases) EXPECT_EQ(IndexFileName(name), index) << name;
+}
+
+class IndexFileTest : public StoreTest {
+ protected:
+  // 1,490 lines of 4 bytes: 7 blocks, 50 lines in the last, 5,960 bytes.
+  void UseSevenBlocks() {
+    std::string bytes;
+    for (int i = 0; i < 1490; ++i) bytes += "ab\r\n";
+    UseText(bytes);
+    Build();
+  }
+  std::string IndexBytes() const { return TempDir::Read(text->indexFileName); }
+  bool Read(ViewPosition* bookmark = nullptr) { return ReadIndexFile(*text, console, bookmark); }
+};
+
+// The file as written for the seven-block text, by hand: -5960, the
+// bookmark 1/0/0, lastBlock 7, lastPage 2, then entries 2..8.
+const std::string kSevenBlocksIndex = FromHex(
+    "B8E8FFFF 0100 0000 0000 0700 0200"
+    " C0030000 80070000 400B0000 000F0000 C0120000 80160000 48170000");
+
+TEST_F(IndexFileTest, WrittenByteForByteAfterY) {
+  UseSevenBlocks();
+  terminal.keys = {'Y'};
+  EXPECT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_EQ(IndexBytes(), kSevenBlocksIndex);
+  EXPECT_EQ(IndexFileContent(*text, ViewPosition{}), kSevenBlocksIndex);
+
+  // The offer as it stood when the key was read, with its tone.
+  ASSERT_EQ(terminal.shownAtKey.size(), 1u);
+  const TextScreen& offer = terminal.shownAtKey[0];
+  const std::string message =
+      "Save Index to disk for faster future loading (Y/N - only 42 bytes) ?  ";
+  EXPECT_EQ(offer.RowText(25).substr(0, message.size()), message);
+  EXPECT_EQ(offer.At(25, 1).attribute, 7);
+  EXPECT_EQ(offer.cursorRow, 25);
+  EXPECT_EQ(offer.cursorColumn, 75);
+  EXPECT_EQ(terminal.bells, 1);
+}
+
+TEST_F(IndexFileTest, BookmarkFieldsInOrder) {
+  UseSevenBlocks();
+  std::string content = IndexFileContent(*text, ViewPosition{3, 10, 23});
+  EXPECT_EQ(content.substr(4, 6), FromHex("0300 0A00 1700"));
+  EXPECT_EQ(content.substr(10), kSevenBlocksIndex.substr(10));
+}
+
+TEST_F(IndexFileTest, OnlyYOrYWritesTheFile) {
+  UseSevenBlocks();
+  for (int key : {int{'n'}, int{'N'}, 13, 27, int{' '}, -81}) {
+    terminal.keys = {key, 'Y'};
+    EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{})) << key;
+    EXPECT_FALSE(fs::exists(text->indexFileName)) << key;
+    // The answer was used up, the next key was not touched.
+    EXPECT_EQ(terminal.keys.size(), 1u);
+  }
+  terminal.keys = {'y'};
+  EXPECT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_EQ(IndexBytes(), kSevenBlocksIndex);
+}
+
+TEST_F(IndexFileTest, SmallAndHugeTextsAreNeverOffered) {
+  struct Case {
+    int lines;
+    bool offered;
+    const char* size;
+  };
+  for (const Case& c : {Case{1199, false, ""}, Case{1200, true, "38"}}) {
+    UseText(NumberedLines(c.lines).bytes);
+    Build();
+    terminal.shownAtKey.clear();
+    terminal.keys = {'Y'};
+    EXPECT_EQ(SaveIndexFile(*text, console, ViewPosition{}), c.offered) << c.lines;
+    EXPECT_EQ(terminal.shownAtKey.size(), c.offered ? 1u : 0u);
+    if (c.offered) {
+      EXPECT_NE(terminal.shownAtKey[0].RowText(25).find(std::string("only ") + c.size + " bytes"),
+                std::string::npos);
+    }
+  }
+
+  // A text of 2 GiB cannot be named by the file's 32-bit length.
+  UseSevenBlocks();
+  fs::remove(text->indexFileName);
+  text->textLength = kIndexableLength;
+  terminal.shownAtKey.clear();
+  terminal.keys = {'Y'};
+  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_TRUE(terminal.shownAtKey.empty());
+  EXPECT_FALSE(fs::exists(text->indexFileName));
+}
+
+TEST_F(IndexFileTest, AValidFileFillsTheTableAndTheBookmark) {
+  UseSevenBlocks();
+  PagedText built = *text;
+  std::string content = IndexFileContent(built, ViewPosition{7, 2, 23});
+  // Extra bytes behind the offsets are ignored.
+  dir.Write("story.NDX", content + "trailing bytes");
+  text->blockTable.fill(-7);
+  text->lastBlock = 0;
+  text->lastPage = 0;
+  ViewPosition bookmark{0, 0, 0};
+  int freeHandle = LowestFreeHandle();
+  EXPECT_TRUE(Read(&bookmark));
+  EXPECT_EQ(LowestFreeHandle(), freeHandle);
+  EXPECT_EQ(bookmark, (ViewPosition{7, 2, 23}));
+  EXPECT_EQ(text->lastBlock, 7);
+  EXPECT_EQ(text->lastPage, 2);
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(text->blockTable[k], built.blockTable[k]) << k;
+  // Concord passes no bookmark.
+  EXPECT_TRUE(Read(nullptr));
+}
+
+struct Fault {
+  const char* name;
+  std::function<void(std::string&, int64_t textLength)> apply;
+};
+
+class InvalidIndexFile : public IndexFileTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(InvalidIndexFile, IsRejectedAndLeavesEverythingAsItWas) {
+  UseSevenBlocks();
+  std::string content = IndexFileContent(*text, ViewPosition{1, 0, 0});
+  GetParam().apply(content, text->textLength);
+  dir.Write("story.NDX", content);
+  text->blockTable.fill(-7);
+  text->lastBlock = 99;
+  text->lastPage = 98;
+  ViewPosition bookmark{0, 0, 0};
+  int freeHandle = LowestFreeHandle();
+  EXPECT_FALSE(Read(&bookmark));
+  EXPECT_EQ(LowestFreeHandle(), freeHandle);
+  EXPECT_EQ(bookmark, (ViewPosition{0, 0, 0}));
+  EXPECT_EQ(text->lastBlock, 99);
+  EXPECT_EQ(text->lastPage, 98);
+  for (int64_t entry : text->blockTable) ASSERT_EQ(entry, -7);
+}
+
+// The offsets of the seven blocks follow the 14 header bytes.
+constexpr size_t kFirstOffset = 14;
+constexpr size_t kLastOffset = 14 + 6 * 4;
+
+// Pads the file with offsets at the end of the text, so that a lastBlock
+// larger than 7 finds all its offsets and only its value can be the fault.
+void SetLastBlockWithOffsets(std::string& bytes, int64_t textLength, int lastBlock) {
+  Set16(bytes, 10, lastBlock);
+  while (bytes.size() < 14 + 4 * static_cast<size_t>(std::max(lastBlock, 7))) {
+    bytes.append(4, '\0');
+    Set32(bytes, bytes.size() - 4, textLength);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InvalidIndexFile,
+    ::testing::Values(
+        Fault{"LengthOneMore", [](std::string& b, int64_t n) { Set32(b, 0, -(n + 1)); }},
+        Fault{"LengthNotNegated", [](std::string& b, int64_t n) { Set32(b, 0, n); }},
+        Fault{"LastBlockZero", [](std::string& b, int64_t) { Set16(b, 10, 0); }},
+        Fault{"LastBlockNegative", [](std::string& b, int64_t) { Set16(b, 10, -1); }},
+        Fault{"LastBlock736",
+              [](std::string& b, int64_t n) { SetLastBlockWithOffsets(b, n, 736); }},
+        Fault{"LastBlockPastTheOffsets", [](std::string& b, int64_t) { Set16(b, 10, 8); }},
+        Fault{"LastPage11", [](std::string& b, int64_t) { Set16(b, 12, 11); }},
+        Fault{"LastPageNegative", [](std::string& b, int64_t) { Set16(b, 12, -1); }},
+        Fault{"BookmarkBlockZero", [](std::string& b, int64_t) { Set16(b, 4, 0); }},
+        Fault{"BookmarkBlockPastLast", [](std::string& b, int64_t) { Set16(b, 4, 8); }},
+        Fault{"BookmarkBlockNegative", [](std::string& b, int64_t) { Set16(b, 4, -1); }},
+        Fault{"BookmarkPage11", [](std::string& b, int64_t) { Set16(b, 6, 11); }},
+        Fault{"BookmarkPageNegative", [](std::string& b, int64_t) { Set16(b, 6, -1); }},
+        Fault{"BookmarkLine24", [](std::string& b, int64_t) { Set16(b, 8, 24); }},
+        Fault{"BookmarkLineNegative", [](std::string& b, int64_t) { Set16(b, 8, -1); }},
+        Fault{"OffsetsDecrease", [](std::string& b, int64_t) { Set32(b, kFirstOffset + 4, 959); }},
+        Fault{"OffsetNegative", [](std::string& b, int64_t) { Set32(b, kFirstOffset, -1); }},
+        Fault{"OffsetPastTheText", [](std::string& b, int64_t n) { Set32(b, kLastOffset, n + 1); }},
+        Fault{"OneByteShort", [](std::string& b, int64_t) { b.pop_back(); }},
+        Fault{"HeaderOnly", [](std::string& b, int64_t) { b.resize(14); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IndexFileTest, PresentFromFourteenBytes) {
+  UseSevenBlocks();
+  EXPECT_FALSE(IndexFilePresent(*text, console));
+  dir.Write("story.NDX", kSevenBlocksIndex.substr(0, 13));
+  EXPECT_FALSE(IndexFilePresent(*text, console));
+  dir.Write("story.NDX", kSevenBlocksIndex.substr(0, 14));
+  EXPECT_TRUE(IndexFilePresent(*text, console));
+  // A folder of that name is no index file.
+  fs::remove(text->indexFileName);
+  fs::create_directory(text->indexFileName);
+  EXPECT_FALSE(IndexFilePresent(*text, console));
+}
+
+TEST_F(IndexFileTest, AnIndexNamedLikeTheTextIsNeverReadNorWritten) {
+  std::string bytes;
+  for (int i = 0; i < 1490; ++i) bytes += "ab\r\n";
+  UseText(bytes, "story.NDX");
+  Build();
+  ASSERT_EQ(text->indexFileName, text->textFileName);
+  EXPECT_FALSE(IndexFilePresent(*text, console));
+  terminal.keys = {'Y'};
+  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_EQ(TempDir::Read(text->textFileName), bytes);
+}
+
+TEST_F(IndexFileTest, AHugeTextNeverMatches) {
+  UseSevenBlocks();
+  // -2^31 fits the field, but no text of 2 GiB is ever given an index.
+  std::string content = kSevenBlocksIndex;
+  Set32(content, 0, -kIndexableLength);
+  dir.Write("story.NDX", content);
+  text->textLength = kIndexableLength;
+  EXPECT_FALSE(Read());
+}
+
+TEST_F(IndexFileTest, TruncatedAndRandomFilesAreRejectedWithinBounds) {
+  UseSevenBlocks();
+  for (size_t size = 0; size < kSevenBlocksIndex.size(); ++size) {
+    dir.Write("story.NDX", kSevenBlocksIndex.substr(0, size));
+    EXPECT_FALSE(Read()) << size;
+  }
+  dir.Write("story.NDX", kSevenBlocksIndex);
+  EXPECT_TRUE(Read());
+
+  // Random files, half of them with the right length in front and a
+  // lastBlock near the valid range, so the later checks are reached too.
+  std::mt19937 random(20240611);
+  int valid = 0;
+  for (int round = 0; round < 1000; ++round) {
+    std::string bytes(random() % 3100, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    if (round % 2 == 0 && bytes.size() >= 14) {
+      Set32(bytes, 0, -text->textLength);
+      Set16(bytes, 4, 1);
+      Set16(bytes, 6, 0);
+      Set16(bytes, 8, 0);
+      Set16(bytes, 10, static_cast<int>(random() % 740) - 2);
+      Set16(bytes, 12, static_cast<int>(random() % 12));
+      // Offsets that rise now and then stay inside the text.
+      for (size_t at = 14; at + 4 <= bytes.size(); at += 4) {
+        Set32(bytes, at, round % 4 == 0 ? text->textLength : random() % 7000);
+      }
+    }
+    dir.Write("story.NDX", bytes);
+    text->lastBlock = 0;
+    if (!Read()) continue;
+    ++valid;
+    ASSERT_GE(text->lastBlock, 1);
+    ASSERT_LE(text->lastBlock, kMaxBlocks);
+    ASSERT_LE(text->lastPage, kLastPageGroup);
+    ASSERT_GE(bytes.size(), 14 + 4 * static_cast<size_t>(text->lastBlock));
+    for (int k = 2; k <= text->lastBlock + 1; ++k) {
+      ASSERT_LE(text->blockTable[k - 1], text->blockTable[k]);
+      ASSERT_LE(text->blockTable[k], text->textLength);
+    }
+  }
+  // The rounds with offsets at the end of the text are valid when their
+  // lastBlock and lastPage are in range and the file is long enough.
+  EXPECT_GT(valid, 0);
+}
+
+TEST_F(IndexFileTest, TheBookmarkUpdateChangesBytes4To9Only) {
+  UseSevenBlocks();
+  terminal.keys = {'Y'};
+  ASSERT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  std::string before = IndexBytes() + "tail";
+  dir.Write("story.NDX", before);
+  SaveBookmark(*text, console, ViewPosition{5, 3, 17});
+  std::string after = IndexBytes();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
+  EXPECT_EQ(after.substr(4, 6), FromHex("0500 0300 1100"));
+  EXPECT_EQ(after.substr(10), before.substr(10));
+
+  // A file too short to hold the length is left as it was; a missing one
+  // is not made.
+  dir.Write("story.NDX", "abc");
+  SaveBookmark(*text, console, ViewPosition{5, 3, 17});
+  EXPECT_EQ(IndexBytes(), "abc");
+  fs::remove(text->indexFileName);
+  SaveBookmark(*text, console, ViewPosition{5, 3, 17});
+  EXPECT_FALSE(fs::exists(text->indexFileName));
+}
+
+TEST_F(IndexFileTest, ASymbolicLinkAtTheNameIsReplacedNotWrittenThrough) {
+  UseSevenBlocks();
+  std::string target = dir.Write("target.dat", "keep me");
+  fs::create_symlink(target, text->indexFileName);
+  terminal.keys = {'Y'};
+  EXPECT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_FALSE(fs::is_symlink(text->indexFileName));
+  EXPECT_EQ(IndexBytes(), kSevenBlocksIndex);
+  EXPECT_EQ(TempDir::Read(target), "keep me");
+}
+
+TEST_F(IndexFileTest, ASaveThatFailsLeavesTheEarlierFileAndSaysSo) {
+  UseSevenBlocks();
+  const std::string earlier = "an earlier index file";
+  dir.Write("story.NDX", earlier);
+  // The folder can be read but not written by anyone but its owner.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  std::string report;
+  bool ran = RunUnprivileged(
+      [&] {
+        ScriptedTerminal keys{'Y', 'x', 'z'};
+        console.terminal = &keys;
+        bool saved = SaveIndexFile(*text, console, ViewPosition{});
+        return std::string(saved ? "saved" : "failed") + "|" + std::to_string(keys.bells) + "|" +
+               std::to_string(keys.keys.size()) + "|" + keys.lastShown.RowText(25);
+      },
+      report);
+  chmod(dir.path().c_str(), 0755);
+  if (!ran) GTEST_SKIP() << report;
+  const std::string message = "Error creating Index file.  Any key . . .";
+  // Two tones (the offer and the error), two keys used (the answer and the
+  // key after the error), the message on row 25.
+  EXPECT_EQ(report.substr(0, report.rfind('|') + 1), "failed|2|1|");
+  EXPECT_EQ(report.substr(report.rfind('|') + 1, message.size()), message);
+  EXPECT_EQ(IndexBytes(), earlier);
+  // Nothing was left behind in the folder.
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3);  // the text, the earlier index file, standard output
+}
+
+}  // namespace
