@@ -94,6 +94,10 @@ class StoreTest : public ::testing::Test {
   }
   // What the store wrote to standard output.
   std::string Output() const { return TempDir::Read(outputFile); }
+  void ClearOutput() {
+    ASSERT_EQ(ftruncate(console.io.outFd, 0), 0);
+    lseek(console.io.outFd, 0, SEEK_SET);
+  }
 
   TempDir dir;
   ScriptedTerminal terminal;

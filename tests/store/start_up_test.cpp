@@ -1,0 +1,200 @@
+// The start-up both programs share, and the error exit.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "console/text_screen.h"
+#include "store/paged_text.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kUsage = {"Syntax  : Tool filename ", "", "  last line"};
+const std::string kBlankScreenRow(kScreenColumns, ' ');
+
+class StartUpTest : public StoreTest {
+ protected:
+  // Runs the start-up; returns the exit code, or -1 when it went through.
+  int Run(const StoreProfile& profile, const std::string& tail) {
+    return ExitCodeOf([&] { inUse = StartUp(*text, console, profile, tail, kUsage, &bookmark); });
+  }
+  std::string Row(int row) const { return console.screen.RowText(row); }
+  static std::string Padded(const std::string& s) {
+    return s + std::string(kScreenColumns - s.size(), ' ');
+  }
+
+  bool inUse = false;
+  ViewPosition bookmark{0, 0, 0};
+};
+
+TEST_F(StartUpTest, ErrorExitWritesTheReasonAndEndsWithCode1) {
+  struct Case {
+    int reason;
+    std::string output;
+    bool clears;
+  };
+  const Case cases[] = {
+      {kExitUsage, "Syntax  : Tool filename \r\n\r\n  last line\r\n", true},
+      {kExitNotFound, "ERROR! File not found. \r\n", false},
+      {kExitEmptyFile, "ERROR! Empty file.\r\n", false},
+      {kExitReadError, "ERROR! Unexpected file error.\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ClearOutput();
+    PrintAt(console.screen, "on screen", 3, 1, 7);
+    int discards = terminal.discards;
+    EXPECT_EQ(ExitCodeOf([&] { ErrorExit(console, c.reason, kUsage); }), 1);
+    EXPECT_EQ(Output(), c.output);
+    EXPECT_EQ(Row(3).substr(0, 9), c.clears ? "         " : "on screen");
+    EXPECT_GT(terminal.discards, discards);
+  }
+}
+
+TEST_F(StartUpTest, FileChecksEndThroughTheErrorExit) {
+  dir.Write("empty.txt", "");
+  dir.Write("Story.TXT", "one line\r\n");
+  struct Case {
+    std::string tail;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"", "Syntax  : Tool filename \r\n\r\n  last line\r\n"},
+      {dir.File("missing.txt"), "ERROR! File not found. \r\n"},
+      // Linux names are case-sensitive and used exactly as typed, blanks
+      // after them included.
+      {dir.File("STORY.TXT"), "ERROR! File not found. \r\n"},
+      {dir.File("Story.TXT "), "ERROR! File not found. \r\n"},
+      {dir.path(), "ERROR! File not found. \r\n"},
+      {dir.File("empty.txt"), "ERROR! Empty file.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    ClearOutput();
+    EXPECT_EQ(Run(kConcordStore, c.tail), 1);
+    EXPECT_EQ(Output(), c.output);
+  }
+  EXPECT_EQ(Run(kFolioStore, dir.File("Story.TXT")), -1);
+  EXPECT_EQ(text->textFileName, dir.File("Story.TXT"));
+  EXPECT_EQ(text->indexFileName, dir.File("Story.NDX"));
+}
+
+TEST_F(StartUpTest, AnUnreadableTextEndsWithUnexpectedFileError) {
+  std::string name = dir.Write("locked.txt", NumberedLines(300).bytes);
+  ASSERT_EQ(chmod(name.c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  std::string report;
+  bool ran = RunUnprivileged([&] { return std::to_string(Run(kFolioStore, name)); }, report);
+  chmod(name.c_str(), 0644);
+  if (!ran) GTEST_SKIP() << report;
+  EXPECT_EQ(report, "1");
+  EXPECT_EQ(Output(), "ERROR! Unexpected file error.\r\n");
+}
+
+TEST_F(StartUpTest, FolioBuildsOffersAndLoadsBlock1) {
+  MadeText made = NumberedLines(1500);
+  std::string name = dir.Write("book.txt", made.bytes);
+  terminal.keys = {'Y'};
+  PrintAt(console.screen, "old screen", 10, 1, 7);
+  EXPECT_EQ(Run(kFolioStore, name), -1);
+  EXPECT_TRUE(inUse);
+  EXPECT_EQ(text->textLength, static_cast<int64_t>(made.bytes.size()));
+  EXPECT_EQ(text->lastBlock, 7);
+  EXPECT_EQ(text->blockTable[1], 0);
+  EXPECT_EQ(TempDir::Read(dir.File("book.NDX")), IndexFileContent(*text, ViewPosition{1, 0, 0}));
+  // The screen was cleared before the pass; the offer stood on row 25.
+  EXPECT_EQ(Row(10), kBlankScreenRow);
+  ASSERT_EQ(terminal.shownAtKey.size(), 1u);
+  EXPECT_EQ(terminal.shownAtKey[0].RowText(25).substr(0, 10), "Save Index");
+  EXPECT_EQ(std::string(text->lineBuffer.RowText(0, 0)), RowOf("line 1"));
+  EXPECT_EQ(bookmark, (ViewPosition{0, 0, 0}));
+}
+
+TEST_F(StartUpTest, FolioDecliningTheOfferHasNoIndexInUse) {
+  std::string name = dir.Write("book.txt", NumberedLines(1500).bytes);
+  terminal.keys = {'n'};
+  EXPECT_EQ(Run(kFolioStore, name), -1);
+  EXPECT_FALSE(inUse);
+  EXPECT_FALSE(fs::exists(dir.File("book.NDX")));
+}
+
+TEST_F(StartUpTest, ConcordBuildsWithoutOffer) {
+  std::string name = dir.Write("book.txt", NumberedLines(1500).bytes);
+  EXPECT_EQ(Run(kConcordStore, name), -1);
+  EXPECT_FALSE(inUse);
+  EXPECT_TRUE(terminal.shownAtKey.empty());
+  EXPECT_FALSE(fs::exists(dir.File("book.NDX")));
+  EXPECT_EQ(Row(25).substr(0, 37), "Building Page Index, Please wait ... ");
+  EXPECT_EQ(std::string(text->lineBuffer.RowText(0, 0)), RowOf("line 1"));
+}
+
+TEST_F(StartUpTest, AValidIndexIsReadNotBuilt) {
+  // The index was made for another text of the same length: only the
+  // length ties them, so its offsets are used as they stand.
+  MadeText made = NumberedLines(1500);
+  std::string name = dir.Write("book.txt", made.bytes);
+  UseText(made.bytes, "book.txt");
+  Build();
+  text->blockTable[2] = 480;
+  dir.Write("book.NDX", IndexFileContent(*text, ViewPosition{4, 5, 6}));
+  for (const StoreProfile* profile : {&kFolioStore, &kConcordStore}) {
+    text = std::make_unique<PagedText>();
+    ClearScreen(console.screen);
+    bookmark = ViewPosition{0, 0, 0};
+    EXPECT_EQ(Run(*profile, name), -1);
+    EXPECT_TRUE(inUse);
+    EXPECT_EQ(text->blockTable[2], 480);
+    EXPECT_EQ(text->lastBlock, 7);
+    EXPECT_EQ(bookmark, (ViewPosition{4, 5, 6}));
+    EXPECT_EQ(Row(25), Padded("Reading Page Index, Please wait ..."));
+    EXPECT_EQ(Row(24), kBlankScreenRow);
+    EXPECT_TRUE(terminal.shownAtKey.empty());
+  }
+}
+
+TEST_F(StartUpTest, AnInvalidIndexIsReportedAndBuiltAgain) {
+  MadeText made = NumberedLines(1500);
+  std::string name = dir.Write("book.txt", made.bytes);
+  const std::string rejected = std::string(20, 'r');
+  for (const StoreProfile* profile : {&kConcordStore, &kFolioStore}) {
+    SCOPED_TRACE(profile->pager ? "Folio" : "Concord");
+    dir.Write("book.NDX", rejected);
+    text = std::make_unique<PagedText>();
+    terminal.keys = {'Y'};
+    terminal.shownAtKey.clear();
+    EXPECT_EQ(Run(*profile, name), -1);
+    EXPECT_EQ(text->lastBlock, 7);
+    EXPECT_EQ(bookmark, (ViewPosition{0, 0, 0}));
+    if (profile->pager) {
+      // The offer replaces the rejected file; the message still stands.
+      ASSERT_EQ(terminal.shownAtKey.size(), 1u);
+      EXPECT_EQ(terminal.shownAtKey[0].RowText(24), Padded("Invalid Page Index File ..."));
+      EXPECT_TRUE(inUse);
+      EXPECT_EQ(TempDir::Read(dir.File("book.NDX")), IndexFileContent(*text, ViewPosition{}));
+    } else {
+      EXPECT_EQ(Row(24), Padded("Invalid Page Index File ..."));
+      EXPECT_EQ(console.screen.At(24, 1).attribute, 7);
+      EXPECT_FALSE(inUse);
+      EXPECT_EQ(TempDir::Read(dir.File("book.NDX")), rejected);
+    }
+  }
+}
+
+TEST_F(StartUpTest, AThirteenByteIndexIsAbsentAFourteenByteOneInvalid) {
+  std::string name = dir.Write("book.txt", NumberedLines(300).bytes);
+  dir.Write("book.NDX", std::string(13, 'x'));
+  EXPECT_EQ(Run(kConcordStore, name), -1);
+  EXPECT_EQ(Row(24), kBlankScreenRow);
+  EXPECT_EQ(Row(25).substr(0, 8), "Building");
+
+  dir.Write("book.NDX", std::string(14, 'x'));
+  text = std::make_unique<PagedText>();
+  EXPECT_EQ(Run(kConcordStore, name), -1);
+  EXPECT_EQ(Row(24), Padded("Invalid Page Index File ..."));
+}
+
+}  // namespace
