@@ -81,11 +81,14 @@ void WordLoop(Indexer& indexer, Console& console) {
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
     indexer.indexWord.clear();
+    // Ends the previous word's output line; the output thus begins with an
+    // empty line. It comes before the prompt: on a console whose output has
+    // reached the bottom row this line end scrolls the screen, and the
+    // prompt must be written after that to stay on row 1 while the word is
+    // typed.
+    WriteLine(console, "");
     PrintAt(console.screen, kPrompt, 1, 1, kMessageAttribute);
     PrintAt(console.screen, std::string(kWordFieldWidth, ' '), 1, kWordColumn, kMessageAttribute);
-    // Ends the previous word's output line; the output thus begins with an
-    // empty line.
-    WriteLine(console, "");
 
     WordEnd end = ReadWord(console, indexer.indexWord, afterCr);
     PrintAt(console.screen, indexer.indexWord, 1, kWordColumn, kMessageAttribute);

@@ -1,0 +1,85 @@
+#pragma once
+// A small book in a temporary folder and a way to run Concord on it with a
+// word list as standard input and standard output into a file, as the shell
+// redirections would.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "indexer/indexer.h"
+#include "tests/support/temp_dir.h"
+
+// A run that no longer ends (a word loop that misses the end of its input
+// writes line ends for ever) is stopped by the alarm signal, which ends the
+// test program with a failure instead of filling the disk.
+class Watchdog {
+ public:
+  Watchdog() { alarm(kSeconds); }
+  ~Watchdog() { alarm(0); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  static constexpr unsigned kSeconds = 30;
+};
+
+class ConcordBook {
+ public:
+  // lineCount lines with CR LF ends; line n (from 1) is "Filler line n."
+  // unless placed holds another text for it.
+  ConcordBook(int lineCount, const std::map<int, std::string>& placed) {
+    std::string text;
+    for (int n = 1; n <= lineCount; ++n) {
+      auto found = placed.find(n);
+      text += found != placed.end() ? found->second : "Filler line " + std::to_string(n) + ".";
+      text += "\r\n";
+    }
+    textPath = dir.Write("book.txt", text);
+  }
+
+  // Runs the whole program; the result is the exact bytes of standard
+  // output. exitCode is 0 when RunConcord returns, else the code it ends
+  // with.
+  std::string Run(std::string_view words, Console& console, int& exitCode) {
+    Redirect(words, console);
+    auto indexer = std::make_unique<Indexer>();
+    exitCode = 0;
+    Watchdog watchdog;
+    try {
+      RunConcord(*indexer, console, textPath);
+    } catch (const ProgramExit& exit) {
+      exitCode = exit.code;
+    }
+    return CloseOutput(console);
+  }
+
+  std::string Run(std::string_view words) {
+    Console console;
+    int exitCode = -1;
+    std::string output = Run(words, console, exitCode);
+    if (exitCode != 0) output += "<exit " + std::to_string(exitCode) + ">";
+    return output;
+  }
+
+  // Standard input from a file holding words, standard output to a file.
+  void Redirect(std::string_view words, Console& console) {
+    std::string input = dir.Write("words.in", words);
+    console.io.inFd = open(input.c_str(), O_RDONLY);
+    console.io.outFd = open(dir.File("words.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+
+  std::string CloseOutput(Console& console) {
+    close(console.io.inFd);
+    close(console.io.outFd);
+    return TempDir::Read(dir.File("words.out"));
+  }
+
+  TempDir dir;
+  std::string textPath;
+};
