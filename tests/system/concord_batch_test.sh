@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Concord as a batch tool: a word list on standard input, the page lists on
+# standard output, both redirected to files, and no terminal at all (setsid
+# starts it in a new session, so there is no /dev/tty to open, as in CI).
+# Every output is compared byte for byte with a file written by hand for the
+# fixture book in fixtures/concord (see its README for where the words are).
+
+set -u
+: "${CONCORD:?CONCORD must name the built concord}"
+: "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
+fixtures="$SOURCE_DIR/tests/system/fixtures/concord"
+
+if ! command -v setsid >/dev/null; then
+  echo "SKIP: setsid is missing, so concord cannot be run without a terminal"
+  exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/concord-batch-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run_concord INPUT OUTPUT [ARGUMENT...]: runs concord in the work folder
+# with no controlling terminal; its exit code is the result.
+run_concord() {
+  local input=$1 output=$2
+  shift 2
+  (cd "$work" && timeout 60 setsid -w "$CONCORD" "$@" <"$input" >"$output" 2>"$work/stderr")
+}
+
+# expect NAME CODE EXPECTED ACTUAL: the exit code, the exact bytes of
+# standard output, and nothing on standard error.
+expect() {
+  local name=$1 wanted=$2 got=$3 expected=$4 actual=$5
+  if [[ $got != "$wanted" ]]; then
+    fail "$name: exit code $got, expected $wanted"
+  fi
+  if ! cmp -s "$expected" "$actual"; then
+    fail "$name: standard output differs from $(basename "$expected")"
+    echo "  expected: $(od -An -c "$expected" | tr -s ' \n' ' ' | head -c 300)"
+    echo "  actual:   $(od -An -c "$actual" | tr -s ' \n' ' ' | head -c 300)"
+  fi
+  if [[ -s $work/stderr ]]; then
+    fail "$name: wrote to standard error: $(head -c 200 "$work/stderr")"
+  fi
+}
+
+cp "$fixtures/text.txt" "$work/text.txt"
+
+# Every word list of the fixture folder against its expected output.
+cases=0
+for input in "$fixtures"/*.in; do
+  name=$(basename "$input" .in)
+  run_concord "$input" "$work/$name.actual" text.txt
+  expect "$name" 0 $? "$fixtures/$name.out" "$work/$name.actual"
+  cases=$((cases + 1))
+done
+if ((cases < 12)); then
+  fail "only $cases word lists found in the fixture folder"
+fi
+
+# Linux names: used exactly as typed, and the arguments joined by single
+# blanks, so an unquoted name with a blank in it is found.
+cp "$fixtures/text.txt" "$work/Sample Book.Txt"
+run_concord "$fixtures/worked.in" "$work/blank_name.actual" Sample Book.Txt
+expect "unquoted name with a blank" 0 $? "$fixtures/worked.out" "$work/blank_name.actual"
+run_concord "$fixtures/worked.in" "$work/upper_name.actual" TEXT.TXT
+expect "name in other case" 1 $? "$fixtures/not_found.out" "$work/upper_name.actual"
+
+# The error exits, as a user sees them in a redirected output: CR LF line
+# ends and exit code 1. The word list is never read.
+: >"$work/empty.txt"
+run_concord "$fixtures/worked.in" "$work/usage.actual"
+expect "no argument" 1 $? "$fixtures/usage.out" "$work/usage.actual"
+run_concord "$fixtures/worked.in" "$work/blanks.actual" "  " "	"
+expect "blanks and a tab as the argument" 1 $? "$fixtures/usage.out" "$work/blanks.actual"
+run_concord "$fixtures/worked.in" "$work/not_found.actual" missing.txt
+expect "missing file" 1 $? "$fixtures/not_found.out" "$work/not_found.actual"
+run_concord "$fixtures/worked.in" "$work/empty_file.actual" empty.txt
+expect "empty file" 1 $? "$fixtures/empty_file.out" "$work/empty_file.actual"
+printf '\r\n' >"$work/empty_list.expected"
+run_concord /dev/null "$work/empty_list.actual" text.txt
+expect "empty word list" 0 $? "$work/empty_list.expected" "$work/empty_list.actual"
+
+# Concord never writes an index file, nor any other file beside the text.
+strays=$(cd "$work" && ls -A | grep -v -e '\.actual$' -e '\.expected$' \
+  -e '^text\.txt$' -e '^Sample Book\.Txt$' -e '^empty\.txt$' -e '^stderr$')
+if [[ -n $strays ]]; then
+  fail "files appeared beside the text: $strays"
+fi
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "concord batch runs: all $cases word lists and the error exits as expected"
