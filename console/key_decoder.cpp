@@ -41,6 +41,12 @@ int DecodeCsi(std::string_view body) {
   int modifier = params.size() >= 2 ? params[1] : 1;
   if (params.size() > 2) return 0;
 
+  // rxvt ends PgUp and PgDn with "^" when Ctrl is held.
+  if (final == '^' && modifier == 1 && params.size() == 1) {
+    if (params[0] == 5) return keys::kCtrlPgUp;
+    if (params[0] == 6) return keys::kCtrlPgDn;
+    return 0;
+  }
   if (final == '~') {
     if (params.empty()) return 0;
     int n = params[0];
@@ -122,6 +128,9 @@ int DecodeSs3(char final) {
 }  // namespace
 
 void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
+  // A byte that comes after the Esc's time is no part of its sequence,
+  // whether or not Tick was called in between.
+  Tick(nowMs);
   if (pending_.empty()) {
     if (byte == 0x1b) {
       pending_.push_back('\x1b');
@@ -138,18 +147,33 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
     // A second Esc: a lone Esc ends, or a broken sequence is dropped.
     if (pending_.size() == 1) keys_.push_back(keys::kEsc);
     pending_.assign(1, '\x1b');
+    overLong_ = false;
     escTime_ = nowMs;
     return;
   }
-  pending_.push_back(static_cast<char>(byte));
-  if (pending_.size() == 2) {
+  if (pending_.size() == 1) {
     // Esc and any other character is Alt with a key: not a PC key, dropped.
-    if (byte != '[' && byte != 'O') pending_.clear();
+    if (byte == '[' || byte == 'O') {
+      pending_.push_back(static_cast<char>(byte));
+    } else {
+      pending_.clear();
+    }
     return;
   }
-  if (byte < 0x20 || pending_.size() > kMaxSequence) {
+  if (byte < 0x20 || byte > 0x7e) {
+    // No sequence holds this byte: the broken sequence is dropped, and the
+    // byte is a key of its own (Enter pressed at once, say).
     pending_.clear();
+    overLong_ = false;
+    Feed(byte, nowMs);
     return;
+  }
+  // Whatever grows past the longest key's sequence is noise; it is still
+  // read up to its final byte, so that none of it comes out as characters.
+  if (pending_.size() < kMaxSequence) {
+    pending_.push_back(static_cast<char>(byte));
+  } else {
+    overLong_ = true;
   }
   if (pending_[1] == 'O') {
     // "Esc O" may carry a modifier digit before its final letter.
@@ -158,21 +182,25 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
     return;
   }
   // Control sequence: parameters and intermediates until a final byte; the
-  // Linux console's "Esc [ [" takes one more letter.
+  // Linux console's "Esc [ [" takes one more letter. rxvt ends its shifted
+  // keys with "$", which elsewhere is an intermediate.
   if (pending_.size() == 3 && byte == '[') return;
-  if (byte >= 0x40 && byte <= 0x7e) FinishSequence();
+  if ((byte >= 0x40 && byte <= 0x7e) || byte == '$') FinishSequence();
 }
 
 void KeyDecoder::FinishSequence() {
   std::string_view body(pending_);
   int key = 0;
-  if (body[1] == '[') {
+  if (overLong_) {
+    key = 0;
+  } else if (body[1] == '[') {
     key = DecodeCsi(body.substr(2));
   } else if (body.size() == 3) {
     key = DecodeSs3(body[2]);
   }
   if (key != 0) keys_.push_back(key);
   pending_.clear();
+  overLong_ = false;
 }
 
 void KeyDecoder::Tick(int64_t nowMs) {
@@ -180,9 +208,12 @@ void KeyDecoder::Tick(int64_t nowMs) {
   if (pending_.size() == 1) keys_.push_back(keys::kEsc);
   // An unfinished sequence is dropped whole.
   pending_.clear();
+  overLong_ = false;
 }
 
-int64_t KeyDecoder::Deadline() const { return pending_.empty() ? -1 : escTime_ + kEscTimeoutMs; }
+int64_t KeyDecoder::Deadline() const {
+  return pending_.empty() ? -1 : escTime_ + kEscTimeoutMs;
+}
 
 int KeyDecoder::TakeKey() {
   int key = keys_.front();
@@ -193,4 +224,5 @@ int KeyDecoder::TakeKey() {
 void KeyDecoder::Reset() {
   keys_.clear();
   pending_.clear();
+  overLong_ = false;
 }

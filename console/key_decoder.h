@@ -50,6 +50,7 @@ class KeyDecoder {
   void FinishSequence();
 
   std::deque<int> keys_;
-  std::string pending_;  // an escape sequence in progress, starting with Esc
+  std::string pending_;    // an escape sequence in progress, starting with Esc
+  bool overLong_ = false;  // pending_ grew too long to name a key
   int64_t escTime_ = 0;
 };
