@@ -1,0 +1,23 @@
+#pragma once
+// How a screen byte looks on a Linux terminal: its code page 437 glyph where
+// the terminal speaks UTF-8, a plain ASCII stand-in where it does not.
+
+#include <cstdint>
+#include <string>
+
+#include "console/text_screen.h"
+
+// The Unicode code point of the byte's code page 437 glyph. Byte 0 is an
+// empty cell on the PC, so it gives a blank.
+char32_t GlyphOf(uint8_t byte);
+
+// A printable ASCII character (32 to 126) that stands in for the glyph.
+char AsciiStandIn(uint8_t byte);
+
+// The glyph of the byte as UTF-8, or its ASCII stand-in.
+std::string GlyphText(uint8_t byte, bool utf8);
+
+// The screen as lines of text for the normal terminal once the program has
+// ended: the rows up to the last one with anything on it, each without its
+// trailing blanks and ended by CR LF. Empty when the screen is blank.
+std::string ScreenAsText(const TextScreen& screen, bool utf8);

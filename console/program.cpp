@@ -1,0 +1,73 @@
+#include "console/program.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <exception>
+#include <memory>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace {
+
+// Straight to a standard handle: these lines are written when the console
+// is not set up, or no longer.
+void WriteToHandle(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t put = write(fd, text.data(), text.size());
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<size_t>(put));
+  }
+}
+
+}  // namespace
+
+int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info,
+                      const std::function<void(Console&, const std::string& tail)>& body) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    for (const std::string& line : info.usageLines) WriteToHandle(1, line + "\n");
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    WriteToHandle(1, info.name + " " FOLIO_VERSION "\n");
+    return 0;
+  }
+
+  // The locale says whether the terminal shows UTF-8, and so the glyphs.
+  std::setlocale(LC_ALL, "");
+
+  // The console is large; it lives on the heap for the whole run.
+  auto console = std::make_unique<Console>();
+  console->io.inIsTerminal = isatty(console->io.inFd) == 1;
+  console->io.outIsTerminal = isatty(console->io.outFd) == 1;
+
+  std::string error;
+  std::unique_ptr<Terminal> terminal = OpenTerminal(&error);
+  if (terminal == nullptr && info.needsTerminal) {
+    WriteToHandle(2, info.name + ": " + error + "\n");
+    return 1;
+  }
+  console->terminal = terminal.get();
+
+  int code = 0;
+  std::string failure;
+  try {
+    body(*console, CommandTail(argc, argv));
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  } catch (const std::exception& exception) {
+    failure = exception.what();
+    code = 1;
+  } catch (...) {
+    failure = "unexpected failure";
+    code = 1;
+  }
+
+  // A screen that curses showed is always left readable; one that was never
+  // shown is left when standard output went through it, so that an error
+  // text written there reaches the terminal.
+  CloseTerminal(terminal.get(), console->screen, console->io.outIsTerminal);
+  if (!failure.empty()) WriteToHandle(2, info.name + ": " + failure + "\n");
+  return code;
+}

@@ -1,0 +1,543 @@
+// The real terminal: the TextScreen drawn through curses on /dev/tty, and
+// the keys read as raw bytes from the same terminal and decoded into PC key
+// codes. This is the only file that includes curses.
+
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "console/glyphs.h"
+#include "console/key_decoder.h"
+
+// The wide-character interface of ncursesw, without the macros that would
+// clash with the standard library's names (move, erase, clear, timeout).
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+constexpr const char kSizeNotice[] = "Please make the window at least 80 x 25.";
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---------------------------------------------------------------------------
+// Signals
+//
+// A signal can come at any moment, also in the middle of a curses update, so
+// its handler may only use async-signal-safe calls: it puts the saved
+// terminal modes back with tcsetattr, writes escape strings worked out in
+// advance, and sets flags that the waits act on. That is why this state is
+// a global of its own and not part of the terminal object.
+
+struct SignalState {
+  // True while curses has the terminal in its own modes.
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t resumed = 0;
+  int ttyFd = -1;
+  // The write end of a pipe that wakes a wait when a flag was set.
+  int wakeFd = -1;
+  termios saved{};
+  // What leaves the full-screen mode: normal attributes and cursor, and the
+  // normal screen back where the terminal has a second one.
+  std::array<char, 256> leave{};
+  size_t leaveLength = 0;
+};
+
+SignalState signalState;
+
+// The signals after which the program ends: the terminal is restored and the
+// signal is raised again with its default action.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// All the signals this file handles, with what was installed before.
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT};
+struct sigaction previousActions[std::size(kHandledSignals)];
+
+void WriteAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t put = write(fd, bytes, length);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes += put;
+    length -= static_cast<size_t>(put);
+  }
+}
+
+void RestoreFromSignal() {
+  if (!signalState.active) return;
+  WriteAll(signalState.ttyFd, signalState.leave.data(), signalState.leaveLength);
+  tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.saved);
+}
+
+void Wake() {
+  char byte = 1;
+  ssize_t ignored = write(signalState.wakeFd, &byte, 1);
+  (void)ignored;  // a full pipe already wakes the wait
+}
+
+void SetDefaultAndRaise(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+}
+
+void OnEndingSignal(int signal) {
+  RestoreFromSignal();
+  SetDefaultAndRaise(signal);
+}
+
+void InstallHandler(int signal, void (*handler)(int));
+
+// Ctrl+Z: the terminal goes back to the shell in its normal modes, the
+// process stops, and when it goes on the waits repaint the whole screen.
+void OnStopSignal(int signal) {
+  int savedErrno = errno;
+  RestoreFromSignal();
+  SetDefaultAndRaise(signal);
+  // Here the process has been continued.
+  InstallHandler(signal, OnStopSignal);
+  signalState.resumed = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnFlagSignal(int signal) {
+  int savedErrno = errno;
+  if (signal == SIGWINCH) signalState.resized = 1;
+  if (signal == SIGCONT) signalState.resumed = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void InstallHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  // The rest of the program reads and writes files; a flag signal must not
+  // make those calls fail with EINTR.
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
+  sigaction(signal, &action, nullptr);
+}
+
+// Installed before curses starts, so that curses leaves these signals to us.
+void InstallSignalHandlers() {
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    int signal = kHandledSignals[i];
+    sigaction(signal, nullptr, &previousActions[i]);
+    // A signal the caller chose to ignore (nohup, a background job) stays
+    // ignored.
+    if (previousActions[i].sa_handler == SIG_IGN) continue;
+    bool ending = std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal) !=
+                  std::end(kEndingSignals);
+    if (ending) {
+      InstallHandler(signal, OnEndingSignal);
+    } else if (signal == SIGTSTP) {
+      InstallHandler(signal, OnStopSignal);
+    } else {
+      InstallHandler(signal, OnFlagSignal);
+    }
+  }
+}
+
+void RestoreSignalHandlers() {
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &previousActions[i], nullptr);
+  }
+}
+
+// A terminfo string as bytes to write: the padding marks "$<...>" are for
+// tputs and are dropped.
+std::string CapabilityBytes(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::string();
+  std::string bytes;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    bytes.push_back(*p);
+  }
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+//
+// PC attributes: low nibble the character colour, bits 4-6 the colour
+// behind it, bit 7 blink. The PC numbers its colours blue-green-red, curses
+// red-green-blue, so the three low bits are turned round.
+
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr int kPcLightGrey = 7;
+constexpr int kPcBlack = 0;
+
+class ColourPairs {
+ public:
+  void Start() {
+    hasColour_ = has_colors();
+    if (!hasColour_) return;
+    start_color();
+    // Pair 0 stands for the PC's light grey on black, so a terminal with only
+    // 64 pairs (tmux as "screen") still has one for each of the 64 pairs of
+    // eight colours.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    // All 16 character colours need 128 pairs; with fewer, or with only 8
+    // colours, the bright ones are the dark ones in bold.
+    sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 128;
+    for (auto& row : pairs_) row.fill(-1);
+    pairs_[kPcLightGrey][kPcBlack] = 0;
+    nextPair_ = 1;
+  }
+
+  // The curses attributes and colour pair of a PC attribute byte.
+  void Look(uint8_t attribute, attr_t* attrs, short* pair) {
+    int foreground = attribute & 0x0F;
+    int background = (attribute >> 4) & 0x07;
+    *attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
+    *pair = 0;
+    if (!hasColour_) {
+      // Without colour, a coloured background shows as reverse video.
+      if (background != kPcBlack) *attrs |= A_REVERSE;
+      if (foreground >= 8) *attrs |= A_BOLD;
+      return;
+    }
+    if (foreground >= 8 && !sixteen_) {
+      *attrs |= A_BOLD;
+      foreground -= 8;
+    }
+    *pair = PairFor(foreground, background);
+  }
+
+ private:
+  short PairFor(int foreground, int background) {
+    short& pair = pairs_[foreground][background];
+    if (pair >= 0) return pair;
+    // A terminal with fewer pairs than colours shows the rest as pair 0.
+    if (nextPair_ >= COLOR_PAIRS) return 0;
+    short colour = kCursesColour[foreground & 7];
+    if (foreground >= 8) colour = static_cast<short>(colour + 8);
+    init_pair(nextPair_, colour, kCursesColour[background]);
+    pair = nextPair_++;
+    return pair;
+  }
+
+  bool hasColour_ = false;
+  bool sixteen_ = false;
+  std::array<std::array<short, 8>, 16> pairs_{};
+  short nextPair_ = 1;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The terminal
+
+class TtyTerminal : public Terminal {
+ public:
+  TtyTerminal(int ttyFd, int wakeRead, int wakeWrite, bool utf8)
+      : ttyFd_(ttyFd), wakeRead_(wakeRead), wakeWrite_(wakeWrite), utf8_(utf8) {}
+  ~TtyTerminal() override { Close(TextScreen{}, false); }
+
+  void Present(const TextScreen& screen) override {
+    Start();
+    HandleSignals();
+    Render(screen);
+  }
+
+  int WaitKey(const TextScreen& screen) override {
+    Present(screen);
+    for (;;) {
+      if (decoder_.HasKey()) return decoder_.TakeKey();
+      int64_t deadline = decoder_.Deadline();
+      int timeout = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+      pollfd waits[2] = {{ttyFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+      int ready = poll(waits, 2, timeout);
+      if (ready < 0 && errno != EINTR) throw std::runtime_error("cannot wait for the terminal");
+      if (HandleSignals()) Render(screen);
+      if (ready > 0 && waits[0].revents != 0) ReadKeyBytes();
+      decoder_.Tick(NowMs());
+    }
+  }
+
+  void DiscardTypeAhead() override {
+    // The bytes the terminal holds for us, and those already read and
+    // waiting in the decoder, as a sequence cut in two.
+    tcflush(ttyFd_, TCIFLUSH);
+    decoder_.Reset();
+  }
+
+  void Pause(const TextScreen& screen, int milliseconds) override {
+    Present(screen);
+    int64_t end = NowMs() + milliseconds;
+    for (int64_t now = NowMs(); now < end; now = NowMs()) {
+      // Keys typed meanwhile stay with the terminal; only a resize or a
+      // resume is acted on.
+      pollfd wake{wakeRead_, POLLIN, 0};
+      poll(&wake, 1, static_cast<int>(end - now));
+      if (HandleSignals()) Render(screen);
+    }
+  }
+
+  void Bell() override {
+    if (started_) {
+      beep();
+    } else {
+      WriteAll(ttyFd_, "\a", 1);
+    }
+  }
+
+  // Ends curses, puts the terminal's modes back as they were, and writes the
+  // final screen as text on the normal screen.
+  void Close(const TextScreen& finalScreen, bool showFinalScreen) {
+    if (closed_) return;
+    closed_ = true;
+    bool wasStarted = started_;
+    if (started_) {
+      endwin();
+      // A terminal without a second screen still shows the last frame: the
+      // final text goes onto a cleared screen instead.
+      if (!hasSecondScreen_) WriteAll(ttyFd_, clearBytes_.data(), clearBytes_.size());
+      signalState.active = 0;
+      tcsetattr(ttyFd_, TCSADRAIN, &signalState.saved);
+      RestoreSignalHandlers();
+      delscreen(screen_);
+      std::fclose(output_);
+      std::fclose(input_);
+      started_ = false;
+    }
+    if (wasStarted || showFinalScreen) {
+      std::string text = ScreenAsText(finalScreen, utf8_);
+      WriteAll(ttyFd_, text.data(), text.size());
+    }
+    close(ttyFd_);
+    close(wakeRead_);
+    close(wakeWrite_);
+    signalState.ttyFd = -1;
+    signalState.wakeFd = -1;
+  }
+
+ private:
+  // ---- Setting up: done on the first frame, so that a program that ends
+  // before it shows anything leaves the terminal exactly as it was.
+  void Start() {
+    if (started_) return;
+    if (tcgetattr(ttyFd_, &signalState.saved) != 0) {
+      throw std::runtime_error(std::string("cannot read the terminal modes: ") +
+                               std::strerror(errno));
+    }
+    signalState.ttyFd = ttyFd_;
+    signalState.wakeFd = wakeWrite_;
+    InstallSignalHandlers();
+
+    output_ = fdopen(dup(ttyFd_), "w");
+    input_ = fdopen(dup(ttyFd_), "r");
+    screen_ = (output_ && input_) ? newterm(nullptr, output_, input_) : nullptr;
+    if (screen_ == nullptr) {
+      RestoreSignalHandlers();
+      if (output_) std::fclose(output_);
+      if (input_) std::fclose(input_);
+      throw std::runtime_error("cannot set up the terminal");
+    }
+    set_term(screen_);
+    started_ = true;
+
+    // Keys as they are typed and unechoed, but Ctrl+C and Ctrl+Z still
+    // signal (cbreak, not raw). The keys are read here, not by curses, so
+    // its keypad decoding and its look-ahead for typed keys stay off.
+    cbreak();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    intrflush(stdscr, FALSE);
+    typeahead(-1);
+    termios modes{};
+    tcgetattr(ttyFd_, &modes);
+    // Enter comes as CR (13), as on the PC.
+    modes.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+    // Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+O are keys, not terminal controls.
+    modes.c_iflag &= ~IXON;
+    modes.c_lflag &= ~IEXTEN;
+    modes.c_lflag |= ISIG;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(ttyFd_, TCSADRAIN, &modes);
+    def_prog_mode();
+
+    colours_.Start();
+    PrepareLeaveBytes();
+    FitToWindow();
+    signalState.active = 1;
+  }
+
+  void PrepareLeaveBytes() {
+    std::string leave = CapabilityBytes("sgr0") + CapabilityBytes("op") + CapabilityBytes("cnorm") +
+                        CapabilityBytes("rmcup");
+    std::string second = CapabilityBytes("smcup");
+    hasSecondScreen_ = !second.empty();
+    clearBytes_ = CapabilityBytes("clear");
+    // Without a second screen the shell's prompt should at least start on a
+    // line of its own.
+    if (!hasSecondScreen_) leave += "\r\n";
+    size_t length = std::min(leave.size(), signalState.leave.size());
+    std::memcpy(signalState.leave.data(), leave.data(), length);
+    signalState.leaveLength = length;
+  }
+
+  // Curses takes the window size as it is now.
+  void FitToWindow() {
+    winsize size{};
+    if (ioctl(ttyFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+  }
+
+  // Acts on the flags the signal handlers set; true when the screen must be
+  // drawn again.
+  bool HandleSignals() {
+    char drain[64];
+    while (read(wakeRead_, drain, sizeof drain) > 0) {
+    }
+    bool redraw = false;
+    if (signalState.resumed) {
+      signalState.resumed = 0;
+      // The handler gave the terminal back to the shell. Leaving curses
+      // properly and drawing again restores its modes and its screen.
+      endwin();
+      redraw = true;
+    }
+    if (signalState.resized) {
+      signalState.resized = 0;
+      FitToWindow();
+      redraw = true;
+    }
+    if (redraw) {
+      // What the terminal shows now is unknown: the next frame is drawn whole.
+      clearok(curscr, TRUE);
+      werase(stdscr);
+    }
+    return redraw;
+  }
+
+  // ---- Drawing: the whole frame is put together in curses' picture and
+  // sent with one update, which writes only what changed.
+  void Render(const TextScreen& screen) {
+    int height = getmaxy(stdscr);
+    int width = getmaxx(stdscr);
+    bool fits = height >= kScreenRows && width >= kScreenColumns;
+    if (fits != fitted_) werase(stdscr);
+    fitted_ = fits;
+    if (!fits) {
+      int length = std::min(static_cast<int>(sizeof kSizeNotice) - 1, width);
+      mvwaddnstr(stdscr, 0, 0, kSizeNotice, length);
+      wmove(stdscr, 0, std::min(length, width - 1));
+    } else {
+      std::array<cchar_t, kScreenColumns> row;
+      for (int r = 1; r <= kScreenRows; ++r) {
+        for (int c = 1; c <= kScreenColumns; ++c) {
+          const Cell& cell = screen.At(r, c);
+          wchar_t glyph[2] = {
+              static_cast<wchar_t>(utf8_ ? GlyphOf(cell.character) : AsciiStandIn(cell.character)),
+              L'\0'};
+          attr_t attrs;
+          short pair;
+          colours_.Look(cell.attribute, &attrs, &pair);
+          setcchar(&row[c - 1], glyph, attrs, pair, nullptr);
+        }
+        mvwadd_wchnstr(stdscr, r - 1, 0, row.data(), kScreenColumns);
+      }
+      wmove(stdscr, screen.cursorRow - 1, screen.cursorColumn - 1);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  // ---- Keys
+  void ReadKeyBytes() {
+    uint8_t bytes[256];
+    ssize_t got = read(ttyFd_, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) throw std::runtime_error("the terminal has gone");
+    int64_t now = NowMs();
+    for (ssize_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], now);
+  }
+
+  int ttyFd_;
+  int wakeRead_;
+  int wakeWrite_;
+  bool utf8_;
+  bool started_ = false;
+  bool closed_ = false;
+  bool fitted_ = true;
+  bool hasSecondScreen_ = true;
+  std::string clearBytes_;
+  SCREEN* screen_ = nullptr;
+  FILE* output_ = nullptr;
+  FILE* input_ = nullptr;
+  ColourPairs colours_;
+  KeyDecoder decoder_;
+};
+
+std::unique_ptr<Terminal> OpenTerminal(std::string* error) {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::string("no terminal: ") + std::strerror(errno);
+    return nullptr;
+  }
+  // Is the terminal type known? Asked now, so that the program does not
+  // fail only when it first shows its screen. Nothing is sent to the
+  // terminal and its modes stay as they are.
+  int status = 0;
+  if (setupterm(nullptr, fd, &status) != OK) {
+    const char* type = std::getenv("TERM");
+    *error = std::string("unknown terminal type \"") + (type ? type : "") + "\"";
+    close(fd);
+    return nullptr;
+  }
+  del_curterm(cur_term);
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    *error = std::string("cannot wait for the terminal: ") + std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  // The program set the locale from the environment; the terminal is taken
+  // to show what that locale encodes.
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  return std::make_unique<TtyTerminal>(fd, wake[0], wake[1], utf8);
+}
+
+void CloseTerminal(Terminal* terminal, const TextScreen& finalScreen, bool showFinalScreen) {
+  if (auto* tty = dynamic_cast<TtyTerminal*>(terminal)) tty->Close(finalScreen, showFinalScreen);
+}
