@@ -169,6 +169,26 @@ TEST_F(PagerTest, EndOnATextEndingWithAnEmptyBlock) {
   EXPECT_EQ(ShownRow(1), "L240");
 }
 
+// Home and End load their block even when it is the one loaded already:
+// rows spoilt in memory show whole again afterwards.
+TEST_F(PagerTest, HomeAndEndLoadTheirBlockAlways) {
+  Start(NumberedLines(kBookLines));
+  struct Reload {
+    ViewPosition start;
+    int key;
+    const char* topRow;
+  };
+  for (const Reload& c :
+       {Reload{{1, 0, 5}, keys::kHome, "L1"}, Reload{{3, 5, 2}, keys::kEnd, "L601"}}) {
+    SCOPED_TRACE(c.key);
+    Place(c.start);
+    pager->text.lineBuffer.bytes.fill('#');
+    Run({c.key});
+    EXPECT_EQ(ShownRow(1), c.topRow);
+    EXPECT_TRUE(pager->history.Empty());
+  }
+}
+
 TEST_F(PagerTest, RightStopsAtTheLargestColumnWithoutWrappingRound) {
   Start(NumberedLines(30));
   Place({1, 0, 0}, kMaxLeftColumn - 5);

@@ -1,0 +1,174 @@
+// The pager's screen cell by cell: the text window, the page-break row, the
+// status line with the page number, and the closing screen.
+
+#include <string>
+#include <vector>
+
+#include "pager_fixture.h"
+
+namespace {
+
+// The status line as the reader sees it: the four arrows of code page 437
+// and the key names, 79 characters.
+const std::string kStatusLine =
+    "\x18 \x19 \x1b \x1a PgUp, PgDn, Home, End, Pg #, [A]lign, [S]can, [R]epeat, ESC=End        ";
+
+// Checks a whole screen row against the characters and one attribute.
+void ExpectRow(const TextScreen& screen, int row, const std::string& characters,
+               uint8_t attribute) {
+  ASSERT_EQ(characters.size(), 80u);
+  for (int column = 1; column <= 80; ++column) {
+    const Cell& cell = screen.At(row, column);
+    EXPECT_EQ(cell.character, static_cast<uint8_t>(characters[column - 1]))
+        << "row " << row << " column " << column;
+    EXPECT_EQ(cell.attribute, attribute) << "row " << row << " column " << column;
+  }
+}
+
+std::string Padded(const std::string& text) {
+  std::string row = text.substr(0, 80);
+  row.resize(80, ' ');
+  return row;
+}
+
+TEST(StatusTextTest, IsTheArrowsAndTheKeyNamesIn79Characters) {
+  EXPECT_EQ(BuildStatusText(), kStatusLine);
+  EXPECT_EQ(kStatusLine.size(), 79u);
+}
+
+TEST_F(PagerTest, FirstScreenOfASmallTextCellByCell) {
+  Start(NumberedLines(30));
+  Run({});
+  const TextScreen& screen = Shown();
+  for (int row = 1; row <= 24; ++row) ExpectRow(screen, row, Padded(LineText(row)), 23);
+  // Row 25: the status line in bright white, the page number over its
+  // blanks at column 75 in grey, and column 80 never written.
+  for (int column = 1; column <= 79; ++column) {
+    const Cell& cell = screen.At(25, column);
+    char expected = column == 75 ? '1' : kStatusLine[column - 1];
+    EXPECT_EQ(cell.character, static_cast<uint8_t>(expected)) << "column " << column;
+    EXPECT_EQ(cell.attribute, column == 75 ? 7 : 15) << "column " << column;
+  }
+  EXPECT_EQ(screen.At(25, 80).character, ' ');
+  EXPECT_EQ(screen.At(25, 80).attribute, 7);
+  EXPECT_EQ(screen.cursorRow, 25);
+  EXPECT_EQ(screen.cursorColumn, 75);
+}
+
+TEST_F(PagerTest, TabsControlBytesAndBytesAbove127ShowAsTheyAre) {
+  std::vector<std::string> lines = NumberedLineList(24);
+  lines[0] = "a\tb\x01\x7f\xe9\xb0\xff end";
+  lines[1] = std::string("\0zero", 5);
+  Start(TextOfLines(lines));
+  Run({});
+  ExpectRow(Shown(), 1, Padded(lines[0]), 23);
+  ExpectRow(Shown(), 2, Padded(lines[1]), 23);
+}
+
+TEST_F(PagerTest, PageBreakRowScrollsWithTheText) {
+  Start(NumberedLines(100));
+  Run({keys::kDown});
+  // One line down: 23 lines of page 1, then the empty row of the page
+  // break in white on blue; no line of page 2 yet.
+  for (int row = 1; row <= 23; ++row) ExpectRow(Shown(), row, Padded(LineText(row + 1)), 23);
+  ExpectRow(Shown(), 24, std::string(80, '\0'), 23);
+  Place({1, 0, 23});
+  Run({});
+  // Line 23: the last line of page 1, the break, 22 lines of page 2.
+  ExpectRow(Shown(), 1, Padded("L24"), 23);
+  ExpectRow(Shown(), 2, std::string(80, '\0'), 23);
+  for (int row = 3; row <= 24; ++row) ExpectRow(Shown(), row, Padded(LineText(row + 22)), 23);
+}
+
+TEST_F(PagerTest, ShortLastBlockShowsBlankRowsAfterTheLastLine) {
+  // 250 lines: block 2 holds lines 241 to 250 on its page 0.
+  Start(NumberedLines(250));
+  Run({keys::kEnd});
+  ASSERT_EQ(View(), (ViewPosition{2, 0, 0}));
+  for (int row = 1; row <= 10; ++row) ExpectRow(Shown(), row, Padded(LineText(240 + row)), 23);
+  for (int row = 11; row <= 24; ++row) ExpectRow(Shown(), row, std::string(80, ' '), 23);
+  EXPECT_EQ(ShownPageNumber(), "11");
+}
+
+struct PageNumberCase {
+  ViewPosition view;
+  const char* shown;
+};
+
+TEST_F(PagerTest, PageNumbersOfTheWorkedExamples) {
+  Start(NumberedLines(1000));
+  const PageNumberCase cases[] = {
+      {{1, 0, 0}, "1"},   {{1, 0, 9}, "1"},  {{1, 0, 10}, "2"},  {{3, 4, 0}, "25"},
+      {{2, 10, 0}, "21"}, {{3, 0, 0}, "21"}, {{1, 9, 23}, "11"}, {{4, 1, 13}, "33"},
+  };
+  for (const PageNumberCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.view);
+    Place(c.view);
+    Run({});
+    EXPECT_EQ(ShownPageNumber(), c.shown);
+    EXPECT_EQ(Shown().At(25, 75).attribute, 7);
+  }
+}
+
+TEST_F(PagerTest, FourDigitPageNumberTakesColumns75To78) {
+  Start(NumberedLines(24010), {'N'});
+  Run({keys::kEnd});
+  ASSERT_EQ(ShownPageNumber(), "1001");
+  for (int column = 75; column <= 78; ++column) EXPECT_EQ(Shown().At(25, column).attribute, 7);
+  EXPECT_EQ(Shown().At(25, 79).attribute, 15);
+  EXPECT_EQ(Shown().At(25, 80).attribute, 7);
+}
+
+TEST_F(PagerTest, LeftColumn126ShowsTheLastThreeColumnsAnd131NoneAtAll) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 24; ++i) {
+    std::string line;
+    for (int column = 1; column <= 140; ++column)
+      line.push_back(static_cast<char>('A' + (column + i) % 26));
+    lines.push_back(line);
+  }
+  Start(TextOfLines(lines));
+  Place({1, 0, 0}, 126);
+  Run({});
+  for (int row = 1; row <= 24; ++row) {
+    ExpectRow(Shown(), row, Padded(lines[row - 1].substr(125, 3)), 23);
+  }
+  Run({keys::kRight});
+  ASSERT_EQ(pager->leftColumn, 131);
+  for (int row = 1; row <= 24; ++row) ExpectRow(Shown(), row, std::string(80, ' '), 23);
+  // Column 1 shows the first 80 of the 128 characters kept.
+  Run({keys::kHome});
+  ExpectRow(Shown(), 5, lines[4].substr(0, 80), 23);
+}
+
+TEST_F(PagerTest, RunFolioEndsOnEscWithTheTwoNoticeLinesOnAClearScreen) {
+  std::string file = dir.Write("Short Story.txt", NumberedLines(30));
+  terminal.keys = {keys::kDown, keys::kEsc};
+  RunFolio(*pager, console, file);
+  EXPECT_EQ(terminal.shownAtKey.size(), 2u);
+  const TextScreen& end = console.screen;
+  std::string first = Trimmed(end.RowText(1));
+  std::string second = Trimmed(end.RowText(12));
+  EXPECT_FALSE(first.empty());
+  ASSERT_GE(second.size(), 10u);
+  EXPECT_EQ(second.substr(0, 9), std::string(9, ' '));
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const Cell& cell = end.At(row, column);
+      bool inFirst = row == 1 && column <= static_cast<int>(first.size());
+      bool inSecond = row == 12 && column >= 10 && column <= static_cast<int>(second.size());
+      if (inFirst) {
+        EXPECT_EQ(cell.attribute, 7) << "row 1 column " << column;
+      } else if (inSecond) {
+        EXPECT_EQ(cell.attribute, 140) << "row 12 column " << column;
+      } else {
+        EXPECT_EQ(cell.character, ' ') << "row " << row << " column " << column;
+        EXPECT_EQ(cell.attribute, 7) << "row " << row << " column " << column;
+      }
+    }
+  }
+  EXPECT_EQ(end.cursorRow, 1);
+  EXPECT_EQ(end.cursorColumn, 1);
+}
+
+}  // namespace

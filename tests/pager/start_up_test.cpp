@@ -1,0 +1,125 @@
+// The life of Folio through RunFolio: the error exits at start-up, and the
+// index file written by the save offer and read at the next start.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "pager_fixture.h"
+
+namespace {
+
+int32_t LittleEndian32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+  return static_cast<int32_t>(value);
+}
+
+// 1,500 lines: 7 blocks, so the pass is followed by the offer to save.
+constexpr int kSavedLines = 1500;
+
+class RunFolioTest : public PagerTest {
+ protected:
+  // Runs Folio on the tail and returns the exit code it ends with.
+  int RunWith(const std::string& tail, std::initializer_list<int> keys) {
+    terminal.keys.assign(keys.begin(), keys.end());
+    terminal.shownAtKey.clear();
+    pager = std::make_unique<Pager>();
+    try {
+      RunFolio(*pager, console, tail);
+    } catch (const ProgramExit& exit) {
+      return exit.code;
+    }
+    return 0;
+  }
+  std::string Output() const { return TempDir::Read(output); }
+  std::string Row(int shown, int row) const {
+    return Trimmed(terminal.shownAtKey.at(static_cast<size_t>(shown)).RowText(row));
+  }
+};
+
+TEST_F(RunFolioTest, NoArgumentPrintsTheUsageAndEndsWithCode1) {
+  EXPECT_EQ(RunWith("", {}), 1);
+  EXPECT_EQ(Output(),
+            "Syntax  : Folio filename \r\n"
+            "\r\n"
+            "          filename  = ASCII file to read. \r\n"
+            "                      175,000 lines max.\r\n"
+            "                      128 char. per line max.\r\n");
+  // Ended without waiting for a key, and with the type-ahead emptied.
+  EXPECT_TRUE(terminal.shownAtKey.empty());
+  EXPECT_GE(terminal.discards, 1);
+}
+
+TEST_F(RunFolioTest, MissingFileEndsWithCode1) {
+  EXPECT_EQ(RunWith(dir.File("absent.txt"), {}), 1);
+  EXPECT_EQ(Output(), "ERROR! File not found. \r\n");
+  EXPECT_TRUE(terminal.shownAtKey.empty());
+}
+
+TEST_F(RunFolioTest, EmptyFileEndsWithCode1) {
+  EXPECT_EQ(RunWith(dir.Write("empty.txt", ""), {}), 1);
+  EXPECT_EQ(Output(), "ERROR! Empty file.\r\n");
+}
+
+TEST_F(RunFolioTest, NameIsUsedExactlyAsTyped) {
+  std::string file = dir.Write("Mixed.Case.txt", NumberedLines(kSavedLines));
+  EXPECT_EQ(RunWith(file, {'y'}), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("Mixed.NDX")));
+  EXPECT_EQ(RunWith(dir.File("mixed.case.txt"), {}), 1);
+  EXPECT_EQ(Output(), "ERROR! File not found. \r\n");
+}
+
+TEST_F(RunFolioTest, SavedIndexFileIsReadAtTheNextStartWithoutAPass) {
+  std::string file = dir.Write("story.txt", NumberedLines(kSavedLines));
+  std::string index = dir.File("story.NDX");
+
+  // First start: the pass, then the offer, answered with Y.
+  EXPECT_EQ(RunWith(file, {'Y'}), 0);
+  EXPECT_EQ(Row(0, 25), "Save Index to disk for faster future loading (Y/N - only 42 bytes) ?");
+  EXPECT_TRUE(pager->indexInUse);
+  std::string saved = TempDir::Read(index);
+  ASSERT_EQ(saved.size(), 42u);
+
+  // Second start: the first key the pager waits for is a command, so no
+  // pass ran (a pass over 7 blocks always ends in the offer).
+  EXPECT_EQ(RunWith(file, {keys::kEnd}), 0);
+  EXPECT_TRUE(pager->indexInUse);
+  ASSERT_EQ(terminal.shownAtKey.size(), 2u);
+  EXPECT_EQ(Row(0, 1), "L1");
+  EXPECT_EQ(Row(0, 24), "L24");
+  EXPECT_EQ(Row(0, 25).substr(0, 12), "\x18 \x19 \x1b \x1a PgUp");
+  EXPECT_EQ(Row(1, 1), "L1489");
+  EXPECT_EQ(Trimmed(terminal.shownAtKey[1].RowText(25).substr(74)), "63");
+  EXPECT_EQ(TempDir::Read(index), saved);
+}
+
+TEST_F(RunFolioTest, IndexFileOfATextThatChangedLengthIsRebuilt) {
+  std::string file = dir.Write("story.txt", NumberedLines(kSavedLines));
+  std::string index = dir.File("story.NDX");
+  ASSERT_EQ(RunWith(file, {'Y'}), 0);
+
+  // 1,790 lines: 8 blocks, the last page page 4 of block 8.
+  std::string longer = NumberedLines(kSavedLines + 290);
+  dir.Write("story.txt", longer);
+  EXPECT_EQ(RunWith(file, {'Y', keys::kEnd}), 0);
+  // The offer came after the rejected file was reported on row 24.
+  EXPECT_EQ(Row(0, 24), "Invalid Page Index File ...");
+  EXPECT_EQ(Row(0, 25), "Save Index to disk for faster future loading (Y/N - only 46 bytes) ?");
+  // The rebuilt table is the one in use, and the one saved.
+  EXPECT_EQ(Row(2, 1), "L1777");
+  std::string saved = TempDir::Read(index);
+  ASSERT_EQ(saved.size(), 46u);
+  EXPECT_EQ(LittleEndian32(saved, 0), -static_cast<int32_t>(longer.size()));
+}
+
+TEST_F(RunFolioTest, OfferDeclinedLeavesNoIndexFileAndNoneInUse) {
+  std::string file = dir.Write("story.txt", NumberedLines(kSavedLines));
+  EXPECT_EQ(RunWith(file, {keys::kEnter, 'm'}), 0);
+  EXPECT_FALSE(pager->indexInUse);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("story.NDX")));
+  // Enter answered the offer and did not reach the pager.
+  EXPECT_EQ(terminal.shownAtKey.size(), 3u);
+}
+
+}  // namespace
