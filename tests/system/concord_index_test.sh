@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Concord and the index file beside the text: it reads one (made by hand
+# from the layout here, and made by Folio's save offer when tmux is there),
+# gives the same page lists as without it, and never changes it. A forged
+# index whose table differs from the text shows that the table is really
+# read from the file rather than built again. All runs have no terminal.
+
+set -u
+: "${CONCORD:?CONCORD must name the built concord}"
+
+if ! command -v setsid >/dev/null; then
+  echo "SKIP: setsid is missing, so concord cannot be run without a terminal"
+  exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/concord-index-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A book of 1,700 lines of 32 characters and CR LF: 7 full blocks and 20
+# lines of block 8 (lastBlock 8, lastPage 0), with kiwi on lines 5, 1000
+# and 1690, that is on pages 1, 42 and 71.
+readonly lineBytes=34 lineCount=1700
+for ((n = 1; n <= lineCount; n++)); do
+  case $n in
+    5 | 1000 | 1690) printf 'A kiwi on line %04d of the book.\r\n' "$n" ;;
+    *) printf 'Line %04d of the generated book.\r\n' "$n" ;;
+  esac
+done >"$work/book.txt"
+textLength=$((lineBytes * lineCount))
+if [[ $(stat -c %s "$work/book.txt") != "$textLength" ]]; then
+  fail "the generated book is not $textLength bytes"
+fi
+
+printf 'kiwi\r\n?\r\nEND\r\n' >"$work/words.in"
+pages() {
+  local last=$1 page
+  for ((page = 1; page <= last; page++)); do printf ', %d' "$page"; done
+}
+printf '\r\nkiwi, 1, 42, 71\r\n?%s\r\nEND' "$(pages 80)" >"$work/expected.out"
+# The table of a forged index of one block holding the whole text: the scan
+# stops at block 1, so kiwi is found on page 1 only and ? lists 1 to 10.
+printf '\r\nkiwi, 1\r\n?%s\r\nEND' "$(pages 10)" >"$work/forged.out"
+
+# Little-endian two's complement numbers, written straight out (a command
+# substitution would drop their zero bytes).
+le16() {
+  local v=$(($1 & 0xFFFF))
+  printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $((v >> 8)))"
+}
+le32() {
+  local v=$(($1 & 0xFFFFFFFF))
+  le16 $((v & 0xFFFF))
+  le16 $((v >> 16))
+}
+# index_file TEXTLENGTH BOOKMARK_BLOCK PAGE LINE LASTBLOCK LASTPAGE OFFSET...
+index_file() {
+  le32 $((-$1))
+  le16 "$2"
+  le16 "$3"
+  le16 "$4"
+  le16 "$5"
+  le16 "$6"
+  shift 6
+  local offset
+  for offset in "$@"; do le32 "$offset"; done
+}
+# The offsets of blocks 2 to 8 and the end of the text.
+offsets=()
+for ((k = 2; k <= 8; k++)); do offsets+=($(((k - 1) * 240 * lineBytes))); done
+offsets+=("$textLength")
+
+# run_concord NAME EXPECTED: a run on book.txt with words.in; the index file
+# (if any) must come out byte for byte as it went in, and no file may
+# appear beside the text.
+run_concord() {
+  local name=$1 expected=$2 code
+  local before
+  before=$(cd "$work" && ls -A)
+  [[ -e $work/book.NDX ]] && cp "$work/book.NDX" "$work/index.before"
+  (cd "$work" && timeout 60 setsid -w "$CONCORD" book.txt <words.in >"$name.actual" 2>stderr)
+  code=$?
+  ((code == 0)) || fail "$name: exit code $code"
+  cmp -s "$expected" "$work/$name.actual" || fail "$name: standard output differs"
+  [[ -s $work/stderr ]] && fail "$name: wrote to standard error"
+  if [[ -e $work/index.before ]]; then
+    cmp -s "$work/index.before" "$work/book.NDX" || fail "$name: the index file was changed"
+    rm "$work/index.before"
+  fi
+  rm "$work/$name.actual" "$work/stderr"
+  [[ $(cd "$work" && ls -A) == "$before" ]] || fail "$name: files appeared: $(cd "$work" && ls -A)"
+}
+
+run_concord "no index file" "$work/expected.out"
+
+# Folio's bookmark anywhere in the book: Concord reads it and ignores it.
+index_file "$textLength" 3 4 5 8 0 "${offsets[@]}" >"$work/book.NDX"
+if [[ $(stat -c %s "$work/book.NDX") != 46 ]]; then fail "the hand-made index is not 46 bytes"; fi
+run_concord "index file with a bookmark" "$work/expected.out"
+
+index_file "$textLength" 1 0 0 1 10 "$textLength" >"$work/book.NDX"
+run_concord "forged index of one block" "$work/forged.out"
+
+# A length that does not match: invalid, the table is built, the file stays.
+index_file $((textLength + 1)) 1 0 0 8 0 "${offsets[@]}" >"$work/book.NDX"
+run_concord "index of another length" "$work/expected.out"
+
+# Thirteen bytes: not an index file at all.
+index_file "$textLength" 1 0 0 8 0 | head -c 13 >"$work/book.NDX"
+run_concord "index of 13 bytes" "$work/expected.out"
+rm "$work/book.NDX"
+
+# An index file written by Folio's save offer, under tmux.
+made_by_folio() {
+  local lib=${SOURCE_DIR:-}/tests/system/tmux_lib.sh
+  if [[ -z ${FOLIO:-} || ! -x $FOLIO ]]; then
+    echo "note: FOLIO is not set, so no index file is made by Folio"
+    return
+  fi
+  if ! command -v tmux >/dev/null; then
+    echo "note: tmux is missing, so no index file is made by Folio"
+    return
+  fi
+  if [[ ! -r $lib ]]; then
+    echo "note: tests/system/tmux_lib.sh is missing, so no index file is made by Folio"
+    return
+  fi
+  # shellcheck source=tmux_lib.sh
+  source "$lib"
+  folio_saves_index || return
+  index_file "$textLength" 1 0 0 8 0 "${offsets[@]}" >"$work/expected.NDX"
+  cmp -s "$work/expected.NDX" "$work/book.NDX" ||
+    fail "Folio's index file differs from the layout: $(od -An -tx1 "$work/book.NDX" | head -c 200)"
+  run_concord "index file from Folio" "$work/expected.out"
+  # The bookmark bytes 4 to 9 changed, as Folio's bookmark command does.
+  index_file 0 7 9 23 0 0 | tail -c +5 | head -c 6 |
+    dd of="$work/book.NDX" bs=1 seek=4 conv=notrunc status=none
+  run_concord "index file from Folio with a bookmark" "$work/expected.out"
+}
+made_by_folio
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "concord and the index file: read, same page lists, never changed"
