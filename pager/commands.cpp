@@ -14,8 +14,6 @@ constexpr int kLastRow = kLinesPerPage - 1;         // 23
 constexpr int kLastBlockPage = kPagesPerBlock - 1;  // 9
 constexpr int kAlignLimit = 15;                     // rows scrolled off that Align still takes back
 constexpr int kBlinkTicks = 4;
-constexpr int kStatusRow = 25;
-constexpr int kPageNumberColumn = 75;
 
 void Load(Pager& pager, Console& console) {
   LoadBlock(pager.text, console, kFolioStore, pager.view.block);
@@ -155,9 +153,10 @@ void SetBookmark(Pager& pager, Console& console) {
   if (pager.indexInUse) SaveBookmark(pager.text, console, pager.view);
   // The page number blinks twice as the sign that the mark is set.
   for (int blink = 0; blink < 2; ++blink) {
-    PrintAt(console.screen, "    ", kStatusRow, kPageNumberColumn, 7);
+    PrintAt(console.screen, "    ", kStatusRow, kPageNumberColumn, kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
-    PrintAt(console.screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, 7);
+    PrintAt(console.screen, pager.pageNumberText, kStatusRow, kPageNumberColumn,
+            kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
   }
 }

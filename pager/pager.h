@@ -3,6 +3,7 @@
 // history and the bookmark, the two prompts, and the program's life.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@
 constexpr int kHistoryDepth = 50;
 constexpr int kTransferEntry = 0;
 constexpr int kBookmarkEntry = 51;
+
+// Row 25 holds the status line, with the page number from column 75; the
+// prompts write over the same row.
+constexpr int kStatusRow = 25;
+constexpr int kPageNumberColumn = 75;
+constexpr uint8_t kStatusAttribute = 15;     // bright white on black
+constexpr uint8_t kPageNumberAttribute = 7;  // light grey on black
 
 // leftColumn moves in steps of 5 from 1. It stops at the last such column
 // that a 16-bit value holds, so Right can never wrap it round; every column

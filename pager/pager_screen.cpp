@@ -10,12 +10,8 @@
 namespace {
 
 constexpr int kWindowRows = 24;
-constexpr int kStatusRow = 25;
-constexpr int kPageNumberColumn = 75;
-constexpr uint8_t kTextAttribute = 23;       // white on blue
-constexpr uint8_t kFoundAttribute = 31;      // bright white on blue
-constexpr uint8_t kStatusAttribute = 15;     // bright white on black
-constexpr uint8_t kPageNumberAttribute = 7;  // light grey on black
+constexpr uint8_t kTextAttribute = 23;   // white on blue
+constexpr uint8_t kFoundAttribute = 31;  // bright white on blue
 
 }  // namespace
 

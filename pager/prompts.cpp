@@ -13,15 +13,12 @@
 
 namespace {
 
-constexpr int kPromptRow = 25;
 constexpr int kScanFieldColumn = 12;
 constexpr int kScanFieldLength = 40;
 constexpr int kScanLineLength = 75;  // the label and 64 blanks
 constexpr uint8_t kScanAttribute = 7;
-constexpr int kNumberFieldColumn = 75;
 constexpr int kNumberFieldLength = 4;
 constexpr uint8_t kNumberAttribute = 15;
-constexpr uint8_t kStatusAttribute = 15;
 
 // A fixed-length field edited key by key and written whole after every
 // change. Once it is full, a further character replaces the last one.
@@ -35,7 +32,7 @@ struct Field {
       : text(static_cast<size_t>(length), ' '), column(column), attribute(attribute) {}
 
   void Show(Console& console) const {
-    PrintAt(console.screen, text, kPromptRow, column, attribute);
+    PrintAt(console.screen, text, kStatusRow, column, attribute);
   }
   void Put(Console& console, char character) {
     if (count < static_cast<int>(text.size())) ++count;
@@ -67,8 +64,8 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
   std::string line = pager.ignoreCase ? "scan for : " : "Scan For : ";
   line.resize(kScanLineLength, ' ');
 
-  MoveCursor(console.screen, kPromptRow, kScanFieldColumn);
-  PrintAt(console.screen, line, kPromptRow, 1, kScanAttribute);
+  MoveCursor(console.screen, kStatusRow, kScanFieldColumn);
+  PrintAt(console.screen, line, kStatusRow, 1, kScanAttribute);
 
   Field field(kScanFieldLength, kScanFieldColumn, kScanAttribute);
   int next;
@@ -91,12 +88,12 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
     ScanForward(pager.text, console, pager.scanText, pager.ignoreCase, pager.view,
                 pager.highlightRow, pager.leftColumn);
   } else {
-    PrintAt(console.screen, pager.statusText, kPromptRow, 1, kStatusAttribute);
+    PrintAt(console.screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
   }
 }
 
 void PageNumberPrompt(Pager& pager, Console& console, int key) {
-  Field field(kNumberFieldLength, kNumberFieldColumn, kNumberAttribute);
+  Field field(kNumberFieldLength, kPageNumberColumn, kNumberAttribute);
   field.Show(console);
 
   // The key that opened the prompt is its first key.

@@ -17,7 +17,7 @@
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
-// "L<i>" for line i, the given lines replaced by texts of their own.
+// The text of line i in a numbered text.
 inline std::string LineText(int line) {
   return "L" + std::to_string(line);
 }
@@ -29,7 +29,7 @@ inline std::string NumberedLines(int count) {
   return text;
 }
 
-// A text of count lines in which line i holds lines[i - 1] where given.
+// A text whose line i holds lines[i - 1].
 inline std::string TextOfLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
