@@ -47,6 +47,17 @@ inline std::string Trimmed(const std::string& row) {
   return last == std::string::npos ? std::string() : row.substr(0, last + 1);
 }
 
+// A scripted terminal that also keeps row 25 of every screen pushed out for
+// a progress mark, such as the messages of the start-up.
+class RecordingTerminal : public ScriptedTerminal {
+ public:
+  void Present(const TextScreen& screen) override {
+    ScriptedTerminal::Present(screen);
+    presentedRow25.push_back(Trimmed(screen.RowText(25)));
+  }
+  std::vector<std::string> presentedRow25;
+};
+
 class PagerTest : public ::testing::Test {
  protected:
   PagerTest() : pager(std::make_unique<Pager>()) {
@@ -101,7 +112,7 @@ class PagerTest : public ::testing::Test {
   const ViewPosition& Entry(int k) const { return pager->history.entries[k]; }
 
   TempDir dir;
-  ScriptedTerminal terminal;
+  RecordingTerminal terminal;
   Console console;
   std::unique_ptr<Pager> pager;
   std::string path;

@@ -24,6 +24,9 @@ class RunFolioTest : public PagerTest {
   int RunWith(const std::string& tail, std::initializer_list<int> keys) {
     terminal.keys.assign(keys.begin(), keys.end());
     terminal.shownAtKey.clear();
+    terminal.presentedRow25.clear();
+    // Every run starts with its first progress mark shown at once.
+    console.lastProgressMs = 0;
     pager = std::make_unique<Pager>();
     try {
       RunFolio(*pager, console, tail);
@@ -33,6 +36,12 @@ class RunFolioTest : public PagerTest {
     return 0;
   }
   std::string Output() const { return TempDir::Read(output); }
+  bool Presented(const std::string& message) const {
+    for (const std::string& row : terminal.presentedRow25) {
+      if (row.rfind(message, 0) == 0) return true;
+    }
+    return false;
+  }
   std::string Row(int shown, int row) const {
     return Trimmed(terminal.shownAtKey.at(static_cast<size_t>(shown)).RowText(row));
   }
@@ -76,14 +85,17 @@ TEST_F(RunFolioTest, SavedIndexFileIsReadAtTheNextStartWithoutAPass) {
 
   // First start: the pass, then the offer, answered with Y.
   EXPECT_EQ(RunWith(file, {'Y'}), 0);
+  EXPECT_TRUE(Presented("Building Page Index, Please wait ..."));
   EXPECT_EQ(Row(0, 25), "Save Index to disk for faster future loading (Y/N - only 42 bytes) ?");
   EXPECT_TRUE(pager->indexInUse);
   std::string saved = TempDir::Read(index);
   ASSERT_EQ(saved.size(), 42u);
 
-  // Second start: the first key the pager waits for is a command, so no
-  // pass ran (a pass over 7 blocks always ends in the offer).
+  // Second start: the table is read, and no pass runs; the first key the
+  // pager waits for is a command (a pass over 7 blocks ends in the offer).
   EXPECT_EQ(RunWith(file, {keys::kEnd}), 0);
+  EXPECT_TRUE(Presented("Reading Page Index, Please wait ..."));
+  EXPECT_FALSE(Presented("Building"));
   EXPECT_TRUE(pager->indexInUse);
   ASSERT_EQ(terminal.shownAtKey.size(), 2u);
   EXPECT_EQ(Row(0, 1), "L1");
