@@ -178,4 +178,45 @@ TEST_P(ShortenedText, AReadErrorEndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ShortenedText, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Folio" : "Concord"; });
 
+TEST_F(BlockLoaderTest, OffsetsPast2GiB) {
+  // A sparse text: one line of zero bytes 2 GiB long, then 599 short lines.
+  // The table is the one the pass gives (reading 2 GiB here would be slow).
+  const int64_t firstLineEnd = kIndexableLength + 100;
+  MadeText rest;
+  for (int i = 2; i <= 600; ++i) rest.Add("line " + std::to_string(i), "\r\n");
+  std::string name = dir.File("huge.txt");
+  int handle = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(handle, 0);
+  std::string tail = "\r\n" + rest.bytes;
+  ASSERT_EQ(pwrite(handle, tail.data(), tail.size(), firstLineEnd),
+            static_cast<ssize_t>(tail.size()));
+  close(handle);
+  text->textFileName = name;
+  text->textLength = firstLineEnd + static_cast<int64_t>(tail.size());
+  text->lastBlock = 3;
+  text->lastPage = 5;
+  text->blockTable[1] = 0;
+  text->blockTable[2] = firstLineEnd + 2 + rest.StartOf(240);
+  text->blockTable[3] = firstLineEnd + 2 + rest.StartOf(480);
+  text->blockTable[4] = text->textLength;
+
+  LoadBlock(*text, console, kFolioStore, 2);
+  EXPECT_EQ(LineRow(0), RowOf("line 241"));
+  EXPECT_EQ(LineRow(263), RowOf("line 504"));
+
+  // The scan's file pass reads from past 2 GiB as well.
+  ViewPosition view{2, 0, 0};
+  int highlightRow = 0;
+  int leftColumn = 1;
+  ScanForward(*text, console, "line 590", false, view, highlightRow, leftColumn);
+  EXPECT_EQ(view, (ViewPosition{3, 4, 0}));
+  EXPECT_EQ(highlightRow, 14);
+
+  // Such a text is never offered an index file.
+  text->lastBlock = 7;
+  terminal.keys = {'Y'};
+  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_TRUE(terminal.shownAtKey.empty());
+}
+
 }  // namespace

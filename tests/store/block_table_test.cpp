@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "console/text_screen.h"
+#include "store/line_ends.h"
 #include "store/paged_text.h"
 #include "tests/store/store_fixture.h"
 
@@ -268,6 +271,26 @@ TEST_F(BlockTableTest, BinaryAndZeroBytesAreOrdinaryLineBytes) {
   UseText(made.bytes);
   Build();
   ExpectTableOf(made, 2, 60 / 24);
+}
+
+TEST(FindLineEnd, AgreesWithAByteByByteSearch) {
+  // Bytes near CR and LF in value, and the high bytes, are the ones a
+  // word-at-a-time test could mistake.
+  const char alphabet[] = {'\r', '\n', '\x0C', '\x0E', '\x09', '\x0B', '\x8D', '\x8A', 'a', '\0'};
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string chunk(random() % 40, 'x');
+    for (char& c : chunk) {
+      if (random() % 4 == 0) c = alphabet[random() % sizeof alphabet];
+    }
+    for (size_t pos = 0; pos <= chunk.size(); ++pos) {
+      size_t expected = pos;
+      while (expected < chunk.size() && chunk[expected] != '\r' && chunk[expected] != '\n') {
+        ++expected;
+      }
+      ASSERT_EQ(FindLineEnd(chunk.data(), pos, chunk.size()), expected) << round << " " << pos;
+    }
+  }
 }
 
 }  // namespace

@@ -379,4 +379,22 @@ TEST_F(IndexFileTest, ASaveThatFailsLeavesTheEarlierFileAndSaysSo) {
   EXPECT_EQ(entries, 3);  // the text, the earlier index file, standard output
 }
 
+TEST_F(IndexFileTest, AReadOnlyIndexFileIsReadAndItsBookmarkLeftAlone) {
+  UseSevenBlocks();
+  dir.Write("story.NDX", kSevenBlocksIndex);
+  ASSERT_EQ(chmod(text->indexFileName.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  std::string report;
+  bool ran = RunUnprivileged(
+      [&] {
+        bool valid = ReadIndexFile(*text, console, nullptr);
+        SaveBookmark(*text, console, ViewPosition{2, 2, 2});
+        return std::string(valid ? "valid" : "invalid");
+      },
+      report);
+  if (!ran) GTEST_SKIP() << report;
+  EXPECT_EQ(report, "valid");
+  EXPECT_EQ(IndexBytes(), kSevenBlocksIndex);
+}
+
 }  // namespace
