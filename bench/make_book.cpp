@@ -1,0 +1,165 @@
+// make_book: writes long test books and word lists drawn from them. The
+// same arguments always give the same bytes.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "bench/book_generator.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  make_book --lines N [--seed S] [--lf] [--out FILE]\n"
+    "      A book of N lines of 0 to 150 characters, with CR LF line ends\n"
+    "      (LF alone with --lf).\n"
+    "  make_book --words N --from BOOK [--seed S] [--question K] [--blank K]\n"
+    "            [--long K] [--absent K] [--out FILE]\n"
+    "      N words drawn from BOOK, one a line with CR LF, then END. Of them, K\n"
+    "      hold \"?\" in place of letters, K are two words with a blank between,\n"
+    "      K are 42 to 60 characters lying across a 4,096-byte window edge,\n"
+    "      and K occur in no book at all; the rest are distinct words of BOOK.\n"
+    "  make_book --markers N\n"
+    "      The marker words of a book of N lines, one a line: the word, its\n"
+    "      line, its column, and the page Concord lists for it (- for none).\n"
+    "Output goes to standard output unless --out names a file.\n";
+
+struct Arguments {
+  long long lines = -1;
+  long long words = -1;
+  long long markers = -1;
+  unsigned long long seed = 1;
+  bool lf = false;
+  std::string from;
+  std::string out;
+  int question = 0;
+  int blank = 0;
+  int longWords = 0;
+  int absent = 0;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::cerr << "make_book: " << message << "\n" << kUsage;
+  std::exit(2);
+}
+
+long long Number(const char* text, const char* option) {
+  char* end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < 0)
+    Fail(std::string(option) + " wants a number of 0 or more, not \"" + text + "\"");
+  return value;
+}
+
+Arguments Parse(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--help") {
+      std::cout << kUsage;
+      std::exit(0);
+    }
+    if (option == "--lf") {
+      arguments.lf = true;
+      continue;
+    }
+    if (i + 1 >= argc) Fail(option + " needs a value");
+    const char* value = argv[++i];
+    if (option == "--lines") {
+      arguments.lines = Number(value, "--lines");
+    } else if (option == "--words") {
+      arguments.words = Number(value, "--words");
+    } else if (option == "--markers") {
+      arguments.markers = Number(value, "--markers");
+    } else if (option == "--seed") {
+      arguments.seed = static_cast<unsigned long long>(Number(value, "--seed"));
+    } else if (option == "--from") {
+      arguments.from = value;
+    } else if (option == "--out") {
+      arguments.out = value;
+    } else if (option == "--question") {
+      arguments.question = static_cast<int>(Number(value, "--question"));
+    } else if (option == "--blank") {
+      arguments.blank = static_cast<int>(Number(value, "--blank"));
+    } else if (option == "--long") {
+      arguments.longWords = static_cast<int>(Number(value, "--long"));
+    } else if (option == "--absent") {
+      arguments.absent = static_cast<int>(Number(value, "--absent"));
+    } else {
+      Fail("unknown option " + option);
+    }
+  }
+  int modes = (arguments.lines >= 0) + (arguments.words >= 0) + (arguments.markers >= 0);
+  if (modes != 1) Fail("give exactly one of --lines, --words and --markers");
+  if (arguments.words >= 0 && arguments.from.empty()) Fail("--words needs --from BOOK");
+  return arguments;
+}
+
+// Standard output or the file named; a failed write ends the program, so
+// a benchmark never runs on a half-written book.
+class Output {
+ public:
+  explicit Output(const std::string& name) : name_(name) {
+    file_ = name.empty() ? stdout : std::fopen(name.c_str(), "wb");
+    if (file_ == nullptr) Fail("cannot create " + name + ": " + std::strerror(errno));
+  }
+  void Write(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Broken();
+  }
+  void Close() {
+    if (std::fflush(file_) != 0) Broken();
+    if (file_ != stdout && std::fclose(file_) != 0) Broken();
+  }
+
+ private:
+  [[noreturn]] void Broken() {
+    std::cerr << "make_book: cannot write " << (name_.empty() ? "standard output" : name_) << ": "
+              << std::strerror(errno) << "\n";
+    std::exit(1);
+  }
+  std::string name_;
+  std::FILE* file_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments = Parse(argc, argv);
+  Output output(arguments.out);
+
+  if (arguments.lines >= 0) {
+    book::BookOptions options;
+    options.lines = arguments.lines;
+    options.seed = arguments.seed;
+    options.crlf = !arguments.lf;
+    book::WriteBook(options, [&output](std::string_view piece) { output.Write(piece); });
+  } else if (arguments.markers >= 0) {
+    for (const book::Marker& marker : book::BookMarkers(arguments.markers)) {
+      std::string page = marker.findable ? std::to_string(book::PageOfLine(marker.line)) : "-";
+      output.Write(marker.word + " " + std::to_string(marker.line) + " " +
+                   std::to_string(marker.column) + " " + page + "\n");
+    }
+  } else {
+    std::ifstream in(arguments.from, std::ios::binary);
+    if (!in) Fail("cannot read " + arguments.from);
+    std::ostringstream text;
+    text << in.rdbuf();
+    book::WordListOptions options;
+    options.count = static_cast<int>(arguments.words);
+    options.seed = arguments.seed;
+    options.questionWords = arguments.question;
+    options.blankWords = arguments.blank;
+    options.longWords = arguments.longWords;
+    options.absentWords = arguments.absent;
+    output.Write(book::MakeWordList(text.str(), options));
+  }
+  output.Close();
+  return 0;
+}

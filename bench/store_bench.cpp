@@ -1,0 +1,170 @@
+// In-process measurements of what a Folio reader waits for, on a book of
+// 176,400 lines: a block load in the middle of the book, a repaint, and
+// whole key turns as the command loop makes them (the command, the repaint
+// and the wait for the next key) for PgDn across a block edge and for End.
+//
+// The book is generated into a temporary folder, unless --book=FILE names
+// one. No terminal is involved: the null terminal below takes the place of
+// the real one, so what is measured is the program's own work.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bench/book_generator.h"
+#include "console/key_decoder.h"
+#include "pager/pager.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int64_t kBookLines = kMaxLines;
+constexpr int kMiddleBlock = (kMaxBlocks + 1) / 2;  // 368 of 735
+
+// Shows nothing and answers every wait with Esc, which also declines the
+// offer to save an index file.
+class NullTerminal : public Terminal {
+ public:
+  void Present(const TextScreen&) override {}
+  int WaitKey(const TextScreen&) override { return keys::kEsc; }
+  void DiscardTypeAhead() override {}
+  void Pause(const TextScreen&, int) override {}
+  void Bell() override {}
+};
+
+std::string bookPath;
+
+// A pager started on the book as Folio starts, with its output going
+// nowhere.
+struct Reader {
+  NullTerminal terminal;
+  Console console;
+  std::unique_ptr<Pager> pager = std::make_unique<Pager>();
+
+  Reader() {
+    console.terminal = &terminal;
+    console.io.outFd = open("/dev/null", O_WRONLY);
+    pager->statusText = BuildStatusText();
+    StartUp(pager->text, console, kFolioStore, bookPath, FolioUsage(),
+            &pager->history.entries[kBookmarkEntry]);
+  }
+  ~Reader() { close(console.io.outFd); }
+
+  void Place(ViewPosition view) {
+    pager->view = view;
+    pager->leftColumn = 1;
+    pager->highlightRow = 0;
+    LoadBlock(pager->text, console, kFolioStore, view.block);
+  }
+
+  // One turn of the command loop: the command of the key, the repaint and
+  // the wait for the next key.
+  void KeyTurn(int key) {
+    RunCommand(*pager, console, key);
+    DrawScreen(*pager, console);
+    benchmark::DoNotOptimize(ReadKey(console));
+  }
+};
+
+// The book must be what the figures claim to be measured on.
+bool CheckBook(benchmark::State& state, const Reader& reader) {
+  if (reader.pager->text.lastBlock != kMaxBlocks) {
+    state.SkipWithError("the book does not have 735 blocks");
+    return false;
+  }
+  return true;
+}
+
+void BM_LoadBlock(benchmark::State& state) {
+  Reader reader;
+  if (!CheckBook(state, reader)) return;
+  for (auto _ : state) {
+    LoadBlock(reader.pager->text, reader.console, kFolioStore, kMiddleBlock);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LoadBlock)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawScreen(benchmark::State& state) {
+  Reader reader;
+  if (!CheckBook(state, reader)) return;
+  // A window that starts inside a page, so it runs across a page break.
+  reader.Place({kMiddleBlock, 4, 7});
+  for (auto _ : state) {
+    DrawScreen(*reader.pager, reader.console);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawScreen)->Unit(benchmark::kMicrosecond);
+
+// PgDn on the last page of a block: the next block is loaded.
+void BM_KeyTurn_PgDnAcrossBlockEdge(benchmark::State& state) {
+  Reader reader;
+  if (!CheckBook(state, reader)) return;
+  const ViewPosition before{kMiddleBlock, kPagesPerBlock - 1, 5};
+  reader.Place(before);
+  reader.KeyTurn(keys::kPgDn);
+  if (reader.pager->view != ViewPosition{kMiddleBlock + 1, 0, 5}) {
+    state.SkipWithError("PgDn did not cross into the next block");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    reader.Place(before);
+    state.ResumeTiming();
+    reader.KeyTurn(keys::kPgDn);
+  }
+}
+BENCHMARK(BM_KeyTurn_PgDnAcrossBlockEdge)->Unit(benchmark::kMicrosecond);
+
+// End from the middle: the last block is loaded.
+void BM_KeyTurn_End(benchmark::State& state) {
+  Reader reader;
+  if (!CheckBook(state, reader)) return;
+  const ViewPosition before{kMiddleBlock, 3, 0};
+  reader.Place(before);
+  reader.KeyTurn(keys::kEnd);
+  if (reader.pager->view.block != kMaxBlocks) {
+    state.SkipWithError("End did not reach the last block");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    reader.Place(before);
+    state.ResumeTiming();
+    reader.KeyTurn(keys::kEnd);
+  }
+}
+BENCHMARK(BM_KeyTurn_End)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --book=FILE is ours; every other argument is Google Benchmark's.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--book=", 7) == 0) {
+      bookPath = argv[i] + 7;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+
+  std::optional<TempDir> folder;
+  if (bookPath.empty()) {
+    folder.emplace();
+    bookPath = folder->Write("book.txt", book::MakeBook({kBookLines, 1, true}));
+  }
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
