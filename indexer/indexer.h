@@ -25,7 +25,9 @@ std::string NormaliseWord(const std::string& word);
 // as a whole word, in increasing order, as the pages are found.
 void WritePageList(Indexer& indexer, Console& console);
 
-// Prompts for words on standard input until END (or the end of the input).
+// Prompts for words on standard input until END. A word ends at CR, or at
+// an LF that does not directly follow a CR; the end of the input completes
+// the word in progress and then ends the loop as END does.
 void WordLoop(Indexer& indexer, Console& console);
 
 // The whole life of Concord: start-up, the word loop and the closing screen.
