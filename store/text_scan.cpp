@@ -4,6 +4,7 @@
 // read the rest of the text in raw 4,096-byte windows, only to pick the next
 // block worth loading, where the row test decides again.
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -40,11 +41,29 @@ constexpr std::string_view kLineMessage =
 static_assert(kLineMessage.size() == kScreenColumns);
 
 ScanProfile LineProfile(bool ignoreCase) {
-  return {kFolioStore, ignoreCase, false, kLastTextRow, kLineMessage, 25, 1, 25, 16, true};
+  return {.store = kFolioStore,
+          .ignoreCase = ignoreCase,
+          .wholeWord = false,
+          .lastRow = kLastTextRow,
+          .message = kLineMessage,
+          .messageRow = 25,
+          .messageColumn = 1,
+          .spinnerRow = 25,
+          .spinnerColumn = 16,
+          .cursorOnSpinner = true};
 }
 
 ScanProfile WordProfile() {
-  return {kConcordStore, true, true, kRowsPerPage - 1, "Scanning . . . ", 1, 60, 1, 75, false};
+  return {.store = kConcordStore,
+          .ignoreCase = true,
+          .wholeWord = true,
+          .lastRow = kRowsPerPage - 1,
+          .message = "Scanning . . . ",
+          .messageRow = 1,
+          .messageColumn = 60,
+          .spinnerRow = 1,
+          .spinnerColumn = 75,
+          .cursorOnSpinner = false};
 }
 
 bool Contains(const ScanProfile& profile, std::string_view text, std::string_view pattern) {
@@ -71,8 +90,9 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
   FilePrimitives& files = console.files;
   int handle = files.OpenFile(text.textFileName);
   files.SeekFile(handle, text.blockTable[first]);
-  if (profile.cursorOnSpinner)
+  if (profile.cursorOnSpinner) {
     MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
+  }
   // The tail of the previous window stands in front of the new bytes, so an
   // occurrence across a window boundary is seen.
   std::array<char, kCarriedTail + kChunkSize> window;
