@@ -54,6 +54,8 @@ struct SignalState {
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
+  // True when the stop handler gave the terminal back to the shell.
+  volatile sig_atomic_t leftForStop = 0;
   int ttyFd = -1;
   // The write end of a pipe that wakes a wait when a flag was set.
   int wakeFd = -1;
@@ -83,8 +85,11 @@ void WriteAll(int fd, const char* bytes, size_t length) {
   }
 }
 
+// Puts the terminal back as the shell had it, once: a terminal already
+// given back for a stop is the shell's again, and is left alone.
 void RestoreFromSignal() {
   if (!signalState.active) return;
+  signalState.active = 0;
   WriteAll(signalState.ttyFd, signalState.leave.data(), signalState.leaveLength);
   tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.saved);
 }
@@ -118,7 +123,10 @@ void InstallHandler(int signal, void (*handler)(int));
 // process stops, and when it goes on the waits repaint the whole screen.
 void OnStopSignal(int signal) {
   int savedErrno = errno;
-  RestoreFromSignal();
+  if (signalState.active) {
+    RestoreFromSignal();
+    signalState.leftForStop = 1;
+  }
   SetDefaultAndRaise(signal);
   // Here the process has been continued.
   InstallHandler(signal, OnStopSignal);
@@ -143,6 +151,11 @@ void InstallHandler(int signal, void (*handler)(int)) {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
+  // When the program was started by a script, the shell may take the
+  // terminal back before the handler has restored it; with SIGTTOU
+  // blocked the restore still goes through instead of stopping the
+  // process in the middle of it.
+  sigaddset(&action.sa_mask, SIGTTOU);
   sigaction(signal, &action, nullptr);
 }
 
@@ -404,8 +417,8 @@ class TtyTerminal : public Terminal {
   void PrepareLeaveBytes() {
     std::string leave = CapabilityBytes("sgr0") + CapabilityBytes("op") + CapabilityBytes("cnorm") +
                         CapabilityBytes("rmcup");
-    std::string second = CapabilityBytes("smcup");
-    hasSecondScreen_ = !second.empty();
+    enterBytes_ = CapabilityBytes("smcup");
+    hasSecondScreen_ = !enterBytes_.empty();
     clearBytes_ = CapabilityBytes("clear");
     // Without a second screen the shell's prompt should at least start on a
     // line of its own.
@@ -432,9 +445,15 @@ class TtyTerminal : public Terminal {
     bool redraw = false;
     if (signalState.resumed) {
       signalState.resumed = 0;
-      // The handler gave the terminal back to the shell. Leaving curses
-      // properly and drawing again restores its modes and its screen.
-      endwin();
+      // The modes may have been changed meanwhile (the shell sets its own);
+      // the second screen is entered again only when the stop handler left
+      // it, so that the terminal's saved cursor stays where the shell is.
+      reset_prog_mode();
+      if (signalState.leftForStop) {
+        signalState.leftForStop = 0;
+        WriteAll(ttyFd_, enterBytes_.data(), enterBytes_.size());
+      }
+      signalState.active = 1;
       redraw = true;
     }
     if (signalState.resized) {
@@ -501,6 +520,7 @@ class TtyTerminal : public Terminal {
   bool closed_ = false;
   bool fitted_ = true;
   bool hasSecondScreen_ = true;
+  std::string enterBytes_;
   std::string clearBytes_;
   SCREEN* screen_ = nullptr;
   FILE* output_ = nullptr;

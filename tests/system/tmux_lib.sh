@@ -1,0 +1,276 @@
+# Helpers for the tests that run the programs in a real terminal: a private
+# tmux server whose one pane holds an interactive shell, commands run in it
+# as a user would type them, and the screen read back with capture-pane.
+#
+# Source this file, then call tmux_setup once. Everything it makes (a work
+# folder, the tmux server) is removed when the test script exits, however it
+# exits.
+#
+#   tmux_setup                  skips the test (exit 77) when tmux is missing
+#   tmux_start COLS ROWS [TERM] a new pane of that size with a shell in $work
+#   pane_run COMMAND...         runs the command in the pane; the terminal
+#                               modes before and after it and its exit code
+#                               are kept by a small wrapper
+#   pane_wait_exit [SECONDS]    waits for the command to end; sets exit_code
+#   wait_for_text TEXT [SECONDS] waits until the screen shows the text
+#   pane_screen                 the screen as text, one line per row
+#   pane_row N                  row N (from 1) of the screen
+#   after_command               the rows below the command line
+#   pane_cells N                row N as "character fg bg flags" per cell
+#   modes_unchanged NAME        checks the modes before and after are equal
+#   check / fail / finish       counting of failures; finish ends the test
+
+# Programs' text and the screen read back are UTF-8.
+export LC_ALL=C.UTF-8
+unset TMUX
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# check NAME COMMAND...: runs the command and fails with the name when it
+# does not succeed.
+check() {
+  local name=$1
+  shift
+  if ! "$@"; then fail "$name"; fi
+}
+# matches TEXT REGEX: for check, as [[ =~ ]] cannot be passed as a command.
+matches() { [[ $1 =~ $2 ]]; }
+finish() {
+  if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+
+tmux_setup() {
+  if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed, so there is no terminal to run the programs in"
+    exit 77
+  fi
+  work=$(mktemp -d "${TMPDIR:-/tmp}/folio-tmux-XXXXXX")
+  tmux_socket=
+  trap tmux_cleanup EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  # The wrapper that every command in the pane runs under: it keeps the
+  # terminal modes before and after the command, and the command's exit
+  # code, where the test can read them. It handles Ctrl+C itself (without
+  # ignoring it, which the command would inherit) so that it lives to take
+  # the modes after the command has died of it.
+  # The files go to the shell's folder, the work folder, so that command
+  # lines stay short and fit on one row.
+  cat >"$work/run.sh" <<'EOF'
+trap ':' INT QUIT
+stty -g >modes.before
+"$@"
+code=$?
+stty -g >modes.after
+echo "$code" >exit.tmp && mv exit.tmp exit
+EOF
+}
+
+tmux_cleanup() {
+  [[ -n $tmux_socket ]] && tmux -L "$tmux_socket" kill-server >/dev/null 2>&1
+  if [[ -n ${work:-} ]]; then
+    chmod -R u+rwx "$work" 2>/dev/null
+    rm -rf "$work"
+  fi
+}
+
+tmx() { tmux -u -L "$tmux_socket" "$@"; }
+
+# tmux_start COLS ROWS [TERM]: ends any earlier server and starts a fresh
+# one, on a socket of its own, with one pane. The shell ends by itself after
+# a while, so that not even a killed test leaves a tmux server behind for
+# long.
+tmux_servers=0
+tmux_start() {
+  local columns=$1 rows=$2 term=${3:-screen}
+  [[ -n $tmux_socket ]] && tmx kill-server >/dev/null 2>&1
+  tmux_servers=$((tmux_servers + 1))
+  tmux_socket="folio-test-$$-$tmux_servers"
+  tmx -f /dev/null new-session -d -s test -x "$columns" -y "$rows" -c "$work" \
+    env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 TERM="$term" PS1='$ ' HISTFILE= \
+    timeout --foreground 600 bash --norc --noprofile -i
+  tmx set-option -g status off
+  tmx set-option -g window-size manual
+  # A bell in the pane leaves a mark in the work folder.
+  tmx set-hook -g alert-bell "run-shell 'touch $work/bell'"
+  wait_for_text '$' 10 || fail "the shell in the pane did not start"
+}
+
+tmux_resize() { tmx resize-window -t test -x "$1" -y "$2"; }
+
+# pane_type TEXT: types the text and Enter in the pane.
+pane_type() {
+  tmx send-keys -t test -l "$1"
+  tmx send-keys -t test Enter
+}
+
+# pane_keys KEY...: presses keys by their tmux names (PageDown, C-z, ...).
+pane_keys() { tmx send-keys -t test "$@"; }
+
+# pane_clear: clears the pane and waits until only the prompt is left on it.
+pane_clear() {
+  local waited=0
+  pane_type clear
+  until [[ $(pane_screen | tr -d ' \n') == '$' ]]; do
+    if ((waited >= 200)); then
+      fail "the pane could not be cleared"
+      return 1
+    fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+}
+
+pane_run() {
+  rm -f "$work/exit" "$work/modes.before" "$work/modes.after"
+  local line
+  pane_clear
+  printf -v line '%q ' sh run.sh "$@"
+  pane_type "${line% }"
+}
+
+pane_wait_exit() {
+  local seconds=${1:-10} waited=0
+  exit_code=
+  while [[ ! -e $work/exit ]]; do
+    if ((waited >= seconds * 20)); then
+      fail "the command in the pane did not end within $seconds s"
+      pane_screen | sed 's/^/  | /'
+      return 1
+    fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  exit_code=$(cat "$work/exit")
+}
+
+pane_screen() { tmx capture-pane -p -t test 2>/dev/null; }
+
+pane_row() { pane_screen | sed -n "$1p"; }
+
+# after_command: the rows below the command line that pane_run typed, as the
+# program left them on the normal screen.
+after_command() { pane_screen | sed -n '/run\.sh/,$p' | sed 1d; }
+
+# wait_for_text TEXT [SECONDS]: true once the screen shows the text.
+wait_for_text() {
+  local text=$1 seconds=${2:-10} waited=0
+  until pane_screen | grep -qF -- "$text"; do
+    if ((waited >= seconds * 20)); then return 1; fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+}
+
+# wait_for_line TEXT [SECONDS]: true once a row of the screen is exactly
+# the text (rows are read without their trailing blanks).
+wait_for_line() {
+  local text=$1 seconds=${2:-10} waited=0
+  until pane_screen | grep -qxF -- "$text"; do
+    if ((waited >= seconds * 20)); then return 1; fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+}
+
+# wait_for_gone TEXT [SECONDS]: true once the screen no longer shows it.
+wait_for_gone() {
+  local text=$1 seconds=${2:-10} waited=0
+  while pane_screen | grep -qF -- "$text"; do
+    if ((waited >= seconds * 20)); then return 1; fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+}
+
+# expect_text NAME TEXT [SECONDS]: fails with the name and shows the screen
+# when the text does not appear.
+expect_text() {
+  if ! wait_for_text "$2" "${3:-10}"; then
+    fail "$1: the screen does not show \"$2\""
+    pane_screen | sed 's/^/  | /'
+    return 1
+  fi
+}
+
+modes_unchanged() {
+  if [[ ! -s $work/modes.before || ! -s $work/modes.after ]]; then
+    fail "$1: the terminal modes were not recorded"
+  elif ! cmp -s "$work/modes.before" "$work/modes.after"; then
+    fail "$1: the terminal modes changed: $(cat "$work/modes.before") -> $(cat "$work/modes.after")"
+  fi
+}
+
+# pane_cells N: the cells of row N, one line each: the character, the
+# foreground and background colour numbers (the terminal's defaults count
+# as 7 on 0, light grey on black) and the flags b (bold) and k (blink).
+# capture-pane -e writes a change of colour only where it happens, so the
+# colours in force at the start of row N come from the rows above it.
+pane_cells() {
+  local row=$1 number=0 line rest codes final
+  sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink=''
+  while IFS= read -r line; do
+    number=$((number + 1))
+    if ((number < row)); then
+      while [[ $line == *$'\e['* ]]; do
+        rest=${line#*$'\e['}
+        codes=${rest%%[A-Za-z]*}
+        final=${rest:${#codes}:1}
+        [[ $final == m ]] && apply_sgr "$codes"
+        line=${rest:${#codes}+1}
+      done
+      continue
+    fi
+    while [[ -n $line ]]; do
+      if [[ $line == $'\e['* ]]; then
+        rest=${line#$'\e['}
+        codes=${rest%%[A-Za-z]*}
+        final=${rest:${#codes}:1}
+        [[ $final == m ]] && apply_sgr "$codes"
+        line=${rest:${#codes}+1}
+        continue
+      fi
+      printf '%s %d %d %s%s\n' "${line:0:1}" "$sgr_fg" "$sgr_bg" "$sgr_bold" "$sgr_blink"
+      line=${line:1}
+    done
+    break
+  done < <(tmx capture-pane -p -e -t test)
+}
+
+# apply_sgr CODES: one "select graphic rendition" (the numbers between
+# "Esc [" and "m") applied to sgr_fg, sgr_bg, sgr_bold and sgr_blink.
+apply_sgr() {
+  local -a parts
+  local i code
+  IFS=';' read -ra parts <<<"${1:-0}"
+  for ((i = 0; i < ${#parts[@]}; i++)); do
+    code=$((10#${parts[i]:-0}))
+    case $code in
+      0) sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink='' ;;
+      1) sgr_bold=b ;;
+      22) sgr_bold='' ;;
+      5) sgr_blink=k ;;
+      25) sgr_blink='' ;;
+      3[0-7]) sgr_fg=$((code - 30)) ;;
+      39) sgr_fg=7 ;;
+      4[0-7]) sgr_bg=$((code - 40)) ;;
+      49) sgr_bg=0 ;;
+      9[0-7]) sgr_fg=$((code - 90 + 8)) ;;
+      10[0-7]) sgr_bg=$((code - 100 + 8)) ;;
+      38 | 48)
+        if [[ ${parts[i + 1]:-} == 5 ]]; then
+          if ((code == 38)); then sgr_fg=${parts[i + 2]}; else sgr_bg=${parts[i + 2]}; fi
+          i=$((i + 2))
+        fi
+        ;;
+    esac
+  done
+}
