@@ -7,19 +7,25 @@
 
 set -u
 : "${CONCORD:?CONCORD must name the built concord}"
+: "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 
 if ! command -v setsid >/dev/null; then
   echo "SKIP: setsid is missing, so concord cannot be run without a terminal"
   exit 77
 fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/concord-index-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tmux_lib.sh
+source "$SOURCE_DIR/tests/system/tmux_lib.sh"
+# With tmux, Folio makes an index file too; tmux_setup then makes the work
+# folder and removes it, with the tmux server, at the end.
+if command -v tmux >/dev/null; then
+  tmux_setup
+  have_tmux=1
+else
+  echo "note: tmux is missing, so no index file is made by Folio"
+  work=$(mktemp -d "${TMPDIR:-/tmp}/concord-index-XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  have_tmux=0
+fi
 
 # A book of 1,700 lines of 32 characters and CR LF: 7 full blocks and 20
 # lines of block 8 (lastBlock 8, lastPage 0), with kiwi on lines 5, 1000
@@ -80,7 +86,7 @@ offsets+=("$textLength")
 run_concord() {
   local name=$1 expected=$2 code
   local before
-  before=$(cd "$work" && ls -A)
+  before=$(cd "$work" && ls -A -I 'run.sh' -I 'exit' -I 'modes.*')
   [[ -e $work/book.NDX ]] && cp "$work/book.NDX" "$work/index.before"
   (cd "$work" && timeout 60 setsid -w "$CONCORD" book.txt <words.in >"$name.actual" 2>stderr)
   code=$?
@@ -92,7 +98,8 @@ run_concord() {
     rm "$work/index.before"
   fi
   rm "$work/$name.actual" "$work/stderr"
-  [[ $(cd "$work" && ls -A) == "$before" ]] || fail "$name: files appeared: $(cd "$work" && ls -A)"
+  [[ $(cd "$work" && ls -A -I 'run.sh' -I 'exit' -I 'modes.*') == "$before" ]] ||
+    fail "$name: files appeared: $(cd "$work" && ls -A)"
 }
 
 run_concord "no index file" "$work/expected.out"
@@ -114,37 +121,29 @@ index_file "$textLength" 1 0 0 8 0 | head -c 13 >"$work/book.NDX"
 run_concord "index of 13 bytes" "$work/expected.out"
 rm "$work/book.NDX"
 
-# An index file written by Folio's save offer, under tmux.
-made_by_folio() {
-  local lib=${SOURCE_DIR:-}/tests/system/tmux_lib.sh
-  if [[ -z ${FOLIO:-} || ! -x $FOLIO ]]; then
-    echo "note: FOLIO is not set, so no index file is made by Folio"
-    return
+# An index file written by Folio's save offer, in a terminal under tmux.
+if ((have_tmux)) && [[ -n ${FOLIO:-} && -x $FOLIO ]]; then
+  tmux_start 80 25
+  pane_run "$FOLIO" book.txt
+  expect_text "Folio's save offer" "Save Index to disk for faster future loading (Y/N - only 46 bytes) ?"
+  pane_keys y
+  expect_text "Folio's first page" "Line 0001 of the generated book."
+  pane_keys Escape
+  if pane_wait_exit 10; then
+    [[ $exit_code == 0 ]] || fail "folio ended with code $exit_code"
   fi
-  if ! command -v tmux >/dev/null; then
-    echo "note: tmux is missing, so no index file is made by Folio"
-    return
-  fi
-  if [[ ! -r $lib ]]; then
-    echo "note: tests/system/tmux_lib.sh is missing, so no index file is made by Folio"
-    return
-  fi
-  # shellcheck source=tmux_lib.sh
-  source "$lib"
-  folio_saves_index || return
   index_file "$textLength" 1 0 0 8 0 "${offsets[@]}" >"$work/expected.NDX"
-  cmp -s "$work/expected.NDX" "$work/book.NDX" ||
-    fail "Folio's index file differs from the layout: $(od -An -tx1 "$work/book.NDX" | head -c 200)"
+  if ! cmp -s "$work/expected.NDX" "$work/book.NDX"; then
+    fail "Folio's index file is not the layout: $(od -An -tx1 "$work/book.NDX" | head -c 200)"
+  fi
+  rm -f "$work/expected.NDX"
   run_concord "index file from Folio" "$work/expected.out"
-  # The bookmark bytes 4 to 9 changed, as Folio's bookmark command does.
+  # Bytes 4 to 9 changed, as Folio's bookmark command changes them.
   index_file 0 7 9 23 0 0 | tail -c +5 | head -c 6 |
     dd of="$work/book.NDX" bs=1 seek=4 conv=notrunc status=none
   run_concord "index file from Folio with a bookmark" "$work/expected.out"
-}
-made_by_folio
-
-if ((failures > 0)); then
-  echo "$failures check(s) failed"
-  exit 1
+elif ((have_tmux)); then
+  echo "note: FOLIO is not set, so no index file is made by Folio"
 fi
-echo "concord and the index file: read, same page lists, never changed"
+
+finish
