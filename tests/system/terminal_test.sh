@@ -27,7 +27,7 @@ screen_row() { pane_row "$1"; }
 
 start_probe() {
   key_count=0
-  pane_run "$probe" keys pid
+  pane_run_keep "$probe" keys pid
   expect_text "the probe starts" "READY"
 }
 
@@ -206,7 +206,7 @@ check "Ctrl+C: died of SIGINT" [ "$exit_code" == 130 ]
 modes_unchanged "Ctrl+C"
 
 # --- An exception: the terminal restored, one line on standard error.
-pane_run sh -c '"$0" keys 2>stderr' "$probe"
+pane_run_keep sh -c '"$0" keys 2>stderr' "$probe"
 expect_text "the probe starts" "READY"
 pane_keys x
 pane_wait_exit
@@ -217,7 +217,7 @@ check "an exception writes one line on standard error" \
 
 # --- An error before any screen: the text on the line below the command,
 # the terminal untouched.
-pane_run "$probe" error
+pane_run_keep "$probe" error
 pane_wait_exit
 check "error exit code 1" [ "$exit_code" == 1 ]
 modes_unchanged "error exit"
@@ -227,7 +227,7 @@ check "then the prompt" [ "$(pane_row 3)" == '$' ]
 
 # --- Standard output redirected: the screen still reaches the terminal,
 # and what is written to standard output goes to the file.
-pane_run sh -c '"$0" keys >stdout' "$probe"
+pane_run_keep sh -c '"$0" keys >stdout' "$probe"
 expect_text "stdout redirected: the screen" "$glyphs_c"
 key_count=0
 press o 111
@@ -239,7 +239,7 @@ check "stdout redirected: closing lines on the terminal" \
   [ "$(after_command | head -1)" == "Probe closing line one" ]
 
 # --- A locale that is not UTF-8 gets plain ASCII stand-ins.
-pane_run env LC_ALL=C "$probe" keys
+pane_run_keep env LC_ALL=C "$probe" keys
 expect_text "C locale" "$ascii_c"
 check "C locale: bytes 0-31 and 127" [ "$(screen_row 2)" == "$ascii_a" ]
 check "C locale: bytes 128-191" [ "$(screen_row 3)" == "$ascii_b" ]
@@ -269,7 +269,7 @@ check "linux: closing line two" [ "$(pane_row 12)" == "         Probe closing li
 # screen once it has it.
 tmux_start 70 20 screen
 key_count=0
-pane_run "$probe" keys
+pane_run_keep "$probe" keys
 expect_text "started at 70 x 20" "$notice"
 tmux_resize 80 25
 expect_text "grown to 80 x 25" "$glyphs_a"

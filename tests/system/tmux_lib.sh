@@ -8,9 +8,10 @@
 #
 #   tmux_setup                  skips the test (exit 77) when tmux is missing
 #   tmux_start COLS ROWS [TERM] a new pane of that size with a shell in $work
-#   pane_run COMMAND...         runs the command in the pane; the terminal
-#                               modes before and after it and its exit code
-#                               are kept by a small wrapper
+#   pane_run COMMAND...         runs the command in the cleared pane; the
+#                               terminal modes before and after it and its
+#                               exit code are kept by a small wrapper
+#   pane_run_keep COMMAND...    the same with the command line left on row 1
 #   pane_wait_exit [SECONDS]    waits for the command to end; sets exit_code
 #   wait_for_text TEXT [SECONDS] waits until the screen shows the text
 #   pane_screen                 the screen as text, one line per row
@@ -75,17 +76,18 @@ EOF
 }
 
 tmux_cleanup() {
-  [[ -n $tmux_socket ]] && tmux -L "$tmux_socket" kill-server >/dev/null 2>&1
+  [[ -n $tmux_socket ]] && tmux -S "$tmux_socket" kill-server >/dev/null 2>&1
   if [[ -n ${work:-} ]]; then
     chmod -R u+rwx "$work" 2>/dev/null
     rm -rf "$work"
   fi
 }
 
-tmx() { tmux -u -L "$tmux_socket" "$@"; }
+tmx() { tmux -u -S "$tmux_socket" "$@"; }
 
 # tmux_start COLS ROWS [TERM]: ends any earlier server and starts a fresh
-# one, on a socket of its own, with one pane. The shell ends by itself after
+# one, on a socket of its own in the work folder (so that nothing is left
+# in the system's folders either), with one pane. The shell ends by itself after
 # a while, so that not even a killed test leaves a tmux server behind for
 # long.
 tmux_servers=0
@@ -93,7 +95,7 @@ tmux_start() {
   local columns=$1 rows=$2 term=${3:-screen}
   [[ -n $tmux_socket ]] && tmx kill-server >/dev/null 2>&1
   tmux_servers=$((tmux_servers + 1))
-  tmux_socket="folio-test-$$-$tmux_servers"
+  tmux_socket="$work/tmux-$tmux_servers.socket"
   tmx -f /dev/null new-session -d -s test -x "$columns" -y "$rows" -c "$work" \
     env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 TERM="$term" PS1='$ ' HISTFILE= \
     timeout --foreground 600 bash --norc --noprofile -i
@@ -129,7 +131,18 @@ pane_clear() {
   done
 }
 
+# pane_run COMMAND...: clears the pane and runs the command, so what it
+# shows starts on row 1 (the clear wipes the command line itself).
 pane_run() {
+  rm -f "$work/exit" "$work/modes.before" "$work/modes.after"
+  local line
+  printf -v line '%q ' sh run.sh "$@"
+  pane_type "clear; ${line% }"
+}
+
+# pane_run_keep COMMAND...: the same, but the command line stays on row 1,
+# so a test sees whether the program left the screen as it was.
+pane_run_keep() {
   rm -f "$work/exit" "$work/modes.before" "$work/modes.after"
   local line
   pane_clear
@@ -156,8 +169,8 @@ pane_screen() { tmx capture-pane -p -t test 2>/dev/null; }
 
 pane_row() { pane_screen | sed -n "$1p"; }
 
-# after_command: the rows below the command line that pane_run typed, as the
-# program left them on the normal screen.
+# after_command: the rows below the command line that pane_run_keep typed,
+# as the program left them on the normal screen.
 after_command() { pane_screen | sed -n '/run\.sh/,$p' | sed 1d; }
 
 # wait_for_text TEXT [SECONDS]: true once the screen shows the text.

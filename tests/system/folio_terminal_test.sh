@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# folio in a real terminal under tmux, as a user runs it: the first page
+# and the status line, Esc with the closing notice left readable, windows
+# larger and smaller than 80 x 25, the error exits, and no terminal at all.
+# After every run the terminal must be in the modes it had before.
+
+set -u
+: "${FOLIO:?FOLIO must name the built folio}"
+source "$(dirname "$0")/tmux_lib.sh"
+tmux_setup
+ln -s "$FOLIO" "$work/folio"
+
+# A book of 60 lines with CR LF ends: two full pages and half a third.
+for ((n = 1; n <= 60; n++)); do
+  printf 'Line %02d of the terminal test book.\r\n' "$n"
+done >"$work/book.txt"
+: >"$work/empty.txt"
+
+notice="Please make the window at least 80 x 25."
+usage=(
+  "Syntax  : Folio filename"
+  ""
+  "          filename  = ASCII file to read."
+  "                      175,000 lines max."
+  "                      128 char. per line max."
+)
+
+# The length of the longest row on the screen, in characters.
+longest_row() {
+  local line longest=0
+  while IFS= read -r line; do
+    ((${#line} > longest)) && longest=${#line}
+  done < <(pane_screen)
+  echo "$longest"
+}
+
+# The status line's page number stands at column 75.
+column_75() { local row; row=$(pane_row 25); echo "${row:74:1}"; }
+
+# first_page NAME: rows 1 to 24 hold lines 1 to 24, row 25 the status line
+# with its arrows and page 1, and the cursor waits at row 25, column 75.
+first_page() {
+  local name=$1 row lines=""
+  expect_text "$name: the first page" "Line 24 of the terminal test book." || return
+  for ((row = 1; row <= 24; row++)); do
+    [[ $(pane_row "$row") == "$(printf 'Line %02d of the terminal test book.' "$row")" ]] ||
+      lines+=" $row"
+  done
+  check "$name: rows 1-24 hold lines 1-24 (wrong:$lines)" [ -z "$lines" ]
+  check "$name: the status line starts with its arrows" matches "$(pane_row 25)" '^↑ ↓ ← → '
+  check "$name: page 1 at column 75" [ "$(column_75)" == 1 ]
+  check "$name: cursor at row 25, column 75" \
+    [ "$(tmx display -p -t test '#{cursor_y},#{cursor_x}')" == "24,74" ]
+  # The text window is light grey on blue (attribute 23), the status line
+  # bright white on black (15), bold where the terminal has 8 colours.
+  check "$name: text window light grey on blue" [ "$(pane_cells 1 | head -1)" == "L 7 4 " ]
+  check "$name: status line bright white" [ "$(pane_cells 25 | head -1)" == "↑ 7 0 b" ]
+}
+
+# closing_notice NAME: after Esc, the two notice lines stay on the normal
+# screen below the command line: row 1 and row 12 at column 10, nothing
+# between them, then the prompt.
+closing_notice() {
+  local name=$1 screen
+  screen=$(after_command)
+  check "$name: first notice line" matches "$(sed -n 1p <<<"$screen")" '^[^ ]'
+  check "$name: nothing between the notice lines" [ -z "$(sed -n 2,11p <<<"$screen" | tr -d '\n')" ]
+  check "$name: second notice line at column 10" matches "$(sed -n 12p <<<"$screen")" '^ {9}[^ ]'
+  check "$name: then the prompt" [ "$(sed -n 13p <<<"$screen")" == '$' ]
+}
+
+# error_exit NAME TEXT... : the command that pane_run_keep started ends with
+# code 1, its lines right below the command line and then the prompt: the
+# screen was neither cleared nor taken over.
+error_exit() {
+  local name=$1 screen expected
+  shift
+  pane_wait_exit || return
+  check "$name: exit code 1" [ "$exit_code" == 1 ]
+  modes_unchanged "$name"
+  check "$name: the command line stays" grep -qF run.sh <<<"$(pane_row 1)"
+  screen=$(after_command)
+  expected=$(printf '%s\n' "$@" '$')
+  check "$name: the text below the command line" [ "$screen" == "$expected" ]
+  if [[ $screen != "$expected" ]]; then sed 's/^/  | /' <<<"$screen"; fi
+}
+
+# --- 80 x 25: the first page, PgDn, Esc.
+tmux_start 80 25
+pane_run_keep ./folio book.txt
+first_page "80 x 25"
+pane_keys PageDown
+expect_text "PgDn" "Line 25 of the terminal test book."
+check "PgDn: page 2 at column 75" [ "$(column_75)" == 2 ]
+pane_keys Escape
+pane_wait_exit
+check "80 x 25: Esc ends with exit code 0" [ "$exit_code" == 0 ]
+modes_unchanged "80 x 25"
+closing_notice "80 x 25"
+
+# --- 100 x 40: the screen at the top left, nothing beyond it.
+tmux_start 100 40
+pane_run_keep ./folio book.txt
+first_page "100 x 40"
+check "100 x 40: nothing right of column 80" [ "$(longest_row)" -le 80 ]
+check "100 x 40: nothing below row 25" [ -z "$(pane_screen | sed -n '26,$p' | tr -d ' \n')" ]
+pane_keys Escape
+pane_wait_exit
+check "100 x 40: exit code 0" [ "$exit_code" == 0 ]
+modes_unchanged "100 x 40"
+closing_notice "100 x 40"
+
+# --- 70 x 20: one line asks for a larger window; grown to 80 x 25 the page
+# shows at once.
+tmux_start 70 20
+pane_run_keep ./folio book.txt
+expect_text "70 x 20" "$notice"
+check "70 x 20: the notice is all there is" [ "$(pane_screen | grep -c .)" == 1 ]
+tmux_resize 80 25
+first_page "grown to 80 x 25"
+pane_keys Escape
+pane_wait_exit
+check "70 x 20: exit code 0" [ "$exit_code" == 0 ]
+modes_unchanged "70 x 20"
+
+# --- Standard input and output redirected: the screen and the keys are
+# still the terminal's, and nothing goes to the file.
+tmux_start 80 25
+pane_run_keep sh -c './folio book.txt <empty.txt >out.txt'
+first_page "redirected"
+pane_keys Escape
+pane_wait_exit
+check "redirected: exit code 0" [ "$exit_code" == 0 ]
+modes_unchanged "redirected"
+check "redirected: nothing on standard output" [ ! -s "$work/out.txt" ]
+closing_notice "redirected"
+
+# --- The error exits, as typed in the terminal.
+pane_run_keep ./folio
+error_exit "no argument" "${usage[@]}"
+pane_run_keep ./folio missing.txt
+error_exit "missing file" "ERROR! File not found."
+pane_run_keep ./folio empty.txt
+error_exit "empty file" "ERROR! Empty file."
+if [[ $(id -u) == 0 ]]; then
+  echo "SKIP (unreadable file): running as root, which may read a file of mode 000"
+else
+  cp "$work/book.txt" "$work/locked.txt"
+  chmod 000 "$work/locked.txt"
+  pane_run_keep ./folio locked.txt
+  pane_wait_exit
+  check "unreadable file: exit code 1" [ "$exit_code" == 1 ]
+  modes_unchanged "unreadable file"
+  # The text is read only after the screen was first shown, so the error
+  # stands on the final screen, left on the terminal.
+  check "unreadable file: the error text" grep -qF "ERROR! Unexpected file error." <<<"$(pane_screen)"
+
+fi
+
+# --- No terminal at all: one line on standard error, exit code 1.
+(cd "$work" && setsid -w ./folio book.txt </dev/null >no-tty.out 2>no-tty.err)
+code=$?
+check "no terminal: exit code 1" [ "$code" == 1 ]
+check "no terminal: one line on standard error" [ "$(wc -l <"$work/no-tty.err")" == 1 ]
+check "no terminal: the line names the program" grep -q '^Folio' "$work/no-tty.err"
+check "no terminal: nothing on standard output" [ ! -s "$work/no-tty.out" ]
+
+# --- --help and --version.
+check "--help prints the usage with plain line ends" \
+  [ "$("$FOLIO" --help | od -An -c)" == "$(printf '%s \n\n%s \n%s\n%s\n' \
+    "${usage[0]}" "${usage[2]}" "${usage[3]}" "${usage[4]}" | od -An -c)" ]
+"$FOLIO" --help >/dev/null
+check "--help: exit code 0" [ $? == 0 ]
+check "--version" matches "$("$FOLIO" --version)" '^Folio [0-9]+\.[0-9]+\.[0-9]+$'
+
+finish
