@@ -1,0 +1,104 @@
+// Any bytes as the text: the table pass must give the table that the line
+// rule gives, and the loader must fill the first, a middle and the last
+// block with exactly the lines that begin there.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "store/paged_text.h"
+
+namespace {
+
+// The table as the line rule gives it, worked out line by line.
+struct ModelTable {
+  int lastBlock = 1;
+  int lastPage = 0;
+  std::vector<int64_t> blockStarts{0};  // blockStarts[k - 1] is where block k begins
+  int64_t stop = 0;                     // entry lastBlock + 1
+};
+
+FUZZ_MODEL ModelTable TableOf(std::string_view bytes) {
+  ModelTable model;
+  const int64_t length = static_cast<int64_t>(bytes.size());
+  int lines = 0;
+  for (size_t pos = 0; pos < bytes.size();) {
+    fuzz::ModelLine line = fuzz::LineAt(bytes, pos);
+    pos = line.next;
+    if (++lines < kLinesPerBlock) continue;
+    if (model.lastBlock == kMaxBlocks) {
+      // Line 176,400 ends the pass with the chunk that holds its line end
+      // (the text's end, when it has none); block 735 is full.
+      model.lastPage = kLastPageGroup;
+      int64_t chunkEnd = (static_cast<int64_t>(line.end) / kChunkSize + 1) * kChunkSize;
+      model.stop = std::min(chunkEnd, length);
+      return model;
+    }
+    ++model.lastBlock;
+    model.blockStarts.push_back(static_cast<int64_t>(line.next));
+    lines = 0;
+  }
+  model.lastPage = lines / kLinesPerPage;
+  model.stop = length;
+  return model;
+}
+
+void CheckTable(const PagedText& text, std::string_view bytes) {
+  FUZZ_CHECK(text.lastBlock >= 1 && text.lastBlock <= kMaxBlocks);
+  FUZZ_CHECK(text.lastPage >= 0 && text.lastPage <= kLastPageGroup);
+  FUZZ_CHECK(text.blockTable[1] == 0);
+  for (int k = 2; k <= text.lastBlock + 1; ++k) {
+    FUZZ_CHECK(text.blockTable[k] >= text.blockTable[k - 1]);
+    FUZZ_CHECK(text.blockTable[k] <= text.textLength);
+  }
+
+  const ModelTable model = TableOf(bytes);
+  FUZZ_CHECK(text.lastBlock == model.lastBlock);
+  FUZZ_CHECK(text.lastPage == model.lastPage);
+  for (int k = 1; k <= model.lastBlock; ++k) {
+    FUZZ_CHECK(text.blockTable[k] == model.blockStarts[static_cast<size_t>(k - 1)]);
+  }
+  FUZZ_CHECK(text.blockTable[model.lastBlock + 1] == model.stop);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Start-up turns an empty text away before any pass.
+  if (size == 0) return 0;
+  static Console console;  // no terminal: the screen is kept, never shown
+  static auto text = std::make_unique<PagedText>();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  *text = PagedText{};
+  text->textFileName = fuzz::WriteFile("text.txt", bytes);
+  text->textLength = static_cast<int64_t>(size);
+  text->indexFileName = IndexFileName(text->textFileName);
+  // The two programs differ only in where the marks go.
+  const StoreProfile& profile = (data[0] & 1) ? kFolioStore : kConcordStore;
+
+  FUZZ_CHECK(BuildBlockTable(*text, console, profile));
+  CheckTable(*text, bytes);
+  fuzz::CheckSpareRowsZero(text->lineBuffer);
+
+  const int blocks[] = {1, (1 + text->lastBlock) / 2, text->lastBlock};
+  for (int k : blocks) {
+    try {
+      LoadBlock(*text, console, profile, k);
+    } catch (const ProgramExit&) {
+      FUZZ_CHECK(!"LoadBlock reported a read error on an intact text");
+    }
+    fuzz::CheckLoadedFrom(text->lineBuffer, bytes, text->blockTable[k]);
+  }
+
+  // A block past the last touches nothing.
+  const LineBuffer before = text->lineBuffer;
+  LoadBlock(*text, console, profile, text->lastBlock + 1);
+  FUZZ_CHECK(text->lineBuffer.bytes == before.bytes);
+  return 0;
+}

@@ -1,0 +1,106 @@
+// Any bytes as the index file of one of three texts. The first input byte
+// picks the text and, for most values, has the length field set to match
+// it, so that the fuzzer spends its time past that check. The reader must
+// stay inside its buffers, leave the table alone when it rejects a file,
+// and take from a file it accepts a table that the loader can use.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "store/paged_text.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = 14;
+// Control bytes from here on keep the input's own length field.
+constexpr uint8_t kRawLengthField = 0xF0;
+
+Console& QuietConsole() {
+  static Console console;  // no terminal: the screen is kept, never shown
+  return console;
+}
+
+// The text as start-up leaves it, with the table built by a pass: the
+// state in which a rejected index file must leave it.
+const PagedText& BuiltText(int which) {
+  static std::unique_ptr<PagedText> built[fuzz::kIndexTexts];
+  if (!built[which]) {
+    built[which] = std::make_unique<PagedText>();
+    PagedText& text = *built[which];
+    const std::string& bytes = fuzz::IndexText(which);
+    text.textFileName = fuzz::WriteFile(fuzz::IndexTextName(which), bytes);
+    text.textLength = static_cast<int64_t>(bytes.size());
+    text.indexFileName = IndexFileName(text.textFileName);
+    FUZZ_CHECK(BuildBlockTable(text, QuietConsole(), kConcordStore));
+  }
+  return *built[which];
+}
+
+void PutNegatedLength(std::string& content, int64_t length) {
+  uint32_t bits = static_cast<uint32_t>(-length);
+  for (int i = 0; i < 4; ++i) content[static_cast<size_t>(i)] = static_cast<char>(bits >> (8 * i));
+}
+
+void CheckAccepted(PagedText& text, const ViewPosition& bookmark, std::string_view content) {
+  FUZZ_CHECK(text.lastBlock >= 1 && text.lastBlock <= kMaxBlocks);
+  FUZZ_CHECK(text.lastPage >= 0 && text.lastPage <= kLastPageGroup);
+  FUZZ_CHECK(text.blockTable[1] == 0);
+  for (int k = 2; k <= text.lastBlock + 1; ++k) {
+    FUZZ_CHECK(text.blockTable[k] >= text.blockTable[k - 1]);
+    FUZZ_CHECK(text.blockTable[k] <= text.textLength);
+  }
+  FUZZ_CHECK(bookmark.block >= 1 && bookmark.block <= text.lastBlock);
+  FUZZ_CHECK(bookmark.page >= 0 && bookmark.page <= kLastPageGroup);
+  FUZZ_CHECK(bookmark.line >= 0 && bookmark.line < kLinesPerPage);
+
+  // What was taken is exactly what the file holds: written back, the same
+  // bytes come out, and any bytes behind them were left unread.
+  const size_t used = kHeaderSize + 4 * static_cast<size_t>(text.lastBlock);
+  FUZZ_CHECK(content.size() >= used);
+  FUZZ_CHECK(IndexFileContent(text, bookmark) == content.substr(0, used));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t control = data[0];
+  const int which = control % fuzz::kIndexTexts;
+  const PagedText& built = BuiltText(which);
+  const std::string& textBytes = fuzz::IndexText(which);
+
+  std::string content(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (control < kRawLengthField && content.size() >= 4) PutNegatedLength(content, built.textLength);
+  fuzz::WritePath(built.indexFileName, content);
+
+  Console& console = QuietConsole();
+  FUZZ_CHECK(IndexFilePresent(built, console) == (content.size() >= kHeaderSize));
+
+  static auto text = std::make_unique<PagedText>();
+  *text = built;
+  const ViewPosition untouched{-1, -1, -1};
+  ViewPosition bookmark = untouched;
+  if (!ReadIndexFile(*text, console, &bookmark)) {
+    FUZZ_CHECK(text->blockTable == built.blockTable);
+    FUZZ_CHECK(text->lastBlock == built.lastBlock);
+    FUZZ_CHECK(text->lastPage == built.lastPage);
+    FUZZ_CHECK(bookmark == untouched);
+    return 0;
+  }
+
+  CheckAccepted(*text, bookmark, content);
+  const int blocks[] = {1, (1 + text->lastBlock) / 2, text->lastBlock};
+  for (int k : blocks) {
+    try {
+      LoadBlock(*text, console, kConcordStore, k);
+    } catch (const ProgramExit&) {
+      FUZZ_CHECK(!"LoadBlock reported a read error on an intact text");
+    }
+    fuzz::CheckLoadedFrom(text->lineBuffer, textBytes, text->blockTable[k]);
+  }
+  return 0;
+}

@@ -1,0 +1,136 @@
+// Writes the first inputs of each fuzz target into <folder>/<target>/, so
+// that every run starts from inputs that reach deep into the code: index
+// files as the system writes them, texts across chunk and block edges and
+// at the line cap, the escape sequences of real terminals, and searches
+// that match.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "store/paged_text.h"
+
+namespace {
+
+class SeedWriter {
+ public:
+  SeedWriter(const std::string& folder, const std::string& target)
+      : folder_(std::filesystem::path(folder) / target) {
+    std::filesystem::create_directories(folder_);
+  }
+  void Add(const std::string& bytes) {
+    std::ofstream out(folder_ / ("seed-" + std::to_string(++count_)), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::filesystem::path folder_;
+  int count_ = 0;
+};
+
+void IndexFileSeeds(SeedWriter& seeds) {
+  Console console;
+  for (int which = 0; which < fuzz::kIndexTexts; ++which) {
+    auto text = std::make_unique<PagedText>();
+    const std::string& bytes = fuzz::IndexText(which);
+    text->textFileName = fuzz::WriteFile(fuzz::IndexTextName(which), bytes);
+    text->textLength = static_cast<int64_t>(bytes.size());
+    FUZZ_CHECK(BuildBlockTable(*text, console, kConcordStore));
+    const std::string control(1, static_cast<char>(which));
+    text->indexFileName = IndexFileName(text->textFileName);
+    const std::string atStart = IndexFileContent(*text, ViewPosition{1, 0, 0});
+    // The reader must take the file as the system writes it, or the seeds
+    // would never reach past its checks.
+    fuzz::WritePath(text->indexFileName, atStart);
+    FUZZ_CHECK(ReadIndexFile(*text, console, nullptr));
+    seeds.Add(control + atStart);
+    seeds.Add(control + IndexFileContent(*text, ViewPosition{text->lastBlock, text->lastPage, 23}));
+    seeds.Add(control + atStart.substr(0, atStart.size() - 1));
+    seeds.Add(control + atStart + "extra bytes");
+    seeds.Add(control + atStart.substr(0, 14));
+    // The same file with its length field kept as it stands.
+    seeds.Add(std::string(1, static_cast<char>(0xF0 + which)) + atStart);
+  }
+}
+
+void BlockTableSeeds(SeedWriter& seeds) {
+  std::string crlf, lf, cr;
+  for (int i = 1; i <= 300; ++i) {
+    crlf += "line " + std::to_string(i) + "\r\n";
+    lf += std::to_string(i) + "\n";
+    cr += "c" + std::to_string(i) + "\r";
+  }
+  seeds.Add(crlf);
+  seeds.Add(lf);
+  seeds.Add(cr);
+  seeds.Add("one line without an end\tand a tab");
+  // Line 240 ends with a CR as the last byte of the first chunk and its LF
+  // as the first byte of the second, so block 2 starts in the second.
+  std::string edge;
+  for (int i = 1; i < kLinesPerBlock; ++i) edge += "x\r\n";
+  edge += std::string(kChunkSize - 1 - edge.size(), 'y') + "\r\n" + crlf;
+  seeds.Add(edge);
+  seeds.Add(std::string(5000, 'L') + "\r\nshort\r\n" + std::string(300, 'M'));
+  // One line short of the cap, so that small changes land on either side.
+  seeds.Add(std::string(kMaxLines - 1, '\n') + "x\r\ny\rz");
+}
+
+// Each byte soon after the last, as a terminal sends a key.
+std::string Typed(const std::string& bytes) {
+  std::string pairs;
+  for (char c : bytes) {
+    pairs += '\x01';
+    pairs += c;
+  }
+  return pairs;
+}
+
+void KeyDecoderSeeds(SeedWriter& seeds) {
+  const char* const sequences[] = {
+      "\x1b[A",   "\x1b[5;5~", "\x1b[6;3~", "\x1bOP",     "\x1b[[A", "\x1b[6^",
+      "\x1b[21~", "\x1b[1;2A", "\x1bOM",    "ab\x7f\r\t", "\x1b[H",  "\x1b[999999~",
+  };
+  for (const char* sequence : sequences) seeds.Add(Typed(sequence));
+  // A lone Esc, a wait past its time, then a key.
+  seeds.Add(Typed("\x1b") + std::string("\xbf\x00", 2) + Typed("q"));
+  // An Esc and its "[" just inside and just outside the time limit.
+  seeds.Add(Typed("\x1b") + "\xc4[" + Typed("B"));
+  seeds.Add(Typed("\x1b") + "\xc6[" + Typed("B"));
+  // A sequence cut short by Reset.
+  seeds.Add(Typed("\x1b[") +
+            "\x39"
+            "5" +
+            Typed("~z"));
+}
+
+void PatternSearchSeeds(SeedWriter& seeds) {
+  const std::string startOne("\x01\x00", 2);
+  seeds.Add(startOne + '\x02' + "bcabcabc");
+  seeds.Add(startOne + '\x03' + "a?cabc");
+  seeds.Add(startOne + static_cast<char>(0x80 | 0x40 | 5) + "Hello, hello world");
+  seeds.Add(std::string("\x03\x00", 2) + '\x02' + "LLHello");
+  seeds.Add("  -42");
+  seeds.Add("1 000 and 99999999999");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  SeedWriter index(argv[1], "index_file");
+  IndexFileSeeds(index);
+  SeedWriter table(argv[1], "block_table");
+  BlockTableSeeds(table);
+  SeedWriter keys(argv[1], "key_decoder");
+  KeyDecoderSeeds(keys);
+  SeedWriter search(argv[1], "pattern_search");
+  PatternSearchSeeds(search);
+  return 0;
+}
