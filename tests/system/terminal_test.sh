@@ -80,7 +80,7 @@ press a 97
 # number in the log, with nothing stray before it.
 pane_keys -H 1b 5b 39 39 7a
 sleep 0.2
-press b 98
+press c 99
 
 # --- The screen: every byte as its glyph, the colours of the attributes.
 check "glyph row of bytes 0-31 and 127" [ "$(screen_row 2)" == "$glyphs_a" ]
@@ -245,6 +245,12 @@ check "C locale: bytes 0-31 and 127" [ "$(screen_row 2)" == "$ascii_a" ]
 check "C locale: bytes 128-191" [ "$(screen_row 3)" == "$ascii_b" ]
 quit_probe
 modes_unchanged "C locale"
+
+# --- A UTF-8 locale that is named but not installed still means UTF-8.
+pane_run_keep env LC_ALL=xx_YY.UTF-8 "$probe" keys
+expect_text "uninstalled UTF-8 locale" "$glyphs_c"
+quit_probe
+modes_unchanged "uninstalled UTF-8 locale"
 
 # --- A terminal with 16 colours shows the bright ones as colours.
 tmux_start 80 25 tmux-256color
