@@ -545,7 +545,17 @@ std::unique_ptr<Terminal> OpenTerminal(std::string* error) {
     close(fd);
     return nullptr;
   }
+  // A terminal that cannot place the cursor (a "dumb" one) cannot show a
+  // screen of cells at all.
+  bool placesCursor = !CapabilityBytes("cup").empty();
   del_curterm(cur_term);
+  if (!placesCursor) {
+    const char* type = std::getenv("TERM");
+    *error =
+        std::string("the terminal type \"") + (type ? type : "") + "\" cannot place the cursor";
+    close(fd);
+    return nullptr;
+  }
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     *error = std::string("cannot wait for the terminal: ") + std::strerror(errno);

@@ -282,6 +282,18 @@ expect_text "grown to 80 x 25" "$glyphs_a"
 quit_probe
 check "started small: exit code 0" [ "$exit_code" == 0 ]
 
+# --- A terminal type that cannot show a screen, or that is not known, is
+# as good as no terminal: one line on standard error, nothing else.
+for type in dumb no-such-terminal; do
+  pane_run_keep sh -c 'TERM=$1 "$0" keys 2>stderr' "$probe" "$type"
+  pane_wait_exit
+  check "TERM=$type: exit code 1" [ "$exit_code" == 1 ]
+  modes_unchanged "TERM=$type"
+  check "TERM=$type: one line on standard error" [ "$(wc -l <"$work/stderr")" == 1 ]
+  check "TERM=$type: the line names the type" grep -qF "\"$type\"" "$work/stderr"
+  check "TERM=$type: nothing on the screen" [ "$(after_command)" == '$' ]
+done
+
 # --- No terminal at all: the one that needs one says so, the other runs.
 setsid -w "$TERMINAL_PROBE" keys </dev/null >"$work/out" 2>"$work/err"
 code=$?
