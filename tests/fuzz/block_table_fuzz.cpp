@@ -82,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The two programs differ only in where the marks go.
   const StoreProfile& profile = (data[0] & 1) ? kFolioStore : kConcordStore;
 
+  // The pass and every load close the text again.
+  const int freeHandle = fuzz::LowestFreeHandle();
   FUZZ_CHECK(BuildBlockTable(*text, console, profile));
   CheckTable(*text, bytes);
   fuzz::CheckSpareRowsZero(text->lineBuffer);
@@ -100,5 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const LineBuffer before = text->lineBuffer;
   LoadBlock(*text, console, profile, text->lastBlock + 1);
   FUZZ_CHECK(text->lineBuffer.bytes == before.bytes);
+  FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;
 }

@@ -64,6 +64,15 @@ inline std::string WriteFile(std::string_view name, std::string_view bytes) {
   return path;
 }
 
+// The lowest free file handle: a file that the code under test left open
+// shows as a change of this number.
+inline int LowestFreeHandle() {
+  int probe = open("/dev/null", O_RDONLY);
+  FUZZ_CHECK(probe >= 0);
+  close(probe);
+  return probe;
+}
+
 // ---- The line rule, written plainly ----
 
 // The models are left without coverage marks: their branches mirror the

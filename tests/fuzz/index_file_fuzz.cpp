@@ -82,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static auto text = std::make_unique<PagedText>();
   *text = built;
+  // Whatever the result, the index file and the text are closed again.
+  const int freeHandle = fuzz::LowestFreeHandle();
   const ViewPosition untouched{-1, -1, -1};
   ViewPosition bookmark = untouched;
   if (!ReadIndexFile(*text, console, &bookmark)) {
@@ -89,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(text->lastBlock == built.lastBlock);
     FUZZ_CHECK(text->lastPage == built.lastPage);
     FUZZ_CHECK(bookmark == untouched);
+    FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
     return 0;
   }
 
@@ -102,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::CheckLoadedFrom(text->lineBuffer, textBytes, text->blockTable[k]);
   }
+  FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;
 }

@@ -5,9 +5,11 @@
 // know; a byte read while no sequence waits is a key of its own; the bytes
 // of a sequence never come out as characters; and Reset leaves nothing.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <initializer_list>
 
 #include "console/key_decoder.h"
 #include "fuzz_support.h"
@@ -36,18 +38,39 @@ bool IsKnownKey(int key) {
   }
 }
 
-std::vector<int> Drain(KeyDecoder& decoder) {
-  std::vector<int> keys;
+// The few keys that one step can give, kept without allocating: the
+// sanitizers make every allocation dear, and a step gives at most two.
+struct Keys {
+  std::array<int, 4> key{};
+  size_t count = 0;
+
+  Keys() = default;
+  Keys(std::initializer_list<int> keys) {
+    for (int k : keys) Add(k);
+  }
+  void Add(int k) {
+    FUZZ_CHECK(count < key.size());
+    key[count++] = k;
+  }
+  bool empty() const { return count == 0; }
+  bool operator==(const Keys& other) const {
+    return std::equal(key.begin(), key.begin() + count, other.key.begin(),
+                      other.key.begin() + other.count);
+  }
+};
+
+Keys Drain(KeyDecoder& decoder) {
+  Keys keys;
   while (decoder.HasKey()) {
     int key = decoder.TakeKey();
     FUZZ_CHECK(IsKnownKey(key));
-    keys.push_back(key);
+    keys.Add(key);
   }
   return keys;
 }
 
 // The keys a byte gives when no sequence waits for it.
-std::vector<int> OwnKey(uint8_t byte) {
+Keys OwnKey(uint8_t byte) {
   if (byte == 0 || byte == keys::kEsc) return {};
   if (byte == 0x7f) return {keys::kBackspace};
   return {byte};
@@ -61,7 +84,7 @@ struct Run {
   // The last byte fed was an Esc: when it waits, it waits alone.
   bool loneEsc = false;
 
-  void Take(const std::vector<int>& keys) { keysOut += keys.size(); }
+  void Take(const Keys& keys) { keysOut += keys.count; }
 
   void Feed(uint8_t byte) {
     const int64_t deadline = decoder.Deadline();
@@ -71,26 +94,27 @@ struct Run {
     decoder.Feed(byte, now);
     loneEsc = byte == keys::kEsc;
     if (byte != 0) ++bytesFed;
-    std::vector<int> keys = Drain(decoder);
+    Keys keys = Drain(decoder);
     Take(keys);
-    const std::vector<int> own = OwnKey(byte);
+    const Keys own = OwnKey(byte);
     if (!waiting) {
       // A lone Esc left past its time comes out first, as a key of its own.
-      std::vector<int> afterEsc{keys::kEsc};
-      afterEsc.insert(afterEsc.end(), own.begin(), own.end());
+      Keys afterEsc{keys::kEsc};
+      for (size_t i = 0; i < own.count; ++i) afterEsc.Add(own.key[i]);
       FUZZ_CHECK(keys == (expired && escAlone ? afterEsc : own));
     } else if (byte == keys::kEsc) {
       // A second Esc: the first was a key of its own.
-      FUZZ_CHECK(keys == (escAlone ? std::vector<int>{keys::kEsc} : std::vector<int>{}));
+      FUZZ_CHECK(keys == (escAlone ? Keys{keys::kEsc} : Keys{}));
     } else if (byte >= 0x20 && byte <= 0x7e) {
       // Part of the sequence: at most the one key it names, never a
       // character (Enter comes from the keypad's "Esc O M").
-      FUZZ_CHECK(keys.size() <= 1);
-      FUZZ_CHECK(keys.empty() || keys[0] < 0 || keys[0] == keys::kEnter);
+      FUZZ_CHECK(keys.count <= 1);
+      FUZZ_CHECK(keys.empty() || keys.key[0] < 0 || keys.key[0] == keys::kEnter);
     } else {
-      // A byte no sequence holds: the sequence is dropped, the byte is
-      // either dropped with it or a key of its own.
-      FUZZ_CHECK(keys.empty() || keys == own);
+      // A byte no sequence holds. After a lone Esc it is Alt with a key,
+      // which the PC has no code for: both are dropped. A longer sequence
+      // is dropped and the byte is a key of its own (Enter pressed at once).
+      FUZZ_CHECK(keys == (escAlone ? Keys{} : own));
     }
     FUZZ_CHECK(decoder.Deadline() == -1 || decoder.Deadline() > now);
   }
@@ -98,13 +122,13 @@ struct Run {
   void Tick() {
     const int64_t deadline = decoder.Deadline();
     decoder.Tick(now);
-    std::vector<int> keys = Drain(decoder);
+    Keys keys = Drain(decoder);
     Take(keys);
     if (deadline != -1 && now >= deadline) {
       // A lone Esc comes out once its time is up; any longer sequence
       // still unfinished is dropped whole.
       FUZZ_CHECK(decoder.Deadline() == -1);
-      FUZZ_CHECK(keys == (loneEsc ? std::vector<int>{keys::kEsc} : std::vector<int>{}));
+      FUZZ_CHECK(keys == (loneEsc ? Keys{keys::kEsc} : Keys{}));
       loneEsc = false;
     } else {
       FUZZ_CHECK(keys.empty());
@@ -124,7 +148,7 @@ struct Run {
     // Nothing of a sequence in progress is left to swallow the next byte.
     KeyDecoder probe = decoder;
     probe.Feed('x', now);
-    FUZZ_CHECK(Drain(probe) == std::vector<int>{'x'});
+    FUZZ_CHECK(Drain(probe) == Keys{'x'});
     FUZZ_CHECK(probe.Deadline() == -1);
   }
 };
