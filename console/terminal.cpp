@@ -15,7 +15,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 
 #include "console/glyphs.h"
 #include "console/key_decoder.h"
+#include "console/terminal_signals.h"
 
 // The wide-character interface of ncursesw, without the macros that would
 // clash with the standard library's names (move, erase, clear, timeout).
@@ -40,41 +40,6 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// ---------------------------------------------------------------------------
-// Signals
-//
-// A signal can come at any moment, also in the middle of a curses update, so
-// its handler may only use async-signal-safe calls: it puts the saved
-// terminal modes back with tcsetattr, writes escape strings worked out in
-// advance, and sets flags that the waits act on. That is why this state is
-// a global of its own and not part of the terminal object.
-
-struct SignalState {
-  // True while curses has the terminal in its own modes.
-  volatile sig_atomic_t active = 0;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t resumed = 0;
-  // True when the stop handler gave the terminal back to the shell.
-  volatile sig_atomic_t leftForStop = 0;
-  int ttyFd = -1;
-  // The write end of a pipe that wakes a wait when a flag was set.
-  int wakeFd = -1;
-  termios saved{};
-  // What leaves the full-screen mode: normal attributes and cursor, and the
-  // normal screen back where the terminal has a second one.
-  std::array<char, 256> leave{};
-  size_t leaveLength = 0;
-};
-
-SignalState signalState;
-
-// The signals after which the program ends: the terminal is restored and the
-// signal is raised again with its default action.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// All the signals this file handles, with what was installed before.
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT};
-struct sigaction previousActions[std::size(kHandledSignals)];
-
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
     ssize_t put = write(fd, bytes, length);
@@ -82,106 +47,6 @@ void WriteAll(int fd, const char* bytes, size_t length) {
     if (put <= 0) return;
     bytes += put;
     length -= static_cast<size_t>(put);
-  }
-}
-
-// Puts the terminal back as the shell had it, once: a terminal already
-// given back for a stop is the shell's again, and is left alone.
-void RestoreFromSignal() {
-  if (!signalState.active) return;
-  signalState.active = 0;
-  WriteAll(signalState.ttyFd, signalState.leave.data(), signalState.leaveLength);
-  tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.saved);
-}
-
-void Wake() {
-  char byte = 1;
-  ssize_t ignored = write(signalState.wakeFd, &byte, 1);
-  (void)ignored;  // a full pipe already wakes the wait
-}
-
-void SetDefaultAndRaise(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
-}
-
-void OnEndingSignal(int signal) {
-  RestoreFromSignal();
-  SetDefaultAndRaise(signal);
-}
-
-void InstallHandler(int signal, void (*handler)(int));
-
-// Ctrl+Z: the terminal goes back to the shell in its normal modes, the
-// process stops, and when it goes on the waits repaint the whole screen.
-void OnStopSignal(int signal) {
-  int savedErrno = errno;
-  if (signalState.active) {
-    RestoreFromSignal();
-    signalState.leftForStop = 1;
-  }
-  SetDefaultAndRaise(signal);
-  // Here the process has been continued.
-  InstallHandler(signal, OnStopSignal);
-  signalState.resumed = 1;
-  Wake();
-  errno = savedErrno;
-}
-
-void OnFlagSignal(int signal) {
-  int savedErrno = errno;
-  if (signal == SIGWINCH) signalState.resized = 1;
-  if (signal == SIGCONT) signalState.resumed = 1;
-  Wake();
-  errno = savedErrno;
-}
-
-void InstallHandler(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  // The rest of the program reads and writes files; a flag signal must not
-  // make those calls fail with EINTR.
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
-  // When the program was started by a script, the shell may take the
-  // terminal back before the handler has restored it; with SIGTTOU
-  // blocked the restore still goes through instead of stopping the
-  // process in the middle of it.
-  sigaddset(&action.sa_mask, SIGTTOU);
-  sigaction(signal, &action, nullptr);
-}
-
-// Installed before curses starts, so that curses leaves these signals to us.
-void InstallSignalHandlers() {
-  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    int signal = kHandledSignals[i];
-    sigaction(signal, nullptr, &previousActions[i]);
-    // A signal the caller chose to ignore (nohup, a background job) stays
-    // ignored.
-    if (previousActions[i].sa_handler == SIG_IGN) continue;
-    bool ending = std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal) !=
-                  std::end(kEndingSignals);
-    if (ending) {
-      InstallHandler(signal, OnEndingSignal);
-    } else if (signal == SIGTSTP) {
-      InstallHandler(signal, OnStopSignal);
-    } else {
-      InstallHandler(signal, OnFlagSignal);
-    }
-  }
-}
-
-void RestoreSignalHandlers() {
-  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &previousActions[i], nullptr);
   }
 }
 
@@ -342,9 +207,9 @@ class TtyTerminal : public Terminal {
       // A terminal without a second screen still shows the last frame: the
       // final text goes onto a cleared screen instead.
       if (!hasSecondScreen_) WriteAll(ttyFd_, clearBytes_.data(), clearBytes_.size());
-      signalState.active = 0;
-      tcsetattr(ttyFd_, TCSADRAIN, &signalState.saved);
-      RestoreSignalHandlers();
+      SetTerminalTaken(false);
+      tcsetattr(ttyFd_, TCSADRAIN, &saved_);
+      RemoveTerminalSignals();
       delscreen(screen_);
       std::fclose(output_);
       std::fclose(input_);
@@ -357,8 +222,6 @@ class TtyTerminal : public Terminal {
     close(ttyFd_);
     close(wakeRead_);
     close(wakeWrite_);
-    signalState.ttyFd = -1;
-    signalState.wakeFd = -1;
   }
 
  private:
@@ -366,19 +229,17 @@ class TtyTerminal : public Terminal {
   // before it shows anything leaves the terminal exactly as it was.
   void Start() {
     if (started_) return;
-    if (tcgetattr(ttyFd_, &signalState.saved) != 0) {
+    if (tcgetattr(ttyFd_, &saved_) != 0) {
       throw std::runtime_error(std::string("cannot read the terminal modes: ") +
                                std::strerror(errno));
     }
-    signalState.ttyFd = ttyFd_;
-    signalState.wakeFd = wakeWrite_;
-    InstallSignalHandlers();
+    InstallTerminalSignals(ttyFd_, wakeWrite_, saved_);
 
     output_ = fdopen(dup(ttyFd_), "w");
     input_ = fdopen(dup(ttyFd_), "r");
     screen_ = (output_ && input_) ? newterm(nullptr, output_, input_) : nullptr;
     if (screen_ == nullptr) {
-      RestoreSignalHandlers();
+      RemoveTerminalSignals();
       if (output_) std::fclose(output_);
       if (input_) std::fclose(input_);
       throw std::runtime_error("cannot set up the terminal");
@@ -411,7 +272,7 @@ class TtyTerminal : public Terminal {
     colours_.Start();
     PrepareLeaveBytes();
     FitToWindow();
-    signalState.active = 1;
+    SetTerminalTaken(true);
   }
 
   void PrepareLeaveBytes() {
@@ -423,9 +284,7 @@ class TtyTerminal : public Terminal {
     // Without a second screen the shell's prompt should at least start on a
     // line of its own.
     if (!hasSecondScreen_) leave += "\r\n";
-    size_t length = std::min(leave.size(), signalState.leave.size());
-    std::memcpy(signalState.leave.data(), leave.data(), length);
-    signalState.leaveLength = length;
+    SetLeaveBytes(leave);
   }
 
   // Curses takes the window size as it is now.
@@ -442,22 +301,18 @@ class TtyTerminal : public Terminal {
     char drain[64];
     while (read(wakeRead_, drain, sizeof drain) > 0) {
     }
+    TerminalEvents events = TakeTerminalEvents();
     bool redraw = false;
-    if (signalState.resumed) {
-      signalState.resumed = 0;
+    if (events.resumed) {
       // The modes may have been changed meanwhile (the shell sets its own);
       // the second screen is entered again only when the stop handler left
       // it, so that the terminal's saved cursor stays where the shell is.
       reset_prog_mode();
-      if (signalState.leftForStop) {
-        signalState.leftForStop = 0;
-        WriteAll(ttyFd_, enterBytes_.data(), enterBytes_.size());
-      }
-      signalState.active = 1;
+      if (events.leftForStop) WriteAll(ttyFd_, enterBytes_.data(), enterBytes_.size());
+      SetTerminalTaken(true);
       redraw = true;
     }
-    if (signalState.resized) {
-      signalState.resized = 0;
+    if (events.resized) {
       FitToWindow();
       redraw = true;
     }
@@ -520,6 +375,8 @@ class TtyTerminal : public Terminal {
   bool closed_ = false;
   bool fitted_ = true;
   bool hasSecondScreen_ = true;
+  // The modes the terminal had before curses started.
+  termios saved_{};
   std::string enterBytes_;
   std::string clearBytes_;
   SCREEN* screen_ = nullptr;
