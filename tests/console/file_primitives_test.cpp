@@ -1,14 +1,15 @@
 #include "console/file_primitives.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -129,15 +130,25 @@ TEST(FilePrimitives, ReplaceFileWritesWholeAndReplacesALink) {
 }
 
 TEST(FilePrimitives, ReplaceFileFailureLeavesTheEarlierFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   TempDir dir;
   std::string name = dir.Write("story.NDX", "earlier");
+  chmod(name.c_str(), 0644);
   chmod(dir.path().c_str(), 0555);
-  FilePrimitives files;
-  files.ReplaceFile(name, "later");
-  EXPECT_EQ(files.fileStatus, file_status::kAccessDenied);
+  std::string result;
+  bool ran = RunUnprivileged(
+      [&] {
+        FilePrimitives files;
+        files.ReplaceFile(name, "later");
+        return std::to_string(files.fileStatus);
+      },
+      result);
   chmod(dir.path().c_str(), 0755);
+  if (!ran) GTEST_SKIP() << result;
+  EXPECT_EQ(result, std::to_string(file_status::kAccessDenied));
   EXPECT_EQ(TempDir::Read(name), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(FilePrimitives, DeleteFile) {
