@@ -17,6 +17,31 @@ int FunctionKeyForNumber(int n) {
   return 0;
 }
 
+// The keys that both "Esc [" and "Esc O" end with a letter.
+int LetterKey(char final) {
+  switch (final) {
+    case 'A':
+      return keys::kUp;
+    case 'B':
+      return keys::kDown;
+    case 'C':
+      return keys::kRight;
+    case 'D':
+      return keys::kLeft;
+    case 'H':
+      return keys::kHome;
+    case 'F':
+      return keys::kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return keys::kF1 - (final - 'P');
+    default:
+      return 0;
+  }
+}
+
 // Decodes "Esc [ params final"; 0 for a sequence that names no PC key.
 int DecodeCsi(std::string_view body) {
   // The Linux console sends F1..F5 as "Esc [ [ A" to "Esc [ [ E".
@@ -75,54 +100,12 @@ int DecodeCsi(std::string_view body) {
     }
   }
   if (modifier != 1 || (!params.empty() && params[0] != 1)) return 0;
-  switch (final) {
-    case 'A':
-      return keys::kUp;
-    case 'B':
-      return keys::kDown;
-    case 'C':
-      return keys::kRight;
-    case 'D':
-      return keys::kLeft;
-    case 'H':
-      return keys::kHome;
-    case 'F':
-      return keys::kEnd;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return keys::kF1 - (final - 'P');
-    default:
-      return 0;
-  }
+  return LetterKey(final);
 }
 
 // Decodes "Esc O final" (keys in application mode).
 int DecodeSs3(char final) {
-  switch (final) {
-    case 'A':
-      return keys::kUp;
-    case 'B':
-      return keys::kDown;
-    case 'C':
-      return keys::kRight;
-    case 'D':
-      return keys::kLeft;
-    case 'H':
-      return keys::kHome;
-    case 'F':
-      return keys::kEnd;
-    case 'M':
-      return keys::kEnter;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return keys::kF1 - (final - 'P');
-    default:
-      return 0;
-  }
+  return final == 'M' ? keys::kEnter : LetterKey(final);
 }
 
 }  // namespace
