@@ -1,6 +1,7 @@
 // Any bytes as the text: the table pass must give the table that the line
-// rule gives, and the loader must fill the first, a middle and the last
-// block with exactly the lines that begin there.
+// rule gives, the table written as an index file must read back the same,
+// and the loader must fill the first, a middle and the last block with
+// exactly the lines that begin there.
 
 #include <algorithm>
 #include <cstddef>
@@ -96,6 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(!"LoadBlock reported a read error on an intact text");
     }
     fuzz::CheckLoadedFrom(text->lineBuffer, bytes, text->blockTable[k]);
+  }
+
+  // The table written as an index file reads back as it was.
+  auto reread = std::make_unique<PagedText>();
+  reread->textFileName = text->textFileName;
+  reread->textLength = text->textLength;
+  reread->indexFileName = text->indexFileName;
+  fuzz::WritePath(text->indexFileName, IndexFileContent(*text, ViewPosition{}));
+  ViewPosition bookmark{0, -1, -1};
+  FUZZ_CHECK(ReadIndexFile(*reread, console, &bookmark));
+  FUZZ_CHECK(bookmark == ViewPosition{});
+  FUZZ_CHECK(reread->lastBlock == text->lastBlock && reread->lastPage == text->lastPage);
+  for (int k = 1; k <= text->lastBlock + 1; ++k) {
+    FUZZ_CHECK(reread->blockTable[k] == text->blockTable[k]);
   }
 
   // A block past the last touches nothing.
