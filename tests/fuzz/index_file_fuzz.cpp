@@ -58,7 +58,7 @@ void CheckAccepted(PagedText& text, const ViewPosition& bookmark, std::string_vi
   FUZZ_CHECK(bookmark.line >= 0 && bookmark.line < kLinesPerPage);
 
   // What was taken is exactly what the file holds: written back, the same
-  // bytes come out, and any bytes behind them were left unread.
+  // bytes come out. Bytes behind them do not matter.
   const size_t used = kHeaderSize + 4 * static_cast<size_t>(text.lastBlock);
   FUZZ_CHECK(content.size() >= used);
   FUZZ_CHECK(IndexFileContent(text, bookmark) == content.substr(0, used));
