@@ -287,3 +287,60 @@ apply_sgr() {
     esac
   done
 }
+
+# ---- For the fault tests: the program's own process id, rows by pattern.
+#
+#   pane_run_pid COMMAND...     pane_run_keep, with the command's process id
+#                               written to pid in the work folder
+#   pane_pid [SECONDS]          waits for that id; sets pid
+#   wait_for_row N REGEX [SECONDS] true once row N matches the extended
+#                               regular expression
+#   expect_row_like NAME N REGEX [SECONDS] fails with the name and shows the
+#                               screen when row N does not come to match
+#   pane_page                   the page number on row 25 from column 75
+
+pane_run_pid() {
+  rm -f "$work/pid"
+  # A small shell notes its own id and then becomes the command, so the id
+  # is the program's and a signal sent to it reaches only the program.
+  [[ -e $work/pid.sh ]] || printf '%s\n' 'echo $$ >pid.tmp && mv pid.tmp pid' 'exec "$@"' >"$work/pid.sh"
+  pane_run_keep sh pid.sh "$@"
+}
+
+pane_pid() {
+  local seconds=${1:-10} waited=0
+  pid=
+  until [[ -s $work/pid ]]; do
+    if ((waited >= seconds * 20)); then
+      fail "the command in the pane wrote no process id within $seconds s"
+      return 1
+    fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  pid=$(cat "$work/pid")
+}
+
+wait_for_row() {
+  local row=$1 pattern=$2 seconds=${3:-10} waited=0
+  until pane_row "$row" | grep -Eq -- "$pattern"; do
+    if ((waited >= seconds * 20)); then return 1; fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+}
+
+expect_row_like() {
+  if ! wait_for_row "$2" "$3" "${4:-10}"; then
+    fail "$1: row $2 is '$(pane_row "$2")', expected /$3/"
+    pane_screen | sed 's/^/  | /'
+    return 1
+  fi
+}
+
+pane_page() {
+  local row
+  row=$(pane_row 25)
+  row=${row:74}
+  echo "${row// /}"
+}

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The text changes under the programs while they run: deleted, shortened,
+# or replaced by another of the same length. A load that needs what is
+# lost ends the program with "Unexpected File Read Error" and exit code 1,
+# with the terminal as it was; a load that needs only what is left, or a
+# text replaced by one of the same length, is simply shown.
+
+set -u
+: "${FOLIO:?FOLIO must name the built folio}"
+: "${CONCORD:?CONCORD must name the built concord}"
+source "$(dirname "$0")/tmux_lib.sh"
+tmux_setup
+ln -s "$FOLIO" "$work/folio"
+
+# A book of 1,700 lines of 24 bytes each (22 characters and CR LF): 7 full
+# blocks of 5,760 bytes and 20 lines of block 8, 71 pages. Line 1500
+# (page 63) holds the only treasure.
+line_bytes=24
+block_bytes=$((240 * line_bytes))
+make_book() {
+  local word=${1:-Line}
+  awk -v word="$word" 'BEGIN {
+    for (n = 1; n <= 1700; n++) {
+      if (n == 1500) printf "Treasure at line 1500.\r\n"
+      else printf "%s %04d of the book.\r\n", word, n
+    }
+  }'
+}
+make_book >"$work/book.orig"
+if [[ $(stat -c %s "$work/book.orig") != $((1700 * line_bytes)) ]]; then
+  echo "FAIL: the book is not 1,700 lines of $line_bytes bytes"
+  exit 1
+fi
+message="Unexpected File Read Error"
+
+# start_folio NAME: a fresh copy of the book in folio, the save offer
+# declined, the first page shown.
+start_folio() {
+  cp "$work/book.orig" "$work/book.txt"
+  pane_run_pid ./folio book.txt
+  pane_pid || return 1
+  expect_text "$1: the save offer" "Save Index to disk" || return 1
+  pane_keys n
+  expect_row_like "$1: the first page" 1 '^Line 0001 of the book\.'
+}
+
+# read_error NAME: folio ended with the message on a cleared screen, left
+# readable below the command line, exit code 1 and the modes as before.
+read_error() {
+  local name=$1 screen
+  pane_wait_exit || return
+  check "$name: exit code 1" [ "$exit_code" == 1 ]
+  modes_unchanged "$name"
+  screen=$(after_command)
+  check "$name: the message below the command line" [ "$(sed -n 1p <<<"$screen")" == "$message" ]
+  check "$name: nothing of the text is left" [ "$(grep -c 'of the book' <<<"$screen")" == 0 ]
+  check "$name: then the prompt" [ "$(sed -n '$p' <<<"$screen")" == '$' ]
+}
+
+tmux_start 80 25
+
+# --- Deleted: what the line buffer holds can still be shown; End needs a
+# block that can no longer be read.
+start_folio "deleted"
+rm "$work/book.txt"
+pane_keys PageDown
+expect_row_like "deleted: PgDn within the block" 1 '^Line 0025 of the book\.'
+check "deleted: page 2" [ "$(pane_page)" == 2 ]
+pane_keys End
+read_error "deleted, End"
+
+# --- Shortened to 2.5 blocks: block 2 and the first page of block 3 are
+# still there, so Ctrl+PgDn shows them; End needs block 8.
+start_folio "shortened"
+truncate -s $((5 * block_bytes / 2)) "$work/book.txt"
+pane_keys C-PageDown
+expect_row_like "shortened: Ctrl+PgDn to block 2" 1 '^Line 0241 of the book\.'
+check "shortened: page 11" [ "$(pane_page)" == 11 ]
+pane_keys End
+read_error "shortened, End"
+
+# --- Shortened, then a page jump into the block that was cut in half.
+start_folio "page jump"
+truncate -s $((5 * block_bytes / 2)) "$work/book.txt"
+pane_keys 2
+wait_for_row 25 ' 2 *$' || fail "page jump: row 25 is '$(pane_row 25)'"
+pane_keys 1
+wait_for_row 25 ' 21 *$' || fail "page jump: row 25 is '$(pane_row 25)'"
+pane_keys Enter
+read_error "shortened, page 21"
+
+# --- Shortened to nothing: even Home (block 1 again) fails.
+start_folio "emptied"
+: >"$work/book.txt"
+pane_keys Home
+read_error "emptied, Home"
+
+# --- Replaced by another text of the same length, first by a rename over
+# the name, then written in place: each load shows the new bytes.
+start_folio "replaced"
+make_book LINE >"$work/book.new"
+mv "$work/book.new" "$work/book.txt"
+pane_keys End
+expect_row_like "replaced by rename: End" 1 '^LINE 1681 of the book\.'
+check "replaced by rename: page 71" [ "$(pane_page)" == 71 ]
+make_book line | dd of="$work/book.txt" conv=notrunc status=none
+pane_keys Home
+expect_row_like "replaced in place: Home" 1 '^line 0001 of the book\.'
+check "replaced in place: page 1" [ "$(pane_page)" == 1 ]
+check "replaced in place: row 24" matches "$(pane_row 24)" '^line 0024 of the book\.'
+pane_keys Escape
+pane_wait_exit
+check "replaced: Esc ends with exit code 0" [ "${exit_code:-}" == 0 ]
+modes_unchanged "replaced"
+
+# --- Concord, shortened between two words: the first word's list is whole;
+# the second one's scan reaches the lost part and the message ends the
+# output, exit code 1. The words come through a pipe, one at a time.
+cp "$work/book.orig" "$work/book.txt"
+mkfifo "$work/words"
+(cd "$work" && exec timeout 60 setsid -w "$CONCORD" book.txt <words >concord.out 2>concord.err) &
+concord=$!
+exec 3>"$work/words"
+printf 'TREASURE\r\n' >&3
+waited=0
+until grep -q 'TREASURE, 63' "$work/concord.out" 2>/dev/null || ((waited >= 200)); do
+  sleep 0.05
+  waited=$((waited + 1))
+done
+check "concord: the list of the first word" grep -q 'TREASURE, 63' "$work/concord.out"
+truncate -s $((5 * block_bytes / 2)) "$work/book.txt"
+printf 'BOOK\r\n' >&3
+wait "$concord"
+code=$?
+exec 3>&-
+check "concord: exit code 1" [ "$code" == 1 ]
+# The list stops where the loader failed; the message ends the output.
+check "concord: pages 1 to 20 of the second word" \
+  grep -qF "BOOK$(seq -s '' -f ', %g' 1 20)" "$work/concord.out"
+check "concord: no page after 20" [ "$(grep -c 'BOOK.*, 21' "$work/concord.out")" == 0 ]
+check "concord: the message ends the output" \
+  [ "$(tail -c $((${#message} + 2)) "$work/concord.out" | od -An -c | tr -s ' ')" == \
+    "$(printf '%s\r\n' "$message" | od -An -c | tr -s ' ')" ]
+check "concord: nothing on standard error" [ ! -s "$work/concord.err" ]
+
+finish
