@@ -158,6 +158,9 @@ bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view) 
   files.ReplaceFile(text.indexFileName, IndexFileContent(text, view));
   if (!files.FileError()) return true;
   Tone(console, kToneFrequency, kToneTicks);
+  // The message is shorter than the offer it replaces; the rest of the row
+  // is blanked so that no tail of the question stands behind it.
+  PrintAt(console.screen, std::string(kScreenColumns, ' '), kMessageRow, 1, kMessageAttribute);
   PrintAt(console.screen, "Error creating Index file.  Any key . . .", kMessageRow, 1,
           kMessageAttribute);
   ShowProgress(console);

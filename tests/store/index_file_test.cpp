@@ -368,7 +368,9 @@ TEST_F(IndexFileTest, ASaveThatFailsLeavesTheEarlierFileAndSaysSo) {
   // Two tones (the offer and the error), two keys used (the answer and the
   // key after the error), the message on row 25.
   EXPECT_EQ(report.substr(0, report.rfind('|') + 1), "failed|2|1|");
-  EXPECT_EQ(report.substr(report.rfind('|') + 1, message.size()), message);
+  // The message stands alone on row 25: no tail of the longer offer is left.
+  EXPECT_EQ(report.substr(report.rfind('|') + 1),
+            message + std::string(kScreenColumns - message.size(), ' '));
   EXPECT_EQ(IndexBytes(), earlier);
   // Nothing was left behind in the folder.
   int entries = 0;
