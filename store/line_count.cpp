@@ -1,0 +1,181 @@
+#include "store/line_count.h"
+
+#include <bit>
+
+#include "store/line_ends.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FOLIO_LINE_COUNT_X86 1
+#endif
+
+size_t FindLineEndNumberBytewise(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                                 int64_t& counted, bool& afterCr) {
+  counted = 0;
+  for (; pos < size; ++pos) {
+    const char c = bytes[pos];
+    const bool end = c == kCarriageReturn || (c == kLineFeed && !afterCr);
+    afterCr = c == kCarriageReturn;
+    if (end && ++counted == wanted) return pos;
+  }
+  return size;
+}
+
+#if defined(FOLIO_LINE_COUNT_X86)
+
+namespace {
+
+// The line ends of 64 bytes as one bit each, from the bit masks of their
+// CRs and LFs: an LF counts unless the byte before it, which for the first
+// one is the byte before the 64, is a CR.
+inline uint64_t LineEndBits(uint64_t crs, uint64_t lfs, bool afterCr) {
+  return crs | (lfs & ~((crs << 1) | (afterCr ? 1u : 0u)));
+}
+
+// Of the bits set in ends, the index of the n-th (n >= 1, n <= bits set).
+inline unsigned NthBit(uint64_t ends, int64_t n) {
+  for (; n > 1; --n) ends &= ends - 1;
+  return static_cast<unsigned>(std::countr_zero(ends));
+}
+
+}  // namespace
+
+// Sixteen bytes to a register: 256-byte groups are counted in byte lanes
+// that are summed once a group, and only the group in which the count
+// reaches wanted is looked at line end by line end, as bit masks.
+size_t FindLineEndNumberSse2(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                             int64_t& counted, bool& afterCr) {
+  const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  const __m128i zero = _mm_setzero_si128();
+  constexpr size_t kGroup = 256;  // at most 16 line ends a lane
+  counted = 0;
+  while (pos + kGroup <= size) {
+    // The CR test of the sixteen bytes before; only its last lane is used.
+    __m128i crsBefore = _mm_slli_si128(_mm_cvtsi32_si128(afterCr ? 0xFF : 0), 15);
+    __m128i lineEnds = zero;
+    for (size_t i = 0; i < kGroup; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos + i));
+      __m128i crs = _mm_cmpeq_epi8(v, carriageReturns);
+      __m128i lfs = _mm_cmpeq_epi8(v, lineFeeds);
+      __m128i afterCrs = _mm_or_si128(_mm_slli_si128(crs, 1), _mm_srli_si128(crsBefore, 15));
+      // A lane that holds a line end is -1: subtracting counts it.
+      lineEnds = _mm_sub_epi8(lineEnds, _mm_or_si128(crs, _mm_andnot_si128(afterCrs, lfs)));
+      crsBefore = crs;
+    }
+    __m128i sums = _mm_sad_epu8(lineEnds, zero);
+    const int64_t here = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    if (counted + here >= wanted) break;
+    counted += here;
+    afterCr = (_mm_movemask_epi8(crsBefore) & 0x8000) != 0;
+    pos += kGroup;
+  }
+  while (pos + 64 <= size) {
+    uint64_t crs = 0;
+    uint64_t lfs = 0;
+    for (int i = 0; i < 4; ++i) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos + 16 * i));
+      crs |= static_cast<uint64_t>(
+                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriageReturns))))
+             << (16 * i);
+      lfs |= static_cast<uint64_t>(
+                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds))))
+             << (16 * i);
+    }
+    uint64_t ends = LineEndBits(crs, lfs, afterCr);
+    for (uint64_t left = ends; left != 0; left &= left - 1) {
+      if (++counted == wanted) {
+        const size_t at = pos + static_cast<size_t>(std::countr_zero(left));
+        afterCr = bytes[at] == kCarriageReturn;
+        return at;
+      }
+    }
+    afterCr = (crs >> 63) != 0;
+    pos += 64;
+  }
+  int64_t rest;
+  size_t at = FindLineEndNumberBytewise(bytes, pos, size, wanted - counted, rest, afterCr);
+  counted += rest;
+  return at;
+}
+
+// 32 bytes to a register, 64 bytes as two bit masks, counted with the
+// processor's population count.
+__attribute__((target("avx2,popcnt"))) size_t FindLineEndNumberAvx2(const char* bytes, size_t pos,
+                                                                    size_t size, int64_t wanted,
+                                                                    int64_t& counted,
+                                                                    bool& afterCr) {
+  const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);
+  const __m256i lineFeeds = _mm256_set1_epi8(kLineFeed);
+  counted = 0;
+  while (pos + 64 <= size) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + pos));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + pos + 32));
+    const uint64_t crs =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, carriageReturns))) |
+        static_cast<uint64_t>(
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, carriageReturns))))
+            << 32;
+    const uint64_t lfs =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineFeeds))) |
+        static_cast<uint64_t>(
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeeds))))
+            << 32;
+    const uint64_t ends = LineEndBits(crs, lfs, afterCr);
+    const int64_t here = _mm_popcnt_u64(ends);
+    if (counted + here >= wanted) {
+      const size_t at = pos + NthBit(ends, wanted - counted);
+      counted = wanted;
+      afterCr = bytes[at] == kCarriageReturn;
+      return at;
+    }
+    counted += here;
+    afterCr = (crs >> 63) != 0;
+    pos += 64;
+  }
+  int64_t rest;
+  size_t at = FindLineEndNumberBytewise(bytes, pos, size, wanted - counted, rest, afterCr);
+  counted += rest;
+  return at;
+}
+
+bool LineCountHasSse2() {
+  return true;
+}
+
+bool LineCountHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has;
+}
+
+size_t FindLineEndNumber(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                         int64_t& counted, bool& afterCr) {
+  return LineCountHasAvx2() ? FindLineEndNumberAvx2(bytes, pos, size, wanted, counted, afterCr)
+                            : FindLineEndNumberSse2(bytes, pos, size, wanted, counted, afterCr);
+}
+
+#else
+
+size_t FindLineEndNumberSse2(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                             int64_t& counted, bool& afterCr) {
+  return FindLineEndNumberBytewise(bytes, pos, size, wanted, counted, afterCr);
+}
+
+size_t FindLineEndNumberAvx2(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                             int64_t& counted, bool& afterCr) {
+  return FindLineEndNumberBytewise(bytes, pos, size, wanted, counted, afterCr);
+}
+
+bool LineCountHasSse2() {
+  return false;
+}
+bool LineCountHasAvx2() {
+  return false;
+}
+
+size_t FindLineEndNumber(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                         int64_t& counted, bool& afterCr) {
+  return FindLineEndNumberBytewise(bytes, pos, size, wanted, counted, afterCr);
+}
+
+#endif

@@ -1,0 +1,28 @@
+#pragma once
+// Counting line ends fast, for the table pass, which looks at every byte of
+// texts that may be gigabytes long. The rule is that of store/line_ends.h:
+// every CR ends a line, and so does every LF that does not directly follow
+// a CR.
+
+#include <cstddef>
+#include <cstdint>
+
+// Counts line ends from pos on until the wanted-th (wanted >= 1) and returns
+// its index (a CR, or an LF that does not directly follow a CR), or size
+// when the bytes hold fewer; counted says how many were found. afterCr tells
+// whether the byte before pos was a CR, and is left telling it for the byte
+// after the last one looked at.
+size_t FindLineEndNumber(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                         int64_t& counted, bool& afterCr);
+
+// The ways of counting that FindLineEndNumber chooses from, each giving the
+// same result: one byte at a time, sixteen-byte registers, and 32-byte
+// registers where the processor has them (LineCountHasAvx2).
+size_t FindLineEndNumberBytewise(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                                 int64_t& counted, bool& afterCr);
+size_t FindLineEndNumberSse2(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                             int64_t& counted, bool& afterCr);
+size_t FindLineEndNumberAvx2(const char* bytes, size_t pos, size_t size, int64_t wanted,
+                             int64_t& counted, bool& afterCr);
+bool LineCountHasSse2();
+bool LineCountHasAvx2();
