@@ -1,14 +1,21 @@
 #include "console/pattern_search.h"
 
-#include <cstring>
+#include <cstdint>
 
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+char UpperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 namespace {
 
-// Matching compares the pattern at one candidate position; candidates are
-// found with memchr on the pattern's first fixed character (and its other
-// case), which keeps the leftmost-match rule and costs little per byte.
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 template <bool kNoCase>
 bool MatchesAt(const char* text, std::string_view pattern) {
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -24,6 +31,33 @@ bool MatchesAt(const char* text, std::string_view pattern) {
   return true;
 }
 
+// One fixed character of the pattern as the fast test sees it: a byte
+// equals it when (byte | orMask) == value. Without regard to case a letter
+// takes bit 5 as set, which maps both its cases, and nothing else, onto the
+// lower-case letter.
+struct Anchor {
+  size_t offset;
+  uint8_t value;
+  uint8_t orMask;
+};
+
+template <bool kNoCase>
+Anchor MakeAnchor(std::string_view pattern, size_t offset) {
+  const char c = pattern[offset];
+  if (kNoCase && IsLetter(c)) {
+    return {offset, static_cast<uint8_t>(c | 0x20), 0x20};
+  }
+  return {offset, static_cast<uint8_t>(c), 0};
+}
+
+bool AnchorHolds(const Anchor& anchor, const char* candidate) {
+  return (static_cast<uint8_t>(candidate[anchor.offset]) | anchor.orMask) == anchor.value;
+}
+
+// The search proper: candidate starts are the positions at which both
+// anchors (the first and the last fixed character of the pattern) hold,
+// tested sixteen at a time where the machine allows; each candidate is then
+// compared whole, in order, so the first match found is the leftmost.
 template <bool kNoCase>
 int Find(int start, std::string_view text, std::string_view pattern) {
   if (start <= 0 || text.empty() || static_cast<size_t>(start) > text.size()) return 0;
@@ -35,37 +69,45 @@ int Find(int start, std::string_view text, std::string_view pattern) {
   size_t p = static_cast<size_t>(start - 1);
   if (p > last) return 0;
 
-  // The first character of the pattern that is not a wildcard anchors the
-  // search; a pattern of wildcards only matches at the start position.
-  size_t anchor = 0;
-  while (anchor < pattern.size() && pattern[anchor] == '?') ++anchor;
-  if (anchor == pattern.size()) return static_cast<int>(p + 1);
-  const char a = pattern[anchor];
-  const char upper = kNoCase ? UpperCase(a) : a;
-  const char lower = (kNoCase && upper >= 'A' && upper <= 'Z') ? static_cast<char>(upper + 32) : upper;
+  size_t first = 0;
+  while (first < pattern.size() && pattern[first] == '?') ++first;
+  // A pattern of wildcards only matches wherever it fits.
+  if (first == pattern.size()) return static_cast<int>(p + 1);
+  size_t final = pattern.size() - 1;
+  while (pattern[final] == '?') --final;
+  const Anchor a = MakeAnchor<kNoCase>(pattern, first);
+  const Anchor b = MakeAnchor<kNoCase>(pattern, final);
 
-  while (p <= last) {
-    const char* from = base + p + anchor;
-    size_t span = last - p + 1;
-    const char* hit;
-    if (upper == lower) {
-      hit = static_cast<const char*>(std::memchr(from, upper, span));
-    } else {
-      const char* h1 = static_cast<const char*>(std::memchr(from, upper, span));
-      size_t span2 = h1 ? static_cast<size_t>(h1 - from) : span;
-      const char* h2 = static_cast<const char*>(std::memchr(from, lower, span2));
-      hit = h2 ? h2 : h1;
+#if defined(__SSE2__)
+  const __m128i aValue = _mm_set1_epi8(static_cast<char>(a.value));
+  const __m128i aOr = _mm_set1_epi8(static_cast<char>(a.orMask));
+  const __m128i bValue = _mm_set1_epi8(static_cast<char>(b.value));
+  const __m128i bOr = _mm_set1_epi8(static_cast<char>(b.orMask));
+  // Sixteen candidates p..p+15 need the bytes up to p + 15 + final.
+  while (p + 15 <= last) {
+    __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + a.offset));
+    __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + b.offset));
+    __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atA, aOr), aValue),
+                                 _mm_cmpeq_epi8(_mm_or_si128(atB, bOr), bValue));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    while (mask != 0) {
+      size_t candidate = p + static_cast<size_t>(__builtin_ctz(mask));
+      if (MatchesAt<kNoCase>(base + candidate, pattern)) return static_cast<int>(candidate + 1);
+      mask &= mask - 1;
     }
-    if (!hit) return 0;
-    p = static_cast<size_t>(hit - base) - anchor;
-    if (MatchesAt<kNoCase>(base + p, pattern)) return static_cast<int>(p + 1);
-    ++p;
+    p += 16;
+  }
+#endif
+  for (; p <= last; ++p) {
+    if (AnchorHolds(a, base + p) && AnchorHolds(b, base + p) &&
+        MatchesAt<kNoCase>(base + p, pattern)) {
+      return static_cast<int>(p + 1);
+    }
   }
   return 0;
 }
 
 }  // namespace
-
 int FindPattern(int start, std::string_view text, std::string_view pattern) {
   return Find<false>(start, text, pattern);
 }

@@ -73,6 +73,29 @@ TEST(FindPattern, AgreesWithThePlainScanOnRandomTexts) {
   }
 }
 
+// Texts long enough for the search to test many candidates at once, with
+// matches near both ends, across every alignment, and letters next to the
+// bytes that differ from them only in bit 5 ("@" and "`", "[" and "{").
+TEST(FindPattern, AgreesWithThePlainScanOnLongTexts) {
+  std::mt19937 random(11);
+  const std::string alphabet("aAbB@`[{?\r\n \0\xE1\xC1", 15);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text(random() % 300, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    std::string pattern(1 + random() % 6, ' ');
+    for (char& c : pattern) c = alphabet[random() % alphabet.size()];
+    // Half the patterns are cut from the text, so that most of them match.
+    if (round % 2 == 0 && text.size() > pattern.size()) {
+      pattern = text.substr(random() % (text.size() - pattern.size()), pattern.size());
+      if (random() % 2 == 0) pattern[random() % pattern.size()] = '?';
+    }
+    int start = 1 + static_cast<int>(random() % (text.size() + 2));
+    ASSERT_EQ(FindPattern(start, text, pattern), NaiveFind(start, text, pattern, false)) << round;
+    ASSERT_EQ(FindPatternNoCase(start, text, pattern), NaiveFind(start, text, pattern, true))
+        << round;
+  }
+}
+
 TEST(ParseNumber, Cases) {
   const struct {
     const char* text;
