@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int16_t StatusForErrno(int error) {
@@ -72,6 +74,11 @@ int64_t FilePrimitives::FileSize(const std::string& name) {
 }
 
 namespace {
+
+// The temporary file that ReplaceFile is writing, for a signal handler to
+// remove: the name is complete whenever the flag is set.
+char pendingTemporary[PATH_MAX];
+volatile sig_atomic_t pendingTemporarySet = 0;
 
 int OpenWith(FilePrimitives& files, const std::string& name, int flags) {
   int handle;
@@ -193,9 +200,20 @@ void FilePrimitives::ReplaceFile(const std::string& name, std::string_view conte
     fileStatus = file_status::kBadName;
     return;
   }
+  // Signals wait while the file is made and its name noted, so that a
+  // handler never meets a file that exists but is not yet named.
+  sigset_t all, previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
   int handle = mkostemp(temporary.data(), O_CLOEXEC);
+  int error = errno;
+  if (handle >= 0) {
+    std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
+    pendingTemporarySet = 1;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (handle < 0) {
-    Fail(errno);
+    Fail(error);
     return;
   }
   // The index gets the permissions of any new file the user makes.
@@ -210,5 +228,10 @@ void FilePrimitives::ReplaceFile(const std::string& name, std::string_view conte
     status = StatusForErrno(errno);
   }
   if (status != file_status::kOk) unlink(temporary.c_str());
+  pendingTemporarySet = 0;
   fileStatus = status;
+}
+
+void RemovePendingTemporaryFile() {
+  if (pendingTemporarySet) unlink(pendingTemporary);
 }

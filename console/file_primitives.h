@@ -29,6 +29,11 @@ constexpr int16_t kOther = 127;
 // The status that an errno value stands for.
 int16_t StatusForErrno(int error);
 
+// Removes the temporary file that ReplaceFile is writing, if there is one.
+// Async-signal-safe: a handler that ends the program calls it, so a save
+// cut short by a signal leaves no temporary file behind.
+void RemovePendingTemporaryFile();
+
 class FilePrimitives {
  public:
   int16_t fileStatus = file_status::kOk;

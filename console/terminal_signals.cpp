@@ -15,6 +15,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/file_primitives.h"
+
 namespace {
 
 struct SignalState {
@@ -76,6 +78,8 @@ void SetDefaultAndRaise(int signal) {
 
 void OnEndingSignal(int signal) {
   RestoreTerminal();
+  // An index file cut short by the signal is not left beside the text.
+  RemovePendingTemporaryFile();
   SetDefaultAndRaise(signal);
 }
 

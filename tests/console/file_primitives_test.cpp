@@ -2,11 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -149,6 +155,54 @@ TEST(FilePrimitives, ReplaceFileFailureLeavesTheEarlierFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// A save cut short by a signal. A file size limit of 0 makes the write
+// raise SIGXFSZ inside ReplaceFile, at the very moment its temporary file
+// exists, where a kill from outside hits only by chance. The handler ends
+// the child as the terminal's ending handlers end the program.
+bool removeOnSignal = false;
+void EndOnFileSizeSignal(int) {
+  if (removeOnSignal) RemovePendingTemporaryFile();
+  _exit(9);
+}
+
+// The names in the folder after a child's save was cut short, or "no
+// signal" when the save was not interrupted.
+std::vector<std::string> NamesAfterASaveCutShort(const TempDir& dir, const std::string& name,
+                                                 bool remove) {
+  pid_t child = fork();
+  if (child == 0) {
+    removeOnSignal = remove;
+    signal(SIGXFSZ, EndOnFileSizeSignal);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+    FilePrimitives files;
+    files.ReplaceFile(name, "later");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 9) return {"no signal"};
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FilePrimitives, ASaveCutShortBySignalLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string name = dir.Write("story.NDX", "earlier");
+  // Without the removal the temporary file stays: the case is real.
+  std::vector<std::string> left = NamesAfterASaveCutShort(dir, name, false);
+  ASSERT_EQ(left.size(), 2u) << left[0];
+  EXPECT_EQ(left[0].rfind(".ndx-", 0), 0u) << left[0];
+  std::filesystem::remove(dir.File(left[0]));
+
+  EXPECT_EQ(NamesAfterASaveCutShort(dir, name, true), std::vector<std::string>{"story.NDX"});
+  EXPECT_EQ(TempDir::Read(name), "earlier");
 }
 
 TEST(FilePrimitives, DeleteFile) {
