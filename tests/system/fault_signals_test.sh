@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# folio killed by SIGTERM, SIGHUP and SIGINT while it shows a page, while
+# it builds the page index of a long text, while it scans for a word, and
+# while it writes the index file. Each time it dies of the signal with the
+# terminal in the modes it had, back on the normal screen, and leaves no
+# temporary file and no half-written index file behind: an earlier index
+# file is unchanged, and the next start does not accept anything the kill
+# left.
+
+set -u
+: "${FOLIO:?FOLIO must name the built folio}"
+source "$(dirname "$0")/tmux_lib.sh"
+tmux_setup
+ln -s "$FOLIO" "$work/folio"
+
+# A book of 1,700 lines, 8 blocks: the save offer names 46 bytes.
+for ((n = 1; n <= 1700; n++)); do printf 'Line %04d of the book.\r\n' "$n"; done >"$work/book.txt"
+offer="Save Index to disk for faster future loading (Y/N - only 46 bytes) ?"
+signals=(TERM HUP INT)
+
+# killed NAME SIGNAL: the program in the pane died of the signal, the
+# modes are as before, and the screen is the shell's again.
+killed() {
+  local name=$1 signal=$2
+  pane_wait_exit || return
+  check "$name: died of SIG$signal" [ "$exit_code" == $((128 + $(kill -l "$signal"))) ]
+  modes_unchanged "$name"
+  check "$name: back on the normal screen" wait_for_gone "Line 0001" 2
+}
+
+# no_leftovers NAME: the work folder holds what the test put there.
+no_leftovers() {
+  local extra
+  extra=$(cd "$work" && ls -A | grep -v -x -E \
+    'folio|book\.(txt|NDX)|stale\.NDX|gap\.txt|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|tmux-[0-9]+\.socket|bell')
+  check "$name: no file is left behind (found: ${extra//$'\n'/ })" [ -z "$extra" ]
+}
+
+tmux_start 80 25
+
+# --- While a page is shown: declined save offer, first page, signal.
+for signal in "${signals[@]}"; do
+  name="page shown, SIG$signal"
+  pane_run_pid ./folio book.txt
+  pane_pid || continue
+  expect_text "$name: the save offer" "$offer" || continue
+  pane_keys n
+  expect_row_like "$name: the first page" 1 '^Line 0001 of the book\.' || continue
+  kill -s "$signal" "$pid"
+  killed "$name" "$signal"
+  check "$name: no index file" [ ! -e "$work/book.NDX" ]
+  no_leftovers "$name"
+done
+# Ctrl+C typed in the terminal reaches the program as SIGINT.
+pane_run_keep ./folio book.txt
+expect_text "Ctrl+C: the save offer" "$offer"
+pane_keys n
+expect_row_like "Ctrl+C: the first page" 1 '^Line 0001 of the book\.'
+pane_keys C-c
+killed "Ctrl+C" INT
+
+# --- While it builds the page index, and while it scans. A text of more
+# than 3 GiB whose middle is a hole of a sparse file: 300 lines, a line
+# of zero bytes across the hole, and one line with the treasure at the
+# end. Reading the hole takes seconds, long enough to kill the program in
+# the middle of it; a text of ordinary lines passes in milliseconds.
+for ((n = 1; n <= 300; n++)); do printf 'Line %04d before the gap.\r\n' "$n"; done >"$work/gap.txt"
+if ! truncate -s 3G "$work/gap.txt" 2>/dev/null; then
+  echo "SKIP (building and scanning): the file system does not take a file of 3 GiB"
+elif (($(stat -c %b "$work/gap.txt") * 512 > 64 * 1024 * 1024)); then
+  rm -f "$work/gap.txt"
+  echo "SKIP (building and scanning): the file system does not keep sparse files, and 3 GiB are not written for this"
+else
+  printf '\r\nThe treasure after the gap.\r\n' >>"$work/gap.txt"
+  for signal in "${signals[@]}"; do
+    name="building, SIG$signal"
+    pane_run_pid ./folio gap.txt
+    pane_pid || continue
+    expect_text "$name: the pass runs" "Building Page Index, Please wait ..." || continue
+    kill -s "$signal" "$pid"
+    killed "$name" "$signal"
+    check "$name: the message is gone" wait_for_gone "Building Page Index" 2
+    no_leftovers "$name"
+
+    name="scanning, SIG$signal"
+    pane_run_pid ./folio gap.txt
+    pane_pid || continue
+    # A text of 2 GiB or more is never offered an index file.
+    expect_row_like "$name: the first page" 1 '^Line 0001 before the gap\.' 30 || continue
+    pane_keys S
+    expect_row_like "$name: the scan prompt" 25 '^Scan For : *$' || continue
+    word=treasure
+    for ((i = 0; i < ${#word}; i++)); do
+      pane_keys -l "${word:i:1}"
+      wait_for_row 25 "^Scan For : ${word:0:i+1} *\$" || fail "$name: typing, row 25 is '$(pane_row 25)'"
+    done
+    pane_keys Enter
+    expect_row_like "$name: the scan runs" 25 '^Scanning \. \. \.' || continue
+    kill -s "$signal" "$pid"
+    killed "$name" "$signal"
+    no_leftovers "$name"
+  done
+  rm -f "$work/gap.txt"
+fi
+
+# --- While it writes the index file. The write takes microseconds, so
+# strace holds the program in its fsync for seconds: by then the new
+# file is written under its temporary name, and the signal ends the
+# program before the rename. An earlier index file of another text stands
+# at the name; it must come through unchanged.
+printf 'an index file of an earlier text, 46 bytes..\r\n' >"$work/stale.NDX"
+if ! command -v strace >/dev/null; then
+  echo "SKIP (writing the index): strace is missing, so the write cannot be held for the signal"
+elif ! strace -f -qq -o /dev/null true 2>/dev/null; then
+  echo "SKIP (writing the index): strace may not trace here (no ptrace)"
+else
+  for signal in "${signals[@]}"; do
+    name="writing the index, SIG$signal"
+    rm -f "$work"/.ndx-*
+    cp "$work/stale.NDX" "$work/book.NDX"
+    pane_run_pid strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=4000000 \
+      ./folio book.txt
+    pane_pid || continue
+    expect_text "$name: the save offer" "$offer" || continue
+    pane_keys y
+    # The new file is complete under its temporary name when fsync starts.
+    temporary=
+    for ((i = 0; i < 100; i++)); do
+      temporary=$(cd "$work" && find . -maxdepth 1 -name '.ndx-*' -size 46c | head -1)
+      [[ -n $temporary ]] && break
+      sleep 0.02
+    done
+    check "$name: the new file is written under a temporary name" [ -n "$temporary" ]
+    folio_pid=$(ps -o pid= --ppid "$pid" | tr -d ' ')
+    if [[ -z $folio_pid ]]; then
+      fail "$name: folio is not running under strace"
+      continue
+    fi
+    kill -s "$signal" "$folio_pid"
+    pane_wait_exit || continue
+    check "$name: died of SIG$signal" [ "$exit_code" == $((128 + $(kill -l "$signal"))) ]
+    modes_unchanged "$name"
+    check "$name: the earlier index file is unchanged" cmp -s "$work/stale.NDX" "$work/book.NDX"
+    no_leftovers "$name"
+  done
+  # The next start finds only the earlier file and rejects it again.
+  pane_run_keep ./folio book.txt
+  expect_text "after the kills: the earlier index is rejected" "Invalid Page Index File ..."
+  expect_text "after the kills: the save offer" "$offer"
+  pane_keys n
+  expect_row_like "after the kills: the first page" 1 '^Line 0001 of the book\.'
+  pane_keys Escape
+  pane_wait_exit
+  check "after the kills: exit code 0" [ "${exit_code:-}" == 0 ]
+fi
+
+# --- A half-written index file, as an interrupted writer that wrote in
+# place would leave it, is never accepted: a whole one cut short is
+# rejected and the table built again.
+rm -f "$work/book.NDX"
+pane_run_keep ./folio book.txt
+expect_text "half-written: the save offer" "$offer"
+pane_keys y
+expect_row_like "half-written: the first page" 1 '^Line 0001 of the book\.'
+pane_keys Escape
+pane_wait_exit
+check "half-written: a whole index file of 46 bytes" [ "$(stat -c %s "$work/book.NDX")" == 46 ]
+truncate -s 30 "$work/book.NDX"
+pane_run_keep ./folio book.txt
+expect_text "half-written: rejected" "Invalid Page Index File ..."
+expect_text "half-written: the table is built and offered again" "$offer"
+pane_keys n
+expect_row_like "half-written: the first page" 1 '^Line 0001 of the book\.'
+pane_keys Escape
+pane_wait_exit
+check "half-written: exit code 0" [ "${exit_code:-}" == 0 ]
+
+finish
