@@ -5,13 +5,12 @@
 // block worth loading, where the row test decides again.
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 
 #include "console/pattern_search.h"
 #include "console/text_screen.h"
 #include "store/paged_text.h"
+#include "store/read_ahead.h"
 
 namespace {
 
@@ -83,8 +82,11 @@ struct ScanPlace {
 };
 
 // The file pass from block first on: the first block whose bytes hold the
-// pattern, or 0. Reads are not checked: a short one only means fewer bytes
-// to look at, and the row test of the block then decides.
+// pattern in one of its windows, or 0. A window is 4,096 bytes of the block
+// with the last 40 bytes before them in the same block in front, so an
+// occurrence across a window boundary is seen when it has at most 41
+// characters. Reads are not checked: a short one only means fewer bytes to
+// look at, and the row test of the block then decides.
 int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& profile,
                        std::string_view pattern, int first) {
   FilePrimitives& files = console.files;
@@ -93,26 +95,19 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
   if (profile.cursorOnSpinner) {
     MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
   }
-  // The tail of the previous window stands in front of the new bytes, so an
-  // occurrence across a window boundary is seen.
-  std::array<char, kCarriedTail + kChunkSize> window;
+  ReadAhead bytes(files, handle, text.blockTable[first], text.blockTable[text.lastBlock + 1]);
   int candidate = 0;
   for (int k = first; k <= text.lastBlock && candidate == 0; ++k) {
-    int64_t remaining = text.blockTable[k + 1] - text.blockTable[k];
-    size_t tail = 0;
     StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
                 profile.spinnerColumn);
-    while (remaining > 0) {
-      const size_t size = static_cast<size_t>(std::min<int64_t>(kChunkSize, remaining));
-      size_t got = files.ReadBytes(handle, window.data() + tail, size);
-      std::string_view seen(window.data(), tail + got);
-      if (Contains(profile, seen, pattern)) {
+    const int64_t start = text.blockTable[k];
+    const int64_t end = text.blockTable[k + 1];
+    for (int64_t window = start; window < end; window += kChunkSize) {
+      const int64_t from = window == start ? start : window - kCarriedTail;
+      if (Contains(profile, bytes.Bytes(from, std::min(end, window + kChunkSize)), pattern)) {
         candidate = k;
         break;
       }
-      tail = std::min<size_t>(kCarriedTail, seen.size());
-      std::memmove(window.data(), seen.data() + seen.size() - tail, tail);
-      remaining -= static_cast<int64_t>(size);
     }
   }
   files.CloseFile(handle);
