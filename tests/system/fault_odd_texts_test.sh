@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Texts no one made for a pager: lines of 1 MiB, a file of zero bytes,
+# random bytes, exactly 176,400 lines and one more, and a text of more than
+# 2 GiB (a sparse file). folio shows the first page and, after End, the
+# last one with its number, and ends on Esc with the terminal as it was;
+# concord lists the pages of a word or two and ends on END.
+
+set -u
+: "${FOLIO:?FOLIO must name the built folio}"
+: "${CONCORD:?CONCORD must name the built concord}"
+source "$(dirname "$0")/tmux_lib.sh"
+tmux_setup
+ln -s "$FOLIO" "$work/folio"
+tmux_start 80 25
+
+# show_text NAME FILE ROW1 END_PAGE END_ROW END_PATTERN [SECONDS]: folio
+# shows FILE (declining a save offer) with row 1 matching ROW1; after End
+# the page number is END_PAGE and row END_ROW matches END_PATTERN; Home
+# brings row 1 back; Esc ends it cleanly.
+show_text() {
+  local name=$1 file=$2 first=$3 page=$4 row=$5 last=$6 seconds=${7:-20}
+  pane_run_keep ./folio "$file"
+  # Row 25 shows the status line once the first page is up, unless the
+  # save offer comes first.
+  if ! wait_for_row 25 '^(↑ ↓|Save Index)' "$seconds"; then
+    fail "$name: neither the first page nor the save offer"
+    pane_screen | sed 's/^/  | /'
+    return
+  fi
+  if [[ $(pane_row 25) == Save* ]]; then pane_keys n; fi
+  expect_row_like "$name: the status line" 25 '^↑ ↓ ← → ' || return
+  check "$name: row 1 of the first page" matches "$(pane_row 1)" "$first"
+  check "$name: page 1" [ "$(pane_page)" == 1 ]
+  pane_keys End
+  if ! wait_for_row 25 " $page *\$" "$seconds"; then
+    fail "$name: End shows page '$(pane_page)', expected $page"
+  fi
+  check "$name: row $row after End is '$(pane_row "$row")'" matches "$(pane_row "$row")" "$last"
+  pane_keys Home
+  expect_row_like "$name: Home" 25 ' 1 *$' "$seconds"
+  check "$name: row 1 after Home" matches "$(pane_row 1)" "$first"
+  pane_keys Escape
+  pane_wait_exit "$seconds" || return
+  check "$name: Esc ends with exit code 0" [ "$exit_code" == 0 ]
+  modes_unchanged "$name"
+  check "$name: the closing notice" grep -qF "thank you for reading" <<<"$(after_command)"
+}
+
+# index_words NAME FILE EXPECTED WORD...: concord, with no terminal, gives
+# for the words and END exactly the lines EXPECTED (CR LF added to each).
+index_words() {
+  local name=$1 file=$2 expected=$3 code
+  shift 3
+  printf '%s\r\n' "$@" END >"$work/words.in"
+  (cd "$work" && timeout 60 setsid -w "$CONCORD" "$file" <words.in >words.out 2>words.err)
+  code=$?
+  check "$name: concord ends with exit code 0 (got $code)" [ "$code" == 0 ]
+  # The output starts with a line end, each word's list ends with one, and
+  # END ends it.
+  {
+    printf '\r\n'
+    printf '%s\n' "$expected" | sed 's/$/\r/'
+    printf 'END'
+  } >"$work/words.expected"
+  if ! cmp -s "$work/words.expected" "$work/words.out"; then
+    fail "$name: concord wrote '$(tr '\r\n' '~|' <"$work/words.out" | head -c 300)'"
+  fi
+  check "$name: nothing on standard error" [ ! -s "$work/words.err" ]
+}
+
+# --- Lines of 1 MiB: the first and the last line (without a line end) are
+# shown and searched by their first 128 characters. 51 lines, 3 pages.
+{
+  printf 'Long line begins here '
+  head -c 1048576 /dev/zero | tr '\0' x
+  printf '\r\n'
+  for ((n = 2; n <= 50; n++)); do printf 'Line %02d in the middle.\r\n' "$n"; done
+  printf 'Last long line '
+  head -c 1048576 /dev/zero | tr '\0' y
+} >"$work/long.txt"
+show_text "lines of 1 MiB" long.txt '^Long line begins here x{58}$' 3 3 '^Last long line y{65}$'
+index_words "lines of 1 MiB" long.txt $'BEGINS, 1\nLAST, 3\nMIDDLE, 1, 2, 3' BEGINS LAST MIDDLE
+
+# --- Zero bytes only: one line without a line end, shown as empty cells.
+head -c 65536 /dev/zero >"$work/zeros.txt"
+show_text "zero bytes" zeros.txt '^$' 1 1 '^$'
+index_words "zero bytes" zeros.txt 'WORD' WORD
+
+# --- Random bytes, the same every run. Lines end at CR LF, CR or LF; the
+# count of lines, and so the number of the last page, follows from the
+# bytes.
+LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 1048576; i++) printf "%c", int(rand() * 256) }' \
+  >"$work/random.bin"
+lines=$(od -An -v -tu1 "$work/random.bin" | awk '
+  { for (i = 1; i <= NF; i++) { b = $i
+      if (b == 13) lines++
+      else if (b == 10 && last != 13) lines++
+      last = b } }
+  END { if (last != 13 && last != 10) lines++; print lines }')
+last_page=$(((lines / 240) * 10 + (lines % 240) / 24 + 1))
+show_text "random bytes ($lines lines)" random.bin '' "$last_page" 1 ''
+index_words "random bytes" random.bin 'ZQXJV' ZQXJV
+
+# --- 176,400 lines, the most a book holds, and one line more. The last
+# line of each holds a word of its own. At the cap the last block is full
+# and End shows its page group 10: empty for 176,400 lines, the line past
+# the cap for 176,401; concord lists only the pages of the 176,400 lines.
+awk 'BEGIN { for (n = 1; n < 176400; n++) printf "Line %06d of the big book.\r\n", n
+             printf "Line 176400 holds the treasure.\r\n" }' >"$work/full.txt"
+{
+  cat "$work/full.txt"
+  printf 'Line 176401 past the cap with a pearl.\r\n'
+} >"$work/over.txt"
+show_text "176,400 lines" full.txt '^Line 000001 of the big book\.' 7351 1 '^$'
+pane_run_keep ./folio full.txt
+expect_text "176,400 lines: the offer of the largest index" "(Y/N - only 2954 bytes)"
+pane_keys n
+expect_row_like "176,400 lines: the first page" 25 '^↑ ↓'
+pane_keys End
+expect_row_like "176,400 lines: End" 25 ' 7351 *$'
+pane_keys PageUp
+expect_row_like "176,400 lines: PgUp from End" 24 '^Line 176400 holds the treasure\.'
+check "176,400 lines: page 7350" [ "$(pane_page)" == 7350 ]
+pane_keys Escape
+pane_wait_exit
+index_words "176,400 lines" full.txt 'TREASURE, 7350' TREASURE
+show_text "176,401 lines" over.txt '^Line 000001 of the big book\.' 7351 1 \
+  '^Line 176401 past the cap with a pearl\.'
+index_words "176,401 lines" over.txt $'TREASURE, 7350\nPEARL' TREASURE PEARL
+rm -f "$work/full.txt" "$work/over.txt"
+
+# --- More than 2 GiB: 300 lines, a line of zero bytes across a hole of
+# 2 GiB, and 1,200 lines behind it, whose blocks begin past 2 GiB. 1,501
+# lines, 63 pages; no index file is offered, its offsets are 32 bits.
+{
+  printf 'Start of the book.\r\n'
+  for ((n = 2; n <= 300; n++)); do printf 'Line %04d before the gap.\r\n' "$n"; done
+} >"$work/huge.txt"
+if ! truncate -s $((2 * 1024 * 1024 * 1024 + 1024 * 1024)) "$work/huge.txt" 2>/dev/null; then
+  echo "SKIP (more than 2 GiB): the file system does not take a file of that size"
+elif (($(stat -c %b "$work/huge.txt") * 512 > 64 * 1024 * 1024)); then
+  echo "SKIP (more than 2 GiB): the file system does not keep sparse files, and 2 GiB are not written for this"
+else
+  {
+    printf '\r\n'
+    for ((n = 1; n < 1200; n++)); do printf 'After %04d the gap.\r\n' "$n"; done
+    printf 'After 1200 holds the final word.\r\n'
+  } >>"$work/huge.txt"
+  show_text "more than 2 GiB" huge.txt '^Start of the book\.' 63 1 '^After 1188 the gap\.' 60
+  check "more than 2 GiB: no index file" [ ! -e "$work/huge.NDX" ]
+  index_words "more than 2 GiB" huge.txt $'START, 1\nFINAL, 63' START FINAL
+fi
+rm -f "$work/huge.txt"
+
+finish
