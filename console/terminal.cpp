@@ -312,7 +312,9 @@ class TtyTerminal : public Terminal {
       SetTerminalTaken(true);
       redraw = true;
     }
-    if (events.resized) {
+    // A window resized while the program was stopped told only the jobs in
+    // the foreground then, so the size is taken again on every resume.
+    if (events.resized || events.resumed) {
       FitToWindow();
       redraw = true;
     }
