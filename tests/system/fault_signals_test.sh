@@ -9,6 +9,7 @@
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
+: "${CONCORD:?CONCORD must name the built concord}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
 ln -s "$FOLIO" "$work/folio"
@@ -99,6 +100,20 @@ else
     kill -s "$signal" "$pid"
     killed "$name" "$signal"
     no_leftovers "$name"
+
+    # Concord with its words typed in the terminal: killed while it scans.
+    name="concord scanning, SIG$signal"
+    pane_run_pid "$CONCORD" gap.txt
+    pane_pid || continue
+    expect_row_like "$name: the prompt" 1 '^Enter word to index, type END to Quit \?' 30 || continue
+    pane_type treasure
+    expect_row_like "$name: the scan runs" 1 'Scanning \. \. \.' || continue
+    kill -s "$signal" "$pid"
+    pane_wait_exit || continue
+    check "$name: died of SIG$signal" [ "$exit_code" == $((128 + $(kill -l "$signal"))) ]
+    modes_unchanged "$name"
+    check "$name: back on the normal screen" wait_for_gone "Enter word to index" 2
+    no_leftovers "$name"
   done
   rm -f "$work/gap.txt"
 fi
@@ -174,5 +189,31 @@ expect_row_like "half-written: the first page" 1 '^Line 0001 of the book\.'
 pane_keys Escape
 pane_wait_exit
 check "half-written: exit code 0" [ "${exit_code:-}" == 0 ]
+
+# --- The terminal itself goes away (its window is closed): the kernel
+# hangs up, and folio ends, also when it was started to ignore SIGHUP
+# (nohup), and leaves nothing behind.
+rm -f "$work/book.NDX"
+for prefix in "" nohup; do
+  name="terminal closed${prefix:+ under $prefix}"
+  tmux_start 80 25
+  pane_run_pid $prefix ./folio book.txt
+  pane_pid || continue
+  expect_text "$name: the save offer" "$offer" || continue
+  pane_keys n
+  expect_row_like "$name: the first page" 1 '^Line 0001 of the book\.' || continue
+  tmx kill-server
+  tmux_socket=
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$name: folio still runs 5 s after its terminal went away"
+    kill -s KILL "$pid"
+  fi
+  rm -f "$work/nohup.out"
+  no_leftovers "$name"
+done
 
 finish
