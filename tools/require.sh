@@ -33,4 +33,4 @@ require_packages() {
 }
 
 # What building and testing need.
-FOLIO_BUILD_PACKAGES=(cmake g++ make libncurses-dev libgtest-dev tmux)
+FOLIO_BUILD_PACKAGES=(cmake g++ make libncurses-dev libgtest-dev tmux strace)
