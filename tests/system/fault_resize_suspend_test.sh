@@ -3,7 +3,8 @@
 # prompt: too small a window shows the one-line notice, and back at 80 x 25
 # the screen is exactly what it was; Ctrl+Z gives the terminal back to the
 # shell in its own modes, and fg brings the same screen back, also when the
-# window was resized meanwhile. The keys work as before afterwards.
+# window was resized meanwhile, and also in the middle of the page index
+# pass. The keys work as before afterwards.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -157,6 +158,37 @@ expect_row_like "fg: PgUp afterwards" 1 '^0050 of the book'
 
 pane_keys Escape
 check "suspend: the prompt after Esc" wait_for_line '$' 5
+
+# --- Stopped and resized while it works, not while it waits for a key:
+# the page index of a text of 3 GiB, a sparse file whose hole takes
+# seconds to read. The pass goes on after fg and shows its progress in a
+# window of the right size.
+for ((n = 1; n <= 300; n++)); do printf 'Line %04d before the gap.\r\n' "$n"; done >"$work/gap.txt"
+if ! truncate -s 3G "$work/gap.txt" 2>/dev/null; then
+  echo "SKIP (stopped while it works): the file system does not take a file of 3 GiB"
+elif (($(stat -c %b "$work/gap.txt") * 512 > 64 * 1024 * 1024)); then
+  echo "SKIP (stopped while it works): the file system does not keep sparse files, and 3 GiB are not written for this"
+else
+  printf '\r\nThe end after the gap.\r\n' >>"$work/gap.txt"
+  pane_clear
+  pane_type "./folio gap.txt"
+  expect_text "stopped in the pass" "Building Page Index, Please wait ..."
+  pane_keys C-z
+  expect_text "stopped in the pass: Ctrl+Z" "Stopped"
+  check "stopped in the pass: the message is gone" wait_for_gone "Building Page Index" 2
+  pane_type "fg"
+  expect_text "stopped in the pass: fg" "Building Page Index, Please wait ..."
+  tmux_resize 60 20
+  only_notice "stopped in the pass: 60 x 20"
+  tmux_resize 80 25
+  expect_row_like "stopped in the pass: the first page" 1 '^Line 0001 before the gap\.' 30
+  check "stopped in the pass: page 1" [ "$(pane_page)" == 1 ]
+  pane_keys Escape
+  check "stopped in the pass: the prompt after Esc" wait_for_line '$' 5
+fi
+rm -f "$work/gap.txt"
+
+# The shell's modes after all the stops are those it had before them.
 pane_type "stty -g >modes.after; echo done"
 check "suspend: the modes recorded" wait_for_line "done" 5
 modes_unchanged "suspend"
