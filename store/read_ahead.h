@@ -43,7 +43,7 @@ class ReadAhead {
   // them. A read that comes up short ends the reading: the file ends there.
   void Refill(int64_t keepFrom) {
     const size_t kept = keepFrom < BufferEnd() ? static_cast<size_t>(BufferEnd() - keepFrom) : 0;
-    std::memmove(buffer_.data(), buffer_.data() + (filled_ - kept), kept);
+    if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + (filled_ - kept), kept);
     bufferStart_ = BufferEnd() - static_cast<int64_t>(kept);
     filled_ = kept;
     const size_t size = static_cast<size_t>(std::min<int64_t>(nextRead_, end_ - BufferEnd()));
