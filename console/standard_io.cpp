@@ -1,10 +1,27 @@
 #include "console/standard_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/console.h"
+
+namespace {
+
+constexpr size_t kInputReadSize = 64 * 1024;
+
+// One read of up to size bytes; 0 at the end of the input or on an error.
+size_t ReadInput(int fd, char* into, size_t size) {
+  ssize_t got;
+  do {
+    got = read(fd, into, size);
+  } while (got < 0 && errno == EINTR);
+  return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+}  // namespace
 
 void WriteText(Console& console, std::string_view text) {
   if (text.empty()) return;
@@ -38,13 +55,39 @@ std::string ReadChars(Console& console, int count) {
     }
     return result;
   }
-  result.resize(static_cast<size_t>(count));
-  ssize_t got;
-  do {
-    got = read(console.io.inFd, result.data(), result.size());
-  } while (got < 0 && errno == EINTR);
-  result.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  StandardIo& io = console.io;
+  if (io.inIsTerminal) {
+    // A terminal that the program could not take over: its lines come as
+    // they are typed, one read at a time.
+    result.resize(static_cast<size_t>(count));
+    result.resize(ReadInput(io.inFd, result.data(), result.size()));
+    return result;
+  }
+  // A redirected input is read in large pieces and handed out from them;
+  // the bytes and their order are those of one read per call.
+  if (io.inPending == io.inBuffer.size()) {
+    io.inBuffer.resize(kInputReadSize);
+    io.inBuffer.resize(ReadInput(io.inFd, io.inBuffer.data(), io.inBuffer.size()));
+    io.inPending = 0;
+  }
+  const size_t taken = std::min(static_cast<size_t>(count), io.inBuffer.size() - io.inPending);
+  result.assign(io.inBuffer, io.inPending, taken);
+  io.inPending += taken;
   return result;
+}
+
+void ReleaseInput(Console& console) {
+  StandardIo& io = console.io;
+  const size_t unread = io.inBuffer.size() - io.inPending;
+  if (unread > 0) lseek(io.inFd, -static_cast<off_t>(unread), SEEK_CUR);
+  io.inBuffer.clear();
+  io.inPending = 0;
+}
+
+bool InputIsFile(const Console& console) {
+  struct stat status;
+  return !console.io.inIsTerminal && fstat(console.io.inFd, &status) == 0 &&
+         S_ISREG(status.st_mode);
 }
 
 std::string CommandTail(int argc, const char* const* argv) {

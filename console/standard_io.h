@@ -14,6 +14,10 @@ struct StandardIo {
   int outFd = 1;
   bool inIsTerminal = false;
   bool outIsTerminal = false;
+  // Bytes read ahead from a redirected standard input, from inPending on
+  // not yet handed out by ReadChars.
+  std::string inBuffer;
+  size_t inPending = 0;
 };
 
 // Write errors are not reported: the text is lost and the program goes on.
@@ -22,6 +26,14 @@ void WriteText(Console& console, std::string_view text);
 void WriteLine(Console& console, std::string_view text);
 // Up to count characters; the empty string at the end of the input.
 std::string ReadChars(Console& console, int count);
+// Gives back what ReadChars read ahead from a redirected standard input and
+// did not hand out: a file is set back to just after the last byte handed
+// out, so a program that reads the same file next goes on from there (from
+// a pipe the bytes are gone).
+void ReleaseInput(Console& console);
+// Standard input is a file of the file system, not a terminal or a pipe:
+// its bytes are all there and can be read ahead without waiting.
+bool InputIsFile(const Console& console);
 // The program's arguments joined by single blanks, leading blanks and tabs
 // dropped.
 std::string CommandTail(int argc, const char* const* argv);
