@@ -15,6 +15,9 @@ constexpr int kLinesPerPage = 24;
 constexpr int kPagesPerBlock = 10;
 constexpr int kLinesPerBlock = kLinesPerPage * kPagesPerBlock;
 constexpr int kChunkSize = 4096;
+// The scan's file pass looks at each 4,096-byte window of a block with the
+// last 40 bytes before it in the same block in front.
+constexpr int kCarriedTail = 40;
 constexpr int kMaxBlocks = 735;
 constexpr int kMaxLines = kMaxBlocks * kLinesPerBlock;  // 176,400
 constexpr int kRowLength = 128;
@@ -147,6 +150,12 @@ void ScanForward(PagedText& text, Console& console, std::string_view scanText, b
 // scanPage) on which indexWord stands as a whole word in some row.
 bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord, int& scanBlock,
                   int& scanPage);
+// The marks that the word profile leaves on the screen, for a caller that
+// finds the pages another way and must leave the screen as FindNextPage
+// would: the message shown as each search starts, and the spinner's steps,
+// one for each block that a file pass reads.
+void ShowWordScanMessage(Console& console);
+void StepWordScanSpinner(PagedText& text, Console& console, int blocks);
 // The whole-word test: the first occurrence of word in the row is neither
 // preceded nor followed by a character of code 64 to 127.
 bool WholeWordInRow(std::string_view row, std::string_view word);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kCarriedTail = 40;
 constexpr int kScanSpinnerPeriod = 8;
 constexpr uint8_t kMessageAttribute = 7;
 constexpr int kLastTextRow = kLinesPerPage - 1;  // 23
@@ -144,6 +143,21 @@ bool Scan(PagedText& text, Console& console, const ScanProfile& profile, std::st
 }
 
 }  // namespace
+
+void ShowWordScanMessage(Console& console) {
+  const ScanProfile profile = WordProfile();
+  PrintAt(console.screen, profile.message, profile.messageRow, profile.messageColumn,
+          kMessageAttribute);
+  ShowProgress(console);
+}
+
+void StepWordScanSpinner(PagedText& text, Console& console, int blocks) {
+  const ScanProfile profile = WordProfile();
+  for (int i = 0; i < blocks; ++i) {
+    StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
+                profile.spinnerColumn);
+  }
+}
 
 bool WholeWordInRow(std::string_view row, std::string_view word) {
   auto inWord = [](char c) {
