@@ -30,5 +30,33 @@ void WritePageList(Indexer& indexer, Console& console);
 // the word in progress and then ends the loop as END does.
 void WordLoop(Indexer& indexer, Console& console);
 
+// What a group of words of the batch may take while it waits to be
+// written: the automaton's table, the pages found and the words as read. A
+// list of a thousand words on the longest book is one group.
+struct BatchLimits {
+  size_t tableBytes = 1 << 20;
+  size_t pageBytes = 1 << 20;
+  size_t wordTextBytes = 1 << 20;
+};
+
+// The same run for a word list in a file: the words are read ahead a group
+// at a time, the page lists of a group are found in one pass over the text,
+// and the output and the screen are then written exactly as WordLoop writes
+// them. Words holding "?" are searched one by one as WordLoop searches
+// them, and so are all words of a group whenever the text does not match
+// the block table (for instance a file cut since the table was made).
+void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits = {});
+
+// The steps of the word loop that the batch shares.
+enum class WordEnd { kEnter, kEndOfInput };
+// Reads the characters of one word until it is complete, echoing every
+// printable one to standard output when echo is set.
+WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, bool echo);
+// Ends the previous output line, prompts on row 1 and blanks the word field.
+void PromptForWord(Console& console);
+// Shows the word as it was read in the word field.
+void ShowWordRead(Console& console, const std::string& word);
+bool IsEndWord(const std::string& normalised);
+
 // The whole life of Concord: start-up, the word loop and the closing screen.
 void RunConcord(Indexer& indexer, Console& console, const std::string& commandTail);

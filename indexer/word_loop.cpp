@@ -22,13 +22,12 @@ constexpr char kEndWord[] = "END";
 constexpr char kNoticeLine1[] = "Concord " FOLIO_VERSION " - the page lists of a plain-text book.";
 constexpr char kNoticeLine2[] = "Its page numbers are those that Folio shows, 24 lines to a page.";
 
-enum class WordEnd { kEnter, kEndOfInput };
+}  // namespace
 
-// Reads the characters of one word until it is complete, echoing every
-// printable one to standard output. afterCr carries over from word to word:
-// the LF of a CR LF pair belongs to the word before and is skipped, while an
-// LF alone ends a word, so word lists from Linux editors work too.
-WordEnd ReadWord(Console& console, std::string& word, bool& afterCr) {
+// afterCr carries over from word to word: the LF of a CR LF pair belongs to
+// the word before and is skipped, while an LF alone ends a word, so word
+// lists from Linux editors work too.
+WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, bool echo) {
   while (true) {
     std::string got = ReadChars(console, 1);
     if (got.empty()) return WordEnd::kEndOfInput;
@@ -36,7 +35,7 @@ WordEnd ReadWord(Console& console, std::string& word, bool& afterCr) {
     const bool wasAfterCr = afterCr;
     afterCr = code == '\r';
     if (code >= ' ') {
-      WriteText(console, got);
+      if (echo) WriteText(console, got);
       word.push_back(got[0]);
     } else if (code == '\r' || (code == '\n' && !wasAfterCr)) {
       return WordEnd::kEnter;
@@ -46,7 +45,24 @@ WordEnd ReadWord(Console& console, std::string& word, bool& afterCr) {
   }
 }
 
-}  // namespace
+void PromptForWord(Console& console) {
+  // Ends the previous word's output line; the output thus begins with an
+  // empty line. It comes before the prompt: on a console whose output has
+  // reached the bottom row this line end scrolls the screen, and the
+  // prompt must be written after that to stay on row 1 while the word is
+  // typed.
+  WriteLine(console, "");
+  PrintAt(console.screen, kPrompt, 1, 1, kMessageAttribute);
+  PrintAt(console.screen, std::string(kWordFieldWidth, ' '), 1, kWordColumn, kMessageAttribute);
+}
+
+void ShowWordRead(Console& console, const std::string& word) {
+  PrintAt(console.screen, word, 1, kWordColumn, kMessageAttribute);
+}
+
+bool IsEndWord(const std::string& normalised) {
+  return normalised == kEndWord;
+}
 
 const std::vector<std::string>& ConcordUsage() {
   static const std::vector<std::string> lines = {
@@ -81,19 +97,11 @@ void WordLoop(Indexer& indexer, Console& console) {
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
     indexer.indexWord.clear();
-    // Ends the previous word's output line; the output thus begins with an
-    // empty line. It comes before the prompt: on a console whose output has
-    // reached the bottom row this line end scrolls the screen, and the
-    // prompt must be written after that to stay on row 1 while the word is
-    // typed.
-    WriteLine(console, "");
-    PrintAt(console.screen, kPrompt, 1, 1, kMessageAttribute);
-    PrintAt(console.screen, std::string(kWordFieldWidth, ' '), 1, kWordColumn, kMessageAttribute);
-
-    WordEnd end = ReadWord(console, indexer.indexWord, afterCr);
-    PrintAt(console.screen, indexer.indexWord, 1, kWordColumn, kMessageAttribute);
+    PromptForWord(console);
+    WordEnd end = ReadWord(console, indexer.indexWord, afterCr, /*echo=*/true);
+    ShowWordRead(console, indexer.indexWord);
     indexer.indexWord = NormaliseWord(indexer.indexWord);
-    if (indexer.indexWord == kEndWord) return;
+    if (IsEndWord(indexer.indexWord)) return;
     if (!indexer.indexWord.empty()) WritePageList(indexer, console);
     // The end of the input completes the word in progress, as Enter would,
     // and then ends the run as END does: there is nothing more to wait for.
@@ -108,7 +116,20 @@ void RunConcord(Indexer& indexer, Console& console, const std::string& commandTa
   // first line end is written.
   MoveCursor(console.screen, 1, 1);
 
-  WordLoop(indexer, console);
+  // However the run ends, what was read ahead of a word list in a file and
+  // not taken goes back to it.
+  struct InputRelease {
+    Console& console;
+    ~InputRelease() { ReleaseInput(console); }
+  } release{console};
+  // A word list in a file can be read whole at once, and its words found
+  // in one pass over the text; typed words and words from a pipe come one
+  // by one and are searched as they come.
+  if (InputIsFile(console)) {
+    BatchWordLoop(indexer, console);
+  } else {
+    WordLoop(indexer, console);
+  }
 
   ClearScreen(console.screen);
   PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);

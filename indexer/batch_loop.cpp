@@ -1,0 +1,214 @@
+// The word loop for a word list in a file. The words are read a group at a
+// time, the page lists of the group found in one pass over the text, and
+// then every word of the group is written as the word loop writes it: the
+// line end and the prompt, the echo, the word on row 1, and for each page
+// found the marks that the word-by-word search leaves on the screen (its
+// message and its spinner) and the page's entry, in the same order.
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "console/standard_io.h"
+#include "indexer/indexer.h"
+#include "indexer/one_pass.h"
+#include "indexer/word_automaton.h"
+
+namespace {
+
+enum class Search {
+  kNone,      // END, or an empty word
+  kOnePass,   // found by the automaton
+  kNeverRow,  // longer than a row: no row ever holds it
+  kOneByOne,  // holds "?": searched by the word profile itself
+};
+
+struct ListedWord {
+  std::string asRead;
+  std::string normalised;
+  WordEnd end;
+  Search search = Search::kNone;
+  int number = 0;  // its word in the automaton
+};
+
+struct Group {
+  std::vector<ListedWord> words;
+  // The distinct words of the automaton, with their lengths.
+  std::vector<std::string> passWords;
+  std::vector<int> lengths;
+  std::unordered_map<std::string, int> numbers;
+  size_t characters = 0;
+  bool byteSeen[256] = {};
+  size_t differentBytes = 0;
+  size_t textBytes = 0;
+  bool last = false;  // it ends with END or with the end of the input
+};
+
+Search SearchFor(const std::string& normalised) {
+  if (normalised.empty() || IsEndWord(normalised)) return Search::kNone;
+  if (normalised.size() > static_cast<size_t>(kRowLength)) return Search::kNeverRow;
+  if (normalised.find('?') != std::string::npos) return Search::kOneByOne;
+  return Search::kOnePass;
+}
+
+// Adds word to the group, or returns false when it would take the group
+// past its budgets; the first word of a group always fits.
+bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limits) {
+  const bool first = group.words.empty();
+  if (!first && group.textBytes + word.asRead.size() > limits.wordTextBytes) return false;
+  if (word.search == Search::kOnePass) {
+    auto known = group.numbers.find(word.normalised);
+    if (known != group.numbers.end()) {
+      word.number = known->second;
+    } else {
+      size_t differentBytes = group.differentBytes;
+      bool seen[256];
+      std::copy(std::begin(group.byteSeen), std::end(group.byteSeen), seen);
+      for (char c : word.normalised) {
+        if (!seen[static_cast<uint8_t>(c)]) {
+          seen[static_cast<uint8_t>(c)] = true;
+          ++differentBytes;
+        }
+      }
+      const size_t characters = group.characters + word.normalised.size();
+      const bool fits =
+          characters + 1 <= WordAutomaton::kMostStates &&
+          WordAutomaton::TableBytes(characters, differentBytes) <= limits.tableBytes &&
+          PageBits::Bytes(group.passWords.size() + 1, lastBlock) <= limits.pageBytes;
+      if (!fits && !first) return false;
+      word.number = static_cast<int>(group.passWords.size());
+      group.numbers.emplace(word.normalised, word.number);
+      group.passWords.push_back(word.normalised);
+      group.lengths.push_back(static_cast<int>(word.normalised.size()));
+      group.characters = characters;
+      group.differentBytes = differentBytes;
+      std::copy(std::begin(seen), std::end(seen), group.byteSeen);
+    }
+  }
+  group.textBytes += word.asRead.size();
+  group.words.push_back(std::move(word));
+  return true;
+}
+
+// Reads the next group of words; a word that did not fit is held for the
+// group after.
+Group ReadGroup(Console& console, bool& afterCr, std::vector<ListedWord>& held, int lastBlock,
+                const BatchLimits& limits) {
+  Group group;
+  while (!group.last) {
+    ListedWord word;
+    if (!held.empty()) {
+      word = std::move(held.back());
+      held.pop_back();
+    } else {
+      word.end = ReadWord(console, word.asRead, afterCr, /*echo=*/false);
+      word.normalised = NormaliseWord(word.asRead);
+      word.search = SearchFor(word.normalised);
+    }
+    const bool ends = word.end == WordEnd::kEndOfInput || IsEndWord(word.normalised);
+    if (!Join(group, word, lastBlock, limits)) {
+      held.push_back(std::move(word));
+      break;
+    }
+    group.last = ends;
+  }
+  return group;
+}
+
+// Standard output for one word. On the console it is written at once,
+// since each entry may scroll the screen between the search's marks;
+// elsewhere the word's whole line goes out in one write.
+class WordOutput {
+ public:
+  explicit WordOutput(Console& console) : console_(console) {}
+  ~WordOutput() { Flush(); }
+
+  void Write(std::string_view text) {
+    if (console_.io.outIsTerminal) {
+      WriteText(console_, text);
+    } else {
+      pending_ += text;
+    }
+  }
+  void Flush() {
+    WriteText(console_, pending_);
+    pending_.clear();
+  }
+
+ private:
+  Console& console_;
+  std::string pending_;
+};
+
+// What the word-by-word search does for a word found on pages (numbers
+// from 1, in order), without the search: each call of FindNextPage shows
+// its message, steps the spinner once for every block its file pass reads
+// (those after its start block up to the block of the find) and has the
+// page's entry written. A find on page 9 lets the next call start at page
+// 0 of the next block, past which the last call does nothing.
+void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
+                     const std::vector<int>& pages) {
+  PagedText& text = indexer.text;
+  int start = 1;  // the block at which the next call starts
+  for (int page : pages) {
+    const int block = (page - 1) / kPagesPerBlock + 1;
+    ShowWordScanMessage(console);
+    StepWordScanSpinner(text, console, block - start);
+    output.Write(", " + std::to_string(page));
+    start = (page - 1) % kPagesPerBlock == kPagesPerBlock - 1 ? block + 1 : block;
+  }
+  if (start <= text.lastBlock) {
+    ShowWordScanMessage(console);
+    StepWordScanSpinner(text, console, text.lastBlock - start);
+  }
+}
+
+// Writes the group as the word loop would; returns true when the run ends
+// with it.
+bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool onePass,
+                const PageBits& pages) {
+  for (const ListedWord& word : group.words) {
+    indexer.scanBlock = 1;
+    indexer.scanPage = 0;
+    PromptForWord(console);
+    WordOutput output(console);
+    output.Write(word.asRead);
+    ShowWordRead(console, word.asRead);
+    indexer.indexWord = word.normalised;
+    if (IsEndWord(word.normalised)) return true;
+    if (word.search != Search::kNone) {
+      // Only a pass that read the whole text as the table describes it
+      // stands for the search; otherwise the word is searched itself, with
+      // whatever that meets on the way.
+      if (onePass && word.search == Search::kOnePass) {
+        WriteFoundPages(indexer, console, output, pages.Pages(static_cast<size_t>(word.number)));
+      } else if (onePass && word.search == Search::kNeverRow) {
+        WriteFoundPages(indexer, console, output, {});
+      } else {
+        output.Flush();
+        WritePageList(indexer, console);
+      }
+    }
+    if (word.end == WordEnd::kEndOfInput) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits) {
+  bool afterCr = false;
+  std::vector<ListedWord> held;
+  for (bool ended = false; !ended;) {
+    Group group = ReadGroup(console, afterCr, held, indexer.text.lastBlock, limits);
+    PageBits pages(group.passWords.size(), indexer.text.lastBlock);
+    bool onePass = false;
+    if (!group.passWords.empty()) {
+      WordAutomaton automaton(group.passWords);
+      onePass = FindPagesInOnePass(indexer.text, console, automaton, group.lengths, pages);
+    }
+    ended = WriteGroup(indexer, console, group, onePass, pages);
+  }
+}

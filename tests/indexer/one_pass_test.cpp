@@ -1,0 +1,478 @@
+// The batch run, which finds the pages of a whole group of words in one
+// pass over the text, against the word-by-word run, which searches each
+// word with FindNextPage page after page: on generated books and word lists
+// both must write the same bytes to standard output, leave the same screen
+// (the word on row 1, the scan message, the spinner's character, and with
+// the output on the console every scrolled line) and the spinner in the
+// same state, and take the same bytes of the word list.
+
+#include "indexer/one_pass.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bench/book_generator.h"
+#include "indexer/indexer.h"
+#include "tests/indexer/concord_book.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+struct RunResult {
+  std::string output;
+  TextScreen screen;
+  Spinner spinner;
+  off_t wordsTaken = 0;
+  int exitCode = 0;
+  std::string firstRow;  // the first row of the block loaded last
+};
+
+enum class Loop { kWordByWord, kBatch, kProgram };
+
+class OnePassTest : public ::testing::Test {
+ protected:
+  void UseBook(const std::string& text) {
+    bookText_ = text;
+    bookPath_ = dir_.Write("book.txt", text);
+  }
+
+  RunResult RunWith(const std::string& words, Loop loop, bool outputOnScreen = false,
+                    const BatchLimits& limits = {},
+                    const std::function<void()>& afterStartUp = nullptr) {
+    RunResult run;
+    // Each run starts from the whole book, whatever the run before did.
+    dir_.Write("book.txt", bookText_);
+    Console console;
+    ScriptedTerminal terminal;
+    console.terminal = &terminal;
+    console.io.outIsTerminal = outputOnScreen;
+    const std::string input = dir_.Write("words.in", words);
+    const std::string output = dir_.File("words.out");
+    console.io.inFd = open(input.c_str(), O_RDONLY);
+    console.io.outFd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    auto indexer = std::make_unique<Indexer>();
+    Watchdog watchdog;
+    try {
+      if (loop == Loop::kProgram) {
+        RunConcord(*indexer, console, bookPath_);
+      } else {
+        StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
+        ClearScreen(console.screen);
+        MoveCursor(console.screen, 1, 1);
+        if (afterStartUp) afterStartUp();
+        if (loop == Loop::kBatch) {
+          BatchWordLoop(*indexer, console, limits);
+        } else {
+          WordLoop(*indexer, console);
+        }
+      }
+    } catch (const ProgramExit& exit) {
+      run.exitCode = exit.code;
+    }
+    ReleaseInput(console);
+    run.wordsTaken = lseek(console.io.inFd, 0, SEEK_CUR);
+    close(console.io.inFd);
+    close(console.io.outFd);
+    run.output = outputOnScreen ? "" : TempDir::Read(output);
+    run.screen = console.screen;
+    run.spinner = indexer->text.spinner;
+    run.firstRow = std::string(indexer->text.lineBuffer.RowText(0, 0));
+    return run;
+  }
+
+  // The two loops on the same words; returns the batch's output.
+  std::string ExpectSameRuns(const std::string& words, bool outputOnScreen = false,
+                             const BatchLimits& limits = {},
+                             const std::function<void()>& afterStartUp = nullptr) {
+    const RunResult byWord = RunWith(words, Loop::kWordByWord, outputOnScreen, {}, afterStartUp);
+    const RunResult batch = RunWith(words, Loop::kBatch, outputOnScreen, limits, afterStartUp);
+    EXPECT_EQ(batch.exitCode, byWord.exitCode) << byWord.output.substr(0, 300);
+    EXPECT_TRUE(batch.output == byWord.output) << FirstDifference(batch.output, byWord.output);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      EXPECT_EQ(batch.screen.RowText(row), byWord.screen.RowText(row)) << "row " << row;
+      EXPECT_EQ(batch.screen.RowAttributes(row), byWord.screen.RowAttributes(row)) << "row " << row;
+    }
+    EXPECT_EQ(batch.screen.cursorRow, byWord.screen.cursorRow);
+    EXPECT_EQ(batch.screen.cursorColumn, byWord.screen.cursorColumn);
+    EXPECT_EQ(batch.spinner.counter, byWord.spinner.counter);
+    EXPECT_EQ(batch.spinner.index, byWord.spinner.index);
+    // After a read error the batch has taken the rest of its group from
+    // the word list; only then may it have taken more.
+    if (byWord.exitCode == 0) {
+      EXPECT_EQ(batch.wordsTaken, byWord.wordsTaken);
+    }
+    return batch.output;
+  }
+
+  // Whether the one pass stands for the search of these words on the book
+  // (and the batch does not fall back on searching them one by one).
+  bool OnePassApplies(const std::string& words) {
+    Console console;
+    auto indexer = std::make_unique<Indexer>();
+    StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
+    std::vector<std::string> passWords;
+    std::vector<int> lengths;
+    size_t from = 0;
+    for (size_t end; (end = words.find("\r\n", from)) != std::string::npos; from = end + 2) {
+      std::string word = NormaliseWord(words.substr(from, end - from));
+      if (word.empty() || IsEndWord(word) || word.size() > static_cast<size_t>(kRowLength) ||
+          word.find('?') != std::string::npos ||
+          std::find(passWords.begin(), passWords.end(), word) != passWords.end()) {
+        continue;
+      }
+      passWords.push_back(word);
+      lengths.push_back(static_cast<int>(word.size()));
+    }
+    WordAutomaton automaton(passWords);
+    PageBits pages(passWords.size(), indexer->text.lastBlock);
+    return FindPagesInOnePass(indexer->text, console, automaton, lengths, pages);
+  }
+
+  static std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const size_t from = at < 80 ? 0 : at - 80;
+    return "first difference at byte " + std::to_string(at) + "\nbatch:        ..." +
+           a.substr(from, 160) + "\nword by word: ..." + b.substr(from, 160);
+  }
+
+  TempDir dir_;
+  std::string bookText_;
+  std::string bookPath_;
+};
+
+// Words that every list gets besides those drawn from the book: empty and
+// blank lines, a word that reads END only in part, the same word twice in
+// two spellings, a word of "?" only, one longer than a row, control codes
+// (dropped) and a word with blanks around it.
+const std::string kOddWords = "\r\n   \r\nENDING\r\nthe\r\nThE\r\n?\r\n" + std::string(130, 'w') +
+                              "\r\nt\th\x01"
+                              "e\r\n  of  \r\n";
+
+std::string DrawnWords(const std::string& text, int count, uint64_t seed) {
+  book::WordListOptions options;
+  options.count = count;
+  options.seed = seed;
+  options.questionWords = 3;
+  options.blankWords = 6;
+  options.longWords = 6;
+  options.absentWords = 3;
+  std::string list = book::MakeWordList(text, options);
+  // The generator ends the list with END; the odd words go before it.
+  return list.substr(0, list.size() - 5) + kOddWords + "END\r\n";
+}
+
+struct BookCase {
+  const char* name;
+  int64_t lines;
+  bool crlf;
+  uint64_t seed;
+};
+
+class GeneratedBooks : public OnePassTest, public ::testing::WithParamInterface<BookCase> {};
+
+TEST_P(GeneratedBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
+  const BookCase& c = GetParam();
+  const std::string text = book::MakeBook({.lines = c.lines, .seed = c.seed, .crlf = c.crlf});
+  UseBook(text);
+  const std::string words = DrawnWords(text, 120, c.seed + 1);
+  EXPECT_TRUE(OnePassApplies(words));
+  const std::string output = ExpectSameRuns(words);
+  // The lists are not all empty: the test compares something.
+  EXPECT_GT(std::count(output.begin(), output.end(), ','), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, GeneratedBooks,
+    ::testing::Values(BookCase{"CrLf", 3000, true, 1}, BookCase{"LfAlone", 2000, false, 2},
+                      // The line count a multiple of 240: the last block is empty.
+                      BookCase{"EmptyLastBlock", 2400, true, 3},
+                      BookCase{"OneBlock", 200, true, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnePassTest, OutputOnTheConsoleScrollsTheSame) {
+  const std::string text = book::MakeBook({.lines = 1500, .seed = 5, .crlf = true});
+  UseBook(text);
+  // The run ends with the input after a word found up to the last block,
+  // whose long list scrolls the screen under the search's last message.
+  std::string words = DrawnWords(text, 60, 6);
+  ExpectSameRuns(words.substr(0, words.size() - 5) + "the", /*outputOnScreen=*/true);
+}
+
+// The last search of a word found in the last block still shows its
+// message: on the console, when the word's last entry scrolled the screen,
+// the message stands on row 1 again, and a run that ends with the input
+// right after leaves it there.
+TEST_F(OnePassTest, TheLastSearchShowsItsMessageAfterTheLastEntry) {
+  std::string text;
+  for (int line = 1; line <= 250; ++line) text += line == 245 ? "Qfinal\r\n" : "filler\r\n";
+  UseBook(text);
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "Qnone\r\n";
+  // The echo of 78 characters puts ", 11" across column 80 of row 25.
+  words += "Qfinal" + std::string(72, ' ');
+  ExpectSameRuns(words, /*outputOnScreen=*/true);
+}
+
+TEST_F(OnePassTest, ManySmallGroupsAndTheEndOfTheInput) {
+  const std::string text = book::MakeBook({.lines = 1200, .seed = 7, .crlf = true});
+  UseBook(text);
+  std::string words = DrawnWords(text, 80, 8);
+  // No END: the list runs to the end of the input, its last word without
+  // a line end.
+  words = words.substr(0, words.size() - 5) + "the";
+  BatchLimits tiny;
+  tiny.tableBytes = 600;
+  tiny.pageBytes = 64;
+  tiny.wordTextBytes = 40;
+  ExpectSameRuns(words, false, tiny);
+  // Words after END are never read.
+  ExpectSameRuns("of\r\nEND\r\nthe\r\n", false, tiny);
+}
+
+// A word of 50 characters on page 9 of block 2 and, across a window edge,
+// on page 0 of block 3. No window of block 3 holds it whole, so the file
+// pass never makes block 3 a candidate; but the find on page 9 makes the
+// next search start at page 0 of block 3, which lists its page too.
+TEST_F(OnePassTest, AFindOnPage9CarriesIntoTheNextBlock) {
+  const std::string word = "Q" + std::string(48, 'z') + "Q";
+  std::string text;
+  for (int line = 1; line <= 240 + 230; ++line) text += "filler line of a book\r\n";
+  text += word + "\r\n";  // line 471: block 2, page 9
+  for (int line = 472; line <= 480; ++line) text += "filler\r\n";
+  // Block 3: 23 lines, the last of which ends 46 bytes before the first
+  // window edge, where the word begins as line 24, row 23 of page 0.
+  const size_t blockStart = text.size();
+  constexpr size_t kWordAt = kChunkSize - 46;
+  for (int line = 0; line < 22; ++line) text += std::string(176, 'y') + "\r\n";
+  text += std::string(kWordAt - (text.size() - blockStart) - 2, 'y') + "\r\n";
+  text += word + "\r\n";
+  for (int line = 0; line < 300; ++line) text += "more filler\r\n";
+  ASSERT_EQ(text.substr(blockStart + kWordAt, word.size()), word);
+  UseBook(text);
+  EXPECT_TRUE(OnePassApplies(word + "\r\n"));
+  EXPECT_EQ(ExpectSameRuns(word + "\r\nEND\r\n"), "\r\n" + word + ", 20, 21\r\nEND");
+  // Without the find on page 9 the occurrence in block 3 is never seen.
+  text.replace(text.find(word), word.size(), std::string(word.size(), 'x'));
+  UseBook(text);
+  EXPECT_EQ(ExpectSameRuns(word + "\r\nEND\r\n"), "\r\n" + word + "\r\nEND");
+}
+
+// Long words at the start of a line, across the first window edge of a
+// block, a byte on either side of where a window still holds them whole;
+// and short words ending in the last column of a row or one past it. Only
+// the search of a block that a window or page 9 before it leads to lists
+// its pages.
+TEST_F(OnePassTest, WindowEdgesAndTheLastColumnOfARow) {
+  struct Placement {
+    std::string word;
+    int64_t at;  // from the start of its block
+    bool listed;
+  };
+  const std::string word42 = "Q" + std::string(40, 'k') + "Q";
+  const std::string word60 = "Q" + std::string(58, 'm') + "Q";
+  const int64_t edge = kChunkSize;
+  const std::vector<Placement> placements = {
+      {word42, edge - 40, true},
+      {word42, edge - 41, false},
+      {word60, edge - 40, true},
+      {word60, edge - 41, false},
+      {word60, edge - 39, true},
+      // Ending in the last byte of the first window, it lies inside it.
+      {word42, edge - 42, true},
+  };
+  std::string text;
+  for (int line = 0; line < kLinesPerBlock; ++line) text += "block one\r\n";
+  for (size_t b = 0; b < placements.size(); ++b) {
+    const Placement& p = placements[b];
+    const size_t blockStart = text.size();
+    // Lines of 100 bytes up to the line that puts the word in its place.
+    int lines = 0;
+    while (static_cast<int64_t>(text.size() - blockStart) + 100 < p.at) {
+      text += std::string(98, 'f') + "\r\n";
+      ++lines;
+    }
+    text += std::string(static_cast<size_t>(p.at) - (text.size() - blockStart) - 2, 'f') + "\r\n";
+    text += p.word + "\r\n";
+    lines += 2;
+    for (; lines < kLinesPerBlock; ++lines) text += "filler\r\n";
+  }
+  // A block whose rows hold a word ending in column 128 and one ending in
+  // column 129, where no row holds it.
+  text += std::string(122, 'g') + " Qlast\r\n";
+  text += std::string(123, 'g') + " Qpast\r\n";
+  UseBook(text);
+  const std::string words = word42 + "\r\n" + word60 + "\r\nQlast\r\nQpast\r\nEND\r\n";
+  EXPECT_TRUE(OnePassApplies(words));
+  const std::string output = ExpectSameRuns(words);
+  std::string expected = "\r\n";
+  for (const std::string& word : {word42, word60}) {
+    expected += word;
+    for (size_t b = 0; b < placements.size(); ++b) {
+      // The word stands on page 0, 1 or 2 of block b + 2.
+      if (placements[b].word == word && placements[b].listed) {
+        const int page = static_cast<int>(b + 1) * kPagesPerBlock +
+                         static_cast<int>(placements[b].at / (100 * kLinesPerPage)) + 1;
+        expected += ", " + std::to_string(page);
+      }
+    }
+    expected += "\r\n";
+  }
+  const int lastPage = static_cast<int>(placements.size() + 1) * kPagesPerBlock + 1;
+  EXPECT_EQ(output.substr(0, expected.size()), expected);
+  EXPECT_EQ(output.substr(expected.size()),
+            "Qlast, " + std::to_string(lastPage) + "\r\nQpast\r\nEND");
+}
+
+// More than 176,400 lines: the table ends with the chunk in which line
+// 176,400 ends, and block 735 is full. Short lines keep the book small;
+// the last blocks hold the generator's long lines, and what lies past the
+// cap is never listed.
+TEST_F(OnePassTest, TheCappedBook) {
+  const std::string sample = book::MakeBook({.lines = 4000, .seed = 9, .crlf = true});
+  std::string text;
+  text.reserve(2 << 20);
+  size_t from = 0;
+  int64_t line = 0;
+  while (line < kMaxLines + 400) {
+    size_t end = sample.find("\r\n", from);
+    if (end == std::string::npos) {
+      from = 0;
+      continue;
+    }
+    std::string piece = sample.substr(from, end - from);
+    from = end + 2;
+    ++line;
+    if (line <= kMaxLines - 2 * kLinesPerBlock) piece = piece.substr(0, 7);
+    if (line == kMaxLines + 1) piece = "Pastthecap";
+    text += piece + "\r\n";
+  }
+  UseBook(text);
+  std::string words = DrawnWords(text.substr(text.size() - 200000), 25, 10);
+  words = "Pastthecap\r\n" + words;
+  EXPECT_TRUE(OnePassApplies(words));
+  ExpectSameRuns(words);
+}
+
+// The pass reads the text in pieces. A CR LF pair split between two of
+// them, a lone CR or LF at the end of one, and lines longer than a piece
+// must leave the rows where the loader puts them: here every line after
+// such a boundary holds a word that ends in the last column of its row.
+TEST_F(OnePassTest, LinesAcrossThePiecesOfThePass) {
+  // The word, Qrow and a letter, ends in column 128.
+  const std::string tail = std::string(122, 'x') + " Qrow";
+  std::string text;
+  std::string words;
+  int piece = 1;
+  for (const std::string ending : {"\r\n", "\r", "\n"}) {
+    for (int shift : {-1, 0, 1}) {
+      // Short lines up to the boundary, then the line end across it.
+      const size_t boundary = static_cast<size_t>(piece++) * kOnePassReadSize;
+      while (text.size() + 30 < boundary) text += "short line\r\n";
+      text += std::string(boundary - text.size() - 1 + static_cast<size_t>(shift + 1), 'y');
+      text += ending;
+      const char letter = static_cast<char>('a' + piece);
+      text += tail + letter + "\r\n";
+      words += std::string("Qrow") + letter + "\r\n";
+    }
+  }
+  // A line longer than a piece, its row at its start, and one after it.
+  text += "Qlong " + std::string(kOnePassReadSize + 500, 'z') + "\r\nQafter\r\n";
+  words += "Qlong\r\nQafter\r\n";
+  for (int line = 0; line < 300; ++line) text += "the end\r\n";
+  // The last line has no line end, and is a row like any other.
+  text += "Qfinal line";
+  words += "Qfinal\r\n";
+  UseBook(text);
+  EXPECT_TRUE(OnePassApplies(words));
+  const std::string output = ExpectSameRuns(words + "END\r\n");
+  // Every word is found: none fell out of its row.
+  EXPECT_EQ(std::count(output.begin(), output.end(), ','), 12);
+}
+
+// Where the text is not what the table says, the batch searches the words
+// one by one, with the same output, errors included.
+class MismatchTest : public OnePassTest {
+ protected:
+  // An index file beside the book, with the table start-up would build
+  // changed by forge: the loads and the file pass follow it.
+  void ForgeIndexFile(const std::function<void(PagedText&)>& forge) {
+    ASSERT_EQ(unlink(dir_.File("book.NDX").c_str()) == 0 || errno == ENOENT, true);
+    Console console;
+    auto indexer = std::make_unique<Indexer>();
+    StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
+    forge(indexer->text);
+    dir_.Write("book.NDX", IndexFileContent(indexer->text, ViewPosition{}));
+  }
+};
+
+TEST_F(MismatchTest, AnIndexFileThatDoesNotMatchTheText) {
+  std::string text = book::MakeBook({.lines = 1500, .seed = 13, .crlf = true});
+  text += "Qtail";  // a final line without a line end
+  UseBook(text);
+  std::string words = DrawnWords(text, 40, 14);
+  words.insert(words.size() - 5, "Qtail\r\n");
+  EXPECT_TRUE(OnePassApplies(words));
+  // Block 3 begins a line late.
+  ForgeIndexFile([&](PagedText& table) {
+    table.blockTable[3] = static_cast<int64_t>(text.find("\r\n", table.blockTable[3]) + 2);
+  });
+  EXPECT_FALSE(OnePassApplies(words));
+  ExpectSameRuns(words);
+  // The table ends before the text: the last block's rows run on to the
+  // text's end, its windows do not.
+  ForgeIndexFile([](PagedText& table) { table.blockTable[table.lastBlock + 1] -= 3; });
+  EXPECT_FALSE(OnePassApplies(words));
+  ExpectSameRuns(words);
+}
+
+TEST_F(MismatchTest, AnIndexFileWithMoreBlocksThanTheTextHasLines) {
+  // 230 lines, and a table in which block 2 begins at line 100: the loader
+  // shows lines 100 to 230 again as block 2.
+  std::string text;
+  for (int line = 1; line <= 230; ++line) text += line == 150 ? "Qtwice\r\n" : "filler\r\n";
+  UseBook(text);
+  ForgeIndexFile([&](PagedText& table) {
+    table.lastBlock = 2;
+    table.blockTable[2] = static_cast<int64_t>(99 * std::string("filler\r\n").size());
+    table.blockTable[3] = static_cast<int64_t>(text.size());
+  });
+  EXPECT_FALSE(OnePassApplies("Qtwice\r\n"));
+  EXPECT_EQ(ExpectSameRuns("Qtwice\r\nEND\r\n"), "\r\nQtwice, 7, 13\r\nEND");
+}
+
+TEST_F(MismatchTest, ATextCutAfterStartUp) {
+  const std::string text = book::MakeBook({.lines = 1500, .seed = 15, .crlf = true});
+  UseBook(text);
+  const std::string words = DrawnWords(text, 40, 16);
+  // Both runs end where a load meets the cut.
+  const std::string cut = dir_.File("book.txt");
+  const std::string output =
+      ExpectSameRuns(words, false, {}, [&] { ASSERT_EQ(truncate(cut.c_str(), 30000), 0); });
+  EXPECT_NE(output.find("Unexpected File Read Error\r\n"), std::string::npos);
+}
+
+TEST_F(OnePassTest, TheProgramTakesTheBatchForAWordListInAFile) {
+  // The last word stands only in block 3: the word-by-word run ends with
+  // that block loaded, the batch loads no block after start-up's block 1.
+  std::string text = book::MakeBook({.lines = 800, .seed = 11, .crlf = true});
+  text.insert(text.find("\r\n", text.size() - 20000) + 2, "Onlyinblockthree\r\n");
+  UseBook(text);
+  const std::string words = "the\r\napple\r\nOnlyinblockthree\r\nEND\r\n";
+  const RunResult program = RunWith(words, Loop::kProgram);
+  const RunResult byWord = RunWith(words, Loop::kWordByWord);
+  EXPECT_EQ(program.exitCode, 0);
+  EXPECT_TRUE(program.output == byWord.output);
+  EXPECT_EQ(program.wordsTaken, byWord.wordsTaken);
+  EXPECT_EQ(program.firstRow.substr(0, 10), text.substr(0, 10));
+  EXPECT_NE(byWord.firstRow.substr(0, 10), text.substr(0, 10));
+}
+
+}  // namespace
