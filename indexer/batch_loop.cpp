@@ -196,6 +196,31 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
   return false;
 }
 
+// A pass over a long text takes a while. On the console it shows the scan
+// message and a turning spinner meanwhile, as the search of a word does,
+// and then gives the screen back as it was, so that the group is written
+// on the screen the word-by-word run would have at that point.
+class PassProgress {
+ public:
+  explicit PassProgress(Console& console) : console_(console), saved_(console.screen) {}
+  ~PassProgress() { console_.screen = saved_; }
+
+  void Piece() {
+    if (console_.terminal == nullptr) return;
+    if (pieces_++ == 0) ShowWordScanMessage(console_);
+    if (pieces_ % kPiecesPerTurn != 0) return;
+    turn_ = (turn_ + 1) % 4;
+    ShowWordScanSpinner(console_, turn_);
+  }
+
+ private:
+  static constexpr int kPiecesPerTurn = 2;
+  Console& console_;
+  TextScreen saved_;
+  int pieces_ = 0;
+  int turn_ = 0;
+};
+
 }  // namespace
 
 void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits) {
@@ -207,7 +232,9 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     bool onePass = false;
     if (!group.passWords.empty()) {
       WordAutomaton automaton(group.passWords);
-      onePass = FindPagesInOnePass(indexer.text, console, automaton, group.lengths, pages);
+      PassProgress progress(console);
+      onePass = FindPagesInOnePass(indexer.text, console, automaton, group.lengths, pages,
+                                   [&] { progress.Piece(); });
     }
     ended = WriteGroup(indexer, console, group, onePass, pages);
   }

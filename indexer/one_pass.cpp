@@ -92,7 +92,7 @@ class OnePass {
         carryBlock_(lengths.size(), 0),
         rowPages_(lengths.size(), 0) {}
 
-  bool Run(FilePrimitives& files);
+  bool Run(FilePrimitives& files, const std::function<void()>& eachPiece);
 
  private:
   struct RowCandidate {
@@ -156,7 +156,7 @@ class OnePass {
   std::vector<int> touched_;  // the words found in the current block
 };
 
-bool OnePass::Run(FilePrimitives& files) {
+bool OnePass::Run(FilePrimitives& files, const std::function<void()>& eachPiece) {
   const int64_t end = text_.blockTable[text_.lastBlock + 1];
   int handle = files.OpenFile(text_.textFileName);
   if (files.FileError()) return false;
@@ -166,6 +166,7 @@ bool OnePass::Run(FilePrimitives& files) {
     files.ReadBytes(handle, piece_.get(), pieceSize_);
     if (files.FileError()) consistent_ = false;
     if (consistent_) FeedPiece();
+    if (eachPiece) eachPiece();
   }
   files.CloseFile(handle);
   if (!consistent_) return false;
@@ -384,7 +385,8 @@ std::vector<int> PageBits::Pages(size_t word) const {
 }
 
 bool FindPagesInOnePass(const PagedText& text, Console& console, const WordAutomaton& automaton,
-                        const std::vector<int>& lengths, PageBits& pages) {
+                        const std::vector<int>& lengths, PageBits& pages,
+                        const std::function<void()>& eachPiece) {
   OnePass pass(text, automaton, lengths, pages);
-  return pass.Run(console.files);
+  return pass.Run(console.files, eachPiece);
 }

@@ -16,6 +16,7 @@
 // rowPages(b) of every block searched, in order.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,7 @@ class PageBits {
 // block table says (an index file that does not match it line for line, or
 // a file changed or cut since the table was made); the words must then be
 // searched one by one.
+// eachPiece, when given, is called after every piece of the text read.
 bool FindPagesInOnePass(const PagedText& text, Console& console, const WordAutomaton& automaton,
-                        const std::vector<int>& lengths, PageBits& pages);
+                        const std::vector<int>& lengths, PageBits& pages,
+                        const std::function<void()>& eachPiece = nullptr);

@@ -156,6 +156,9 @@ bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord,
 // one for each block that a file pass reads.
 void ShowWordScanMessage(Console& console);
 void StepWordScanSpinner(PagedText& text, Console& console, int blocks);
+// Shows the spinner character of that index (0 to 3) in the word profile's
+// spinner cell, leaving the spinner's own state alone.
+void ShowWordScanSpinner(Console& console, int index);
 // The whole-word test: the first occurrence of word in the row is neither
 // preceded nor followed by a character of code 64 to 127.
 bool WholeWordInRow(std::string_view row, std::string_view word);

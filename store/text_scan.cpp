@@ -159,6 +159,13 @@ void StepWordScanSpinner(PagedText& text, Console& console, int blocks) {
   }
 }
 
+void ShowWordScanSpinner(Console& console, int index) {
+  const ScanProfile profile = WordProfile();
+  PrintAt(console.screen, std::string_view(&Spinner::kCharacters[index % 4], 1), profile.spinnerRow,
+          profile.spinnerColumn, kMessageAttribute);
+  ShowProgress(console);
+}
+
 bool WholeWordInRow(std::string_view row, std::string_view word) {
   auto inWord = [](char c) {
     uint8_t code = static_cast<uint8_t>(c);
