@@ -1,9 +1,11 @@
-// The one pass: the text is read from its start in 64 KiB pieces, cut into
-// lines as the loader cuts them and into blocks where the table says, and
-// fed through the automaton of the words. Every word that ends at some byte
-// is looked at twice: for the row (when it ends within the first 128 bytes
-// of its line, and only its first occurrence there) and for the block's
-// windows.
+// The one pass: the text is read from its start in 64 KiB pieces and fed
+// through the automaton of the words. Every word that ends at some byte is
+// looked at twice: for the row (when it ends within the first 128 bytes of
+// its line, and only its first occurrence there) and for the block's
+// windows. Lines are counted as the table pass counts them, many at a
+// time; only where a word was found, and where a block ends, does the pass
+// look for where a line starts, and there it checks that the block begins
+// where the table says.
 
 #include "indexer/one_pass.h"
 

@@ -99,8 +99,19 @@ size_t FindLineEndNumberSse2(const char* bytes, size_t pos, size_t size, int64_t
   return at;
 }
 
+// The CRs or the LFs of 64 bytes as a bit mask, in 32-byte registers.
+__attribute__((target("avx2"))) inline uint64_t ByteMask64(const char* bytes, __m256i value) {
+  __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, value))) |
+         static_cast<uint64_t>(
+             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, value))))
+             << 32;
+}
+
 // 32 bytes to a register, 64 bytes as two bit masks, counted with the
-// processor's population count.
+// processor's population count; 256 bytes a step while the count stays
+// below wanted, then 64 bytes a step to the one that reaches it.
 __attribute__((target("avx2,popcnt"))) size_t FindLineEndNumberAvx2(const char* bytes, size_t pos,
                                                                     size_t size, int64_t wanted,
                                                                     int64_t& counted,
@@ -108,19 +119,23 @@ __attribute__((target("avx2,popcnt"))) size_t FindLineEndNumberAvx2(const char* 
   const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);
   const __m256i lineFeeds = _mm256_set1_epi8(kLineFeed);
   counted = 0;
+  while (pos + 256 <= size) {
+    int64_t here = 0;
+    bool crBefore = afterCr;
+    for (size_t part = 0; part < 256; part += 64) {
+      const uint64_t crs = ByteMask64(bytes + pos + part, carriageReturns);
+      const uint64_t lfs = ByteMask64(bytes + pos + part, lineFeeds);
+      here += _mm_popcnt_u64(LineEndBits(crs, lfs, crBefore));
+      crBefore = (crs >> 63) != 0;
+    }
+    if (counted + here >= wanted) break;
+    counted += here;
+    afterCr = crBefore;
+    pos += 256;
+  }
   while (pos + 64 <= size) {
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + pos));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + pos + 32));
-    const uint64_t crs =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, carriageReturns))) |
-        static_cast<uint64_t>(
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, carriageReturns))))
-            << 32;
-    const uint64_t lfs =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineFeeds))) |
-        static_cast<uint64_t>(
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeeds))))
-            << 32;
+    const uint64_t crs = ByteMask64(bytes + pos, carriageReturns);
+    const uint64_t lfs = ByteMask64(bytes + pos, lineFeeds);
     const uint64_t ends = LineEndBits(crs, lfs, afterCr);
     const int64_t here = _mm_popcnt_u64(ends);
     if (counted + here >= wanted) {
