@@ -40,16 +40,6 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void WriteAll(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t put = write(fd, bytes, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    bytes += put;
-    length -= static_cast<size_t>(put);
-  }
-}
-
 // A terminfo string as bytes to write: the padding marks "$<...>" are for
 // tputs and are dropped.
 std::string CapabilityBytes(const char* name) {

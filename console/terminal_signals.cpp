@@ -39,16 +39,6 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT};
 struct sigaction previousActions[std::size(kHandledSignals)];
 
-void WriteAll(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t put = write(fd, bytes, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    bytes += put;
-    length -= static_cast<size_t>(put);
-  }
-}
-
 // Puts the terminal back as the shell had it, once.
 bool RestoreTerminal() {
   if (!state.taken) return false;
@@ -128,6 +118,16 @@ bool IsEnding(int signal) {
 }
 
 }  // namespace
+
+void WriteAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t put = write(fd, bytes, length);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes += put;
+    length -= static_cast<size_t>(put);
+  }
+}
 
 void InstallTerminalSignals(int ttyFd, int wakeFd, const termios& saved) {
   state.ttyFd = ttyFd;

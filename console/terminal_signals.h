@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string_view>
 
 // Installs the handlers, before curses starts so that curses leaves these
@@ -31,3 +32,7 @@ struct TerminalEvents {
 };
 // What the signals noted since the last call.
 TerminalEvents TakeTerminalEvents();
+
+// Writes all the bytes to fd, going on after interruptions, and gives up
+// quietly on an error: async-signal-safe, so the handlers use it too.
+void WriteAll(int fd, const char* bytes, size_t length);
