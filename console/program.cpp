@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -22,19 +20,6 @@ void WriteToHandle(int fd, std::string_view text) {
   }
 }
 
-// The locale the environment asks for, as setlocale reads it, ends in
-// ".UTF-8" or ".utf8".
-bool NamesUtf8Locale() {
-  const char* name = nullptr;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    name = std::getenv(variable);
-    if (name != nullptr && *name != '\0') break;
-  }
-  if (name == nullptr) return false;
-  std::string_view locale(name);
-  return locale.ends_with(".UTF-8") || locale.ends_with(".utf8");
-}
-
 }  // namespace
 
 int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info,
@@ -46,13 +31,6 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     WriteToHandle(1, info.name + " " FOLIO_VERSION "\n");
     return 0;
-  }
-
-  // The locale says whether the terminal shows UTF-8, and so the glyphs.
-  // A UTF-8 locale named in the environment but not installed (common in
-  // small containers) still means a UTF-8 terminal.
-  if (std::setlocale(LC_ALL, "") == nullptr && NamesUtf8Locale()) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
   }
 
   // The console is large; it lives on the heap for the whole run.

@@ -15,10 +15,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "console/glyphs.h"
 #include "console/key_decoder.h"
@@ -32,6 +34,19 @@
 #include <term.h>
 
 namespace {
+
+// The locale the environment asks for, as setlocale reads it, ends in
+// ".UTF-8" or ".utf8".
+bool NamesUtf8Locale() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+  }
+  if (name == nullptr) return false;
+  std::string_view locale(name);
+  return locale.ends_with(".UTF-8") || locale.ends_with(".utf8");
+}
 
 constexpr const char kSizeNotice[] = "Please make the window at least 80 x 25.";
 
@@ -383,6 +398,14 @@ std::unique_ptr<Terminal> OpenTerminal(std::string* error) {
   if (fd < 0) {
     *error = std::string("no terminal: ") + std::strerror(errno);
     return nullptr;
+  }
+  // The locale says whether the terminal shows UTF-8, and so the glyphs.
+  // It is read only once there is a terminal: loading it costs a run that
+  // has none (a batch index) more than a short text takes to read. A UTF-8
+  // locale named in the environment but not installed (common in small
+  // containers) still means a UTF-8 terminal.
+  if (std::setlocale(LC_ALL, "") == nullptr && NamesUtf8Locale()) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
   }
   // Is the terminal type known? Asked now, so that the program does not
   // fail only when it first shows its screen. Nothing is sent to the
