@@ -434,8 +434,7 @@ std::unique_ptr<Terminal> OpenTerminal(std::string* error) {
     close(fd);
     return nullptr;
   }
-  // The program set the locale from the environment; the terminal is taken
-  // to show what that locale encodes.
+  // The locale read above says what the terminal is taken to show.
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   return std::make_unique<TtyTerminal>(fd, wake[0], wake[1], utf8);
 }
