@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "console/mapped_file.h"
 #include "console/text_screen.h"
 #include "store/line_count.h"
 #include "store/line_ends.h"
@@ -16,17 +17,107 @@ constexpr int kMessageRow = 25;
 constexpr int kTableSpinnerPeriod = 32;
 constexpr uint8_t kMessageAttribute = 7;
 constexpr std::string_view kBuildingMessage = "Building Page Index, Please wait ... ";
-// The text is read in pieces of 16 chunks (64 KiB, which stay in the
-// processor's cache while they are counted), far fewer reads than one per
-// chunk. The spinner still counts chunks, the cap still ends the table at
-// the end of its chunk, and a short read still fails at the chunk that
-// came up short, so the table and the screen are those of a chunk-by-chunk
-// pass.
+// The text is looked at in place, through a mapping, a window of 256
+// chunks (1 MiB) at a time, each given back once counted; that saves
+// copying it out. From a window that cannot be looked at so (the file was
+// cut short since its length was taken, or cannot be mapped at all) on,
+// it is read in pieces of 16 chunks (64 KiB, which stay in the processor's
+// cache while they are counted). Either way the spinner still counts
+// chunks, the cap still ends the table at the end of its chunk, and a
+// short read still fails at the chunk that came up short, so the table and
+// the screen are those of a chunk-by-chunk pass.
+constexpr size_t kWindowSize = 256 * kChunkSize;
 constexpr size_t kChunksPerRead = 16;
 constexpr size_t kReadSize = kChunksPerRead * kChunkSize;
 
 size_t ChunksIn(size_t bytes) {
   return (bytes + kChunkSize - 1) / kChunkSize;
+}
+
+// Where the pass stands between two pieces of the text. Plain values only:
+// a window that turns out to be unreadable half-way is counted again, by
+// reads, from a copy taken before it.
+struct PassState {
+  int64_t lines = 0;  // lines counted in the current block
+  int block = 1;
+  int64_t pieceStart = 0;  // the file offset of the next piece
+  bool afterCr = false;
+  // The newest block starts just after a CR that ended the previous piece;
+  // if the next piece opens with its LF, the block starts one byte later.
+  bool blockStartAwaitsLf = false;
+  char lastByte = kCarriageReturn;
+  int64_t capEnd = -1;  // where the chunk of the cap ends, once it is hit
+};
+
+// Counts the lines of a piece of size bytes at state.pieceStart, of which
+// the first usable are there (all of them but after a short read), and
+// notes in table where blocks begin. Returns how many chunks the pass went
+// through. A whole piece moves the state on to the next one.
+size_t CountPiece(PassState& state, int64_t* table, const char* bytes, size_t usable, size_t size) {
+  size_t pos = 0;
+  if (state.blockStartAwaitsLf && usable > 0 && bytes[0] == kLineFeed) ++table[state.block];
+  state.blockStartAwaitsLf = false;
+  while (pos < usable) {
+    int64_t counted;
+    size_t end =
+        FindLineEndNumber(bytes, pos, usable, kLinesPerBlock - state.lines, counted, state.afterCr);
+    state.lines += counted;
+    if (end == usable) break;
+    // Line 240 of the block ends at end: the next block begins after it.
+    pos = end + 1;
+    size_t next = pos;
+    if (bytes[end] == kCarriageReturn) {
+      if (pos < usable) {
+        if (bytes[pos] == kLineFeed) ++next;
+      } else {
+        state.blockStartAwaitsLf = true;
+      }
+    }
+    ++state.block;
+    table[state.block] = state.pieceStart + static_cast<int64_t>(next);
+    // The line after line 176,400 is where the reading stops; nothing
+    // beyond it is counted, and the table ends with the end of the chunk
+    // that holds the line end.
+    if (state.block > kMaxBlocks) {
+      const size_t chunk = end / kChunkSize;
+      state.capEnd =
+          state.pieceStart + static_cast<int64_t>(std::min(size, (chunk + 1) * kChunkSize));
+      return chunk + 1;
+    }
+    state.lines = 0;
+  }
+  if (usable == size) {
+    state.lastByte = bytes[size - 1];
+    state.pieceStart += static_cast<int64_t>(size);
+  }
+  return ChunksIn(usable);
+}
+
+// The next window of size bytes counted in the mapping of the text. False,
+// with state as it was, when the file no longer holds all of the window,
+// before or after it was counted: a cut file shows zero bytes for what it
+// lost of its last page instead of failing.
+bool CountMappedWindow(PassState& state, int64_t* table, const MappedFile& text, int handle,
+                       size_t size, size_t& chunks) {
+  const int64_t windowEnd = state.pieceStart + static_cast<int64_t>(size);
+  if (OpenFileSize(handle) < windowEnd) return false;
+  struct Visit {
+    PassState state;
+    int64_t* table;
+    const char* bytes;
+    size_t size;
+    size_t chunks;
+  } visit{state, table, text.Bytes() + state.pieceStart, size, 0};
+  const bool whole = RunGuarded(
+      [](void* context) {
+        Visit& v = *static_cast<Visit*>(context);
+        v.chunks = CountPiece(v.state, v.table, v.bytes, v.size, v.size);
+      },
+      &visit);
+  if (!whole || OpenFileSize(handle) < windowEnd) return false;
+  state = visit.state;
+  chunks = visit.chunks;
+  return true;
 }
 
 }  // namespace
@@ -43,10 +134,6 @@ void StepSpinner(Spinner& spinner, Console& console, int period, int row, int co
 
 bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& profile) {
   FilePrimitives& files = console.files;
-  int64_t lines = 0;  // lines counted in the current block
-  int block = 1;
-  int64_t pieceStart = 0;  // the file offset of the piece read
-  int64_t remaining = text.textLength;
   // Only the index restarts: a counter left part-way by a scan carries on.
   text.spinner.index = 0;
 
@@ -61,77 +148,59 @@ bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& prof
     }
   };
 
-  std::unique_ptr<char[]> piece(new char[kReadSize]);
-  bool afterCr = false;
-  // The newest block starts just after a CR that ended the previous piece;
-  // if the next piece opens with its LF, the block starts one byte later.
-  bool blockStartAwaitsLf = false;
-  char lastByte = kCarriageReturn;
-  int64_t capEnd = -1;  // where the chunk of the cap ends, once it is hit
-
-  while (remaining > 0 && capEnd < 0) {
-    const size_t size = static_cast<size_t>(std::min<int64_t>(kReadSize, remaining));
-    const size_t got = files.ReadBytes(handle, piece.get(), size);
-    const bool failed = files.FileError();
+  PassState state;
+  int64_t* table = text.blockTable.data();
+  const MappedFile mapped(handle, text.textLength);
+  bool mapping = mapped.Valid();
+  std::unique_ptr<char[]> piece;
+  while (state.pieceStart < text.textLength && state.capEnd < 0) {
+    const int64_t left = text.textLength - state.pieceStart;
+    bool sought = true;
+    if (mapping) {
+      const int64_t windowStart = state.pieceStart;
+      const size_t size = static_cast<size_t>(std::min<int64_t>(kWindowSize, left));
+      size_t chunks = 0;
+      const bool counted = CountMappedWindow(state, table, mapped, handle, size, chunks);
+      mapped.Release(windowStart, size);
+      if (counted) {
+        stepSpinner(chunks);
+        continue;
+      }
+      // From here on the text is read, from where the windows ended.
+      mapping = false;
+      files.SeekFile(handle, state.pieceStart);
+      sought = !files.FileError();
+    }
+    if (!piece) piece.reset(new char[kReadSize]);
+    const size_t size = static_cast<size_t>(std::min<int64_t>(kReadSize, left));
+    const size_t got = sought ? files.ReadBytes(handle, piece.get(), size) : 0;
+    const bool failed = !sought || files.FileError();
     // After a short read only the chunks read whole count: a chunk-by-chunk
     // pass would have failed at the first one that came up short.
     const size_t usable = failed ? got / kChunkSize * kChunkSize : size;
-    const char* bytes = piece.get();
-
-    size_t pos = 0;
-    if (blockStartAwaitsLf && usable > 0 && bytes[0] == kLineFeed) ++text.blockTable[block];
-    blockStartAwaitsLf = false;
-    while (pos < usable) {
-      int64_t counted;
-      size_t end = FindLineEndNumber(bytes, pos, usable, kLinesPerBlock - lines, counted, afterCr);
-      lines += counted;
-      if (end == usable) break;
-      // Line 240 of the block ends at end: the next block begins after it.
-      pos = end + 1;
-      size_t next = pos;
-      if (bytes[end] == kCarriageReturn) {
-        if (pos < usable) {
-          if (bytes[pos] == kLineFeed) ++next;
-        } else {
-          blockStartAwaitsLf = true;
-        }
-      }
-      ++block;
-      text.blockTable[block] = pieceStart + static_cast<int64_t>(next);
-      // The line after line 176,400 is where the reading stops; nothing
-      // beyond it is counted, and the table ends with the end of the chunk
-      // that holds the line end.
-      if (block > kMaxBlocks) {
-        const size_t chunk = end / kChunkSize;
-        stepSpinner(chunk + 1);
-        capEnd = pieceStart + static_cast<int64_t>(std::min(size, (chunk + 1) * kChunkSize));
-        break;
-      }
-      lines = 0;
-    }
-    if (capEnd >= 0) break;
-    stepSpinner(ChunksIn(usable) + (failed ? 1 : 0));
-    if (failed) {
+    const size_t chunks = CountPiece(state, table, piece.get(), usable, size);
+    const bool capped = state.capEnd >= 0;
+    stepSpinner(chunks + (failed && !capped ? 1 : 0));
+    if (failed && !capped) {
       files.CloseFile(handle);
       return false;
     }
-    lastByte = bytes[size - 1];
-    pieceStart += static_cast<int64_t>(size);
-    remaining -= static_cast<int64_t>(size);
   }
 
-  const bool capped = capEnd >= 0;
+  const bool capped = state.capEnd >= 0;
+  int block = state.block;
+  int64_t lines = state.lines;
   // A final line without a line end counts like any other.
-  if (!capped && lastByte != kCarriageReturn && lastByte != kLineFeed &&
+  if (!capped && state.lastByte != kCarriageReturn && state.lastByte != kLineFeed &&
       ++lines == kLinesPerBlock) {
     ++block;
-    text.blockTable[block] = pieceStart;
+    text.blockTable[block] = state.pieceStart;
     if (block <= kMaxBlocks) lines = 0;
   }
   // At the cap the last block is full and the entry behind it is the end
   // of the chunk in which the cap was reached.
   if (block > kMaxBlocks) block = kMaxBlocks;
-  text.blockTable[block + 1] = capped ? capEnd : pieceStart;
+  text.blockTable[block + 1] = capped ? state.capEnd : state.pieceStart;
   files.CloseFile(handle);
 
   text.lastBlock = block;

@@ -116,6 +116,12 @@ TEST_F(BlockTableReadsTest, RandomTextsOverSeveralPieces) {
   }
 }
 
+TEST_F(BlockTableReadsTest, ALongTextOverSeveralWindows) {
+  std::mt19937 random(4);
+  std::string bytes = RandomText(random, 5 * 512 * 1024 + 7, 60);
+  ExpectAsModel(bytes, static_cast<int64_t>(bytes.size()), 11);
+}
+
 TEST_F(BlockTableReadsTest, LineEndsOnEveryBoundary) {
   // A CR LF pair, a lone CR or a lone LF right before, on and after a
   // chunk boundary and boundaries of pieces of any size up to a megabyte,
@@ -143,6 +149,12 @@ TEST_F(BlockTableReadsTest, TheCapEndsTheTableAtTheEndOfItsChunk) {
   ExpectAsModel(bytes, static_cast<int64_t>(bytes.size()));
   EXPECT_EQ(text->lastBlock, kMaxBlocks);
   EXPECT_LT(text->blockTable[kMaxBlocks + 1], static_cast<int64_t>(bytes.size()));
+  // Longer lines put the cap in the second megabyte.
+  bytes = RandomText(random, 2 * 1024 * 1024, 12);
+  ExpectAsModel(bytes, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(text->lastBlock, kMaxBlocks);
+  EXPECT_GT(text->blockTable[kMaxBlocks + 1], 1024 * 1024);
+  EXPECT_LT(text->blockTable[kMaxBlocks + 1], static_cast<int64_t>(bytes.size()));
 }
 
 TEST_F(BlockTableReadsTest, ATextCutShortFailsAtTheChunkThatComesUpShort) {
@@ -154,6 +166,14 @@ TEST_F(BlockTableReadsTest, ATextCutShortFailsAtTheChunkThatComesUpShort) {
   for (int64_t missing : {size - 1000, size - 300 * 1024, int64_t{50}, int64_t{1}}) {
     SCOPED_TRACE(missing);
     ExpectAsModel(bytes, size + missing, 7);
+  }
+  // A text long enough to be looked at a megabyte at a time: what is still
+  // there is looked at so, and the rest read from where that stopped.
+  bytes = RandomText(random, 3 * 512 * 1024 + 100, 50);
+  const int64_t longSize = static_cast<int64_t>(bytes.size());
+  for (int64_t missing : {int64_t{1}, int64_t{600 * 1024}, int64_t{2 * 1024 * 1024}}) {
+    SCOPED_TRACE(missing);
+    ExpectAsModel(bytes, longSize + missing, 3);
   }
 }
 

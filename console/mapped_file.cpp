@@ -1,0 +1,71 @@
+#include "console/mapped_file.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <csignal>
+
+MappedFile::MappedFile(int handle, int64_t size) {
+  if (handle < 0 || size <= 0 || static_cast<uint64_t>(size) > SIZE_MAX) return;
+  void* bytes = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, handle, 0);
+  if (bytes == MAP_FAILED) return;
+  // The pass goes straight through: the kernel may read ahead and map many
+  // pages at each fault.
+  madvise(bytes, static_cast<size_t>(size), MADV_SEQUENTIAL);
+  bytes_ = static_cast<const char*>(bytes);
+  size_ = static_cast<size_t>(size);
+}
+
+MappedFile::~MappedFile() {
+  if (bytes_ != nullptr) munmap(const_cast<char*>(bytes_), size_);
+}
+
+void MappedFile::Release(int64_t offset, size_t size) const {
+  if (bytes_ == nullptr || offset < 0 || static_cast<uint64_t>(offset) >= size_) return;
+  const size_t start = static_cast<size_t>(offset);
+  if (size > size_ - start) size = size_ - start;
+  madvise(const_cast<char*>(bytes_) + start, size, MADV_DONTNEED);
+}
+
+int64_t OpenFileSize(int handle) {
+  struct stat info;
+  if (fstat(handle, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+namespace {
+
+// Where a bus error in the running visit returns to; null between visits.
+sigjmp_buf* volatile guardedVisit = nullptr;
+
+void OnBusError(int) {
+  if (guardedVisit != nullptr) siglongjmp(*guardedVisit, 1);
+  // Not ours: with the default action back, the faulting access comes
+  // again when this returns and ends the program.
+  signal(SIGBUS, SIG_DFL);
+}
+
+}  // namespace
+
+bool RunGuarded(void (*visit)(void* context), void* context) {
+  struct sigaction action = {};
+  action.sa_handler = OnBusError;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous = {};
+  if (sigaction(SIGBUS, &action, &previous) != 0) return false;
+  sigjmp_buf returnPoint;
+  // The signal mask is kept with the return point, so SIGBUS, blocked while
+  // its handler runs, is unblocked again after the jump back.
+  if (sigsetjmp(returnPoint, 1) != 0) {
+    guardedVisit = nullptr;
+    sigaction(SIGBUS, &previous, nullptr);
+    return false;
+  }
+  guardedVisit = &returnPoint;
+  visit(context);
+  guardedVisit = nullptr;
+  sigaction(SIGBUS, &previous, nullptr);
+  return true;
+}
