@@ -26,7 +26,7 @@ constexpr std::string_view kBuildingMessage = "Building Page Index, Please wait 
 // chunks, the cap still ends the table at the end of its chunk, and a
 // short read still fails at the chunk that came up short, so the table and
 // the screen are those of a chunk-by-chunk pass.
-constexpr size_t kWindowSize = 256 * kChunkSize;
+constexpr size_t kWindowSize = size_t{256} * kChunkSize;
 constexpr size_t kChunksPerRead = 16;
 constexpr size_t kReadSize = kChunksPerRead * kChunkSize;
 
