@@ -89,15 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckTable(*text, bytes);
   fuzz::CheckSpareRowsZero(text->lineBuffer);
 
-  const int blocks[] = {1, (1 + text->lastBlock) / 2, text->lastBlock};
-  for (int k : blocks) {
-    try {
-      LoadBlock(*text, console, profile, k);
-    } catch (const ProgramExit&) {
-      FUZZ_CHECK(!"LoadBlock reported a read error on an intact text");
-    }
-    fuzz::CheckLoadedFrom(text->lineBuffer, bytes, text->blockTable[k]);
-  }
+  fuzz::CheckBlocksLoad(*text, console, profile, bytes);
 
   // The table written as an index file reads back as it was.
   auto reread = std::make_unique<PagedText>();

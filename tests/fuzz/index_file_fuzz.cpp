@@ -96,15 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   CheckAccepted(*text, bookmark, content);
-  const int blocks[] = {1, (1 + text->lastBlock) / 2, text->lastBlock};
-  for (int k : blocks) {
-    try {
-      LoadBlock(*text, console, kConcordStore, k);
-    } catch (const ProgramExit&) {
-      FUZZ_CHECK(!"LoadBlock reported a read error on an intact text");
-    }
-    fuzz::CheckLoadedFrom(text->lineBuffer, textBytes, text->blockTable[k]);
-  }
+  fuzz::CheckBlocksLoad(*text, console, kConcordStore, textBytes);
   FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;
 }
