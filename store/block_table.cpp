@@ -55,7 +55,11 @@ struct PassState {
 // through. A whole piece moves the state on to the next one.
 size_t CountPiece(PassState& state, int64_t* table, const char* bytes, size_t usable, size_t size) {
   size_t pos = 0;
-  if (state.blockStartAwaitsLf && usable > 0 && bytes[0] == kLineFeed) ++table[state.block];
+  // Set, not stepped: a window counted and then given up is counted again
+  // by reads, and the entry must come out the same.
+  if (state.blockStartAwaitsLf && usable > 0 && bytes[0] == kLineFeed) {
+    table[state.block] = state.pieceStart + 1;
+  }
   state.blockStartAwaitsLf = false;
   while (pos < usable) {
     int64_t counted;
