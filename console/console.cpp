@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-namespace {
-
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+namespace {
 
 // Progress marks are pushed out at most this often.
 constexpr int64_t kProgressIntervalMs = 40;

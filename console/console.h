@@ -51,6 +51,8 @@ void FlushKeyboard(Console& console);
 void WaitTicks(Console& console, int count);
 // Rings the bell and waits duration ticks; a frequency below 37 does nothing.
 void Tone(Console& console, int frequency, int duration);
+// Milliseconds on a clock that never goes back, for timeouts and throttles.
+int64_t NowMs();
 // A message or the spinner was written: show it, at most every few
 // milliseconds, so long work shows its progress without slowing down.
 void ShowProgress(Console& console);

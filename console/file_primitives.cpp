@@ -38,6 +38,16 @@ int16_t StatusForErrno(int error) {
   }
 }
 
+void WriteAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t put = write(fd, bytes, length);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes += put;
+    length -= static_cast<size_t>(put);
+  }
+}
+
 bool FilePrimitives::CheckName(const std::string& name) {
   if (name.empty() || name.size() >= PATH_MAX || name.find('\0') != std::string::npos) {
     fileStatus = file_status::kBadName;

@@ -29,6 +29,11 @@ constexpr int16_t kOther = 127;
 // The status that an errno value stands for.
 int16_t StatusForErrno(int error);
 
+// Writes all the bytes to fd, going on after interruptions, and gives up
+// quietly on an error (the bytes are lost, as on a full disk).
+// Async-signal-safe, so the signal handlers use it too.
+void WriteAll(int fd, const char* bytes, size_t length);
+
 // Removes the temporary file that ReplaceFile is writing, if there is one.
 // Async-signal-safe: a handler that ends the program calls it, so a save
 // cut short by a signal leaves no temporary file behind.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "console/file_primitives.h"
 #include "console/terminal.h"
 
 namespace {
@@ -13,11 +14,7 @@ namespace {
 // Straight to a standard handle: these lines are written when the console
 // is not set up, or no longer.
 void WriteToHandle(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t put = write(fd, text.data(), text.size());
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<size_t>(put));
-  }
+  WriteAll(fd, text.data(), text.size());
 }
 
 }  // namespace

@@ -29,13 +29,7 @@ void WriteText(Console& console, std::string_view text) {
     TeletypeWrite(console.screen, text);
     return;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t put = write(console.io.outFd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // lost, as on a full disk
-    done += static_cast<size_t>(put);
-  }
+  WriteAll(console.io.outFd, text.data(), text.size());
 }
 
 void WriteLine(Console& console, std::string_view text) {

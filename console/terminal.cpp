@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +48,6 @@ bool NamesUtf8Locale() {
 }
 
 constexpr const char kSizeNotice[] = "Please make the window at least 80 x 25.";
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // A terminfo string as bytes to write: the padding marks "$<...>" are for
 // tputs and are dropped.

@@ -119,16 +119,6 @@ bool IsEnding(int signal) {
 
 }  // namespace
 
-void WriteAll(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t put = write(fd, bytes, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    bytes += put;
-    length -= static_cast<size_t>(put);
-  }
-}
-
 void InstallTerminalSignals(int ttyFd, int wakeFd, const termios& saved) {
   state.ttyFd = ttyFd;
   state.wakeFd = wakeFd;

@@ -32,7 +32,3 @@ struct TerminalEvents {
 };
 // What the signals noted since the last call.
 TerminalEvents TakeTerminalEvents();
-
-// Writes all the bytes to fd, going on after interruptions, and gives up
-// quietly on an error: async-signal-safe, so the handlers use it too.
-void WriteAll(int fd, const char* bytes, size_t length);
