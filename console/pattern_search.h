@@ -16,3 +16,5 @@ int32_t ParseNumber(std::string_view text);
 
 // Upper-cases the letters a to z only.
 char UpperCase(char c);
+// The text without the blanks and zero bytes at either end.
+std::string_view TrimBlanks(std::string_view text);

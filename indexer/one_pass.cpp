@@ -28,11 +28,6 @@ namespace {
 // wherever it falls.
 constexpr int kAlwaysInAWindow = kCarriedTail + 1;
 
-bool InWord(char c) {
-  const uint8_t code = static_cast<uint8_t>(c);
-  return code >= 64 && code <= 127;
-}
-
 // From the start state the automaton stays there on every byte that starts
 // no word. When such bytes are few (a list of one or two words), the pass
 // skips straight to the next of them, sixteen bytes at a time.
@@ -318,12 +313,11 @@ void OnePass::EndLine(int64_t lineEnd) {
     } else if (rowHeld_ < static_cast<size_t>(rowLength)) {
       std::memcpy(row_ + rowHeld_, piece_.get(), static_cast<size_t>(rowLength) - rowHeld_);
     }
+    // Past the line's bytes the row holds blanks, which join nothing.
+    const std::string_view rowBytes(row, static_cast<size_t>(rowLength));
     for (const RowCandidate& candidate : candidates_) {
-      const int after = candidate.start + lengths_[candidate.word];
-      const bool joinedBefore = candidate.start > 0 && InWord(row[candidate.start - 1]);
-      // Past the line's bytes the row holds blanks, which join nothing.
-      const bool joinedAfter = after < rowLength && InWord(row[after]);
-      if (!joinedBefore && !joinedAfter) {
+      if (WholeWordAt(rowBytes, static_cast<size_t>(candidate.start),
+                      static_cast<size_t>(lengths_[candidate.word]))) {
         rowPages_[candidate.word] |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
         Touch(candidate.word);
       }

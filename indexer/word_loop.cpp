@@ -82,13 +82,7 @@ std::string NormaliseWord(const std::string& word) {
   std::string result;
   result.reserve(word.size());
   for (char c : word) result.push_back(UpperCase(c));
-  const char kTrimmed[] = {' ', '\0'};
-  const std::string_view trimmed(kTrimmed, 2);
-  std::string::size_type last = result.find_last_not_of(trimmed);
-  if (last == std::string::npos) return std::string();
-  result.erase(last + 1);
-  result.erase(0, result.find_first_not_of(trimmed));
-  return result;
+  return std::string(TrimBlanks(result));
 }
 
 void WordLoop(Indexer& indexer, Console& console) {

@@ -48,15 +48,6 @@ struct Field {
   }
 };
 
-// Trimming drops blanks and zero bytes at both ends.
-std::string TrimBlanks(const std::string& text) {
-  constexpr std::string_view kBlanks(" \0", 2);
-  size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string::npos) return {};
-  size_t last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 void ScanPrompt(Pager& pager, Console& console, int key) {
@@ -81,7 +72,7 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
 
   // What was typed becomes the scan text even after Esc, so Repeat can
   // still scan for it.
-  pager.scanText = TrimBlanks(field.text);
+  pager.scanText = std::string(TrimBlanks(field.text));
   if (next == keys::kEnter && !pager.scanText.empty()) {
     // Recorded before the scan, whether or not it finds anything.
     RecordPosition(pager.history, pager.view);

@@ -162,3 +162,14 @@ void ShowWordScanSpinner(Console& console, int index);
 // The whole-word test: the first occurrence of word in the row is neither
 // preceded nor followed by a character of code 64 to 127.
 bool WholeWordInRow(std::string_view row, std::string_view word);
+// The same test for the length bytes at start in the row, wherever they
+// were found. Inline: the batch runs it for every word found in a row.
+inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {
+  auto inWord = [](char c) {
+    const uint8_t code = static_cast<uint8_t>(c);
+    return code >= 64 && code <= 127;
+  };
+  if (start > 0 && inWord(row[start - 1])) return false;
+  const size_t after = start + length;
+  return after >= row.size() || !inWord(row[after]);
+}

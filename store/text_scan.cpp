@@ -167,17 +167,9 @@ void ShowWordScanSpinner(Console& console, int index) {
 }
 
 bool WholeWordInRow(std::string_view row, std::string_view word) {
-  auto inWord = [](char c) {
-    uint8_t code = static_cast<uint8_t>(c);
-    return code >= 64 && code <= 127;
-  };
   int pos = FindPatternNoCase(1, row, word);
   if (pos == 0) return false;
-  size_t start = static_cast<size_t>(pos - 1);
-  if (start > 0 && inWord(row[start - 1])) return false;
-  size_t after = start + word.size();
-  if (after < row.size() && inWord(row[after])) return false;
-  return true;
+  return WholeWordAt(row, static_cast<size_t>(pos - 1), word.size());
 }
 
 void ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
