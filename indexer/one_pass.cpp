@@ -188,14 +188,9 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void()>& eachPiece)
 
 void OnePass::FeedPiece() {
   const char* bytes = piece_.get();
-  size_t first = 0;
-  if (lineStartWaits_) {
-    lineStartWaits_ = false;
-    if (bytes[0] == kLineFeed) first = 1;
-    StartLine(pieceStart_ + static_cast<int64_t>(first));
-  }
-  counted_ = first;
-  if (first == 1) afterCr_ = false;
+  const bool lineStartWaited = lineStartWaits_;
+  if (SkipCarriedLineFeed(bytes, pieceSize_, lineStartWaits_, counted_)) afterCr_ = false;
+  if (lineStartWaited) StartLine(pieceStart_ + static_cast<int64_t>(counted_));
 
   // The table in registers: this loop runs once for every byte of the text.
   const uint16_t* table = automaton_.table();
@@ -265,19 +260,10 @@ int64_t OnePass::LineStartBefore(size_t index) const {
 // starts after the line end's one or two bytes.
 void OnePass::LineEndAt(size_t index) {
   EndLine(pieceStart_ + static_cast<int64_t>(index));
-  size_t next = index + 1;
-  if (piece_[index] == kCarriageReturn) {
-    if (next == pieceSize_) {
-      lineStartWaits_ = true;
-      counted_ = next;
-      afterCr_ = true;
-      return;
-    }
-    if (piece_[next] == kLineFeed) ++next;
-  }
-  counted_ = next;
-  afterCr_ = piece_[next - 1] == kCarriageReturn;
-  StartLine(pieceStart_ + static_cast<int64_t>(next));
+  // A CR that ends the piece leaves the next line's start to the next one.
+  counted_ = NextLineStart(piece_.get(), index, pieceSize_, lineStartWaits_);
+  afterCr_ = piece_[counted_ - 1] == kCarriageReturn;
+  if (!lineStartWaits_) StartLine(pieceStart_ + static_cast<int64_t>(counted_));
 }
 
 // Words end at index of the piece.
