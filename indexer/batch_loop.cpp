@@ -5,8 +5,8 @@
 // found the marks that the word-by-word search leaves on the screen (its
 // message and its spinner) and the page's entry, in the same order.
 
-#include <algorithm>
-#include <iterator>
+#include <bitset>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,8 +40,7 @@ struct Group {
   std::vector<int> lengths;
   std::unordered_map<std::string, int> numbers;
   size_t characters = 0;
-  bool byteSeen[256] = {};
-  size_t differentBytes = 0;
+  std::bitset<256> byteSeen;  // the bytes of its words
   size_t textBytes = 0;
   bool last = false;  // it ends with END or with the end of the input
 };
@@ -63,15 +62,9 @@ bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limi
     if (known != group.numbers.end()) {
       word.number = known->second;
     } else {
-      size_t differentBytes = group.differentBytes;
-      bool seen[256];
-      std::copy(std::begin(group.byteSeen), std::end(group.byteSeen), seen);
-      for (char c : word.normalised) {
-        if (!seen[static_cast<uint8_t>(c)]) {
-          seen[static_cast<uint8_t>(c)] = true;
-          ++differentBytes;
-        }
-      }
+      std::bitset<256> seen = group.byteSeen;
+      for (char c : word.normalised) seen.set(static_cast<uint8_t>(c));
+      const size_t differentBytes = seen.count();
       const size_t characters = group.characters + word.normalised.size();
       const bool fits =
           characters + 1 <= WordAutomaton::kMostStates &&
@@ -83,8 +76,7 @@ bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limi
       group.passWords.push_back(word.normalised);
       group.lengths.push_back(static_cast<int>(word.normalised.size()));
       group.characters = characters;
-      group.differentBytes = differentBytes;
-      std::copy(std::begin(seen), std::end(seen), group.byteSeen);
+      group.byteSeen = seen;
     }
   }
   group.textBytes += word.asRead.size();
@@ -94,14 +86,14 @@ bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limi
 
 // Reads the next group of words; a word that did not fit is held for the
 // group after.
-Group ReadGroup(Console& console, bool& afterCr, std::vector<ListedWord>& held, int lastBlock,
+Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held, int lastBlock,
                 const BatchLimits& limits) {
   Group group;
   while (!group.last) {
     ListedWord word;
-    if (!held.empty()) {
-      word = std::move(held.back());
-      held.pop_back();
+    if (held) {
+      word = std::move(*held);
+      held.reset();
     } else {
       word.end = ReadWord(console, word.asRead, afterCr, /*echo=*/false);
       word.normalised = NormaliseWord(word.asRead);
@@ -109,7 +101,7 @@ Group ReadGroup(Console& console, bool& afterCr, std::vector<ListedWord>& held, 
     }
     const bool ends = word.end == WordEnd::kEndOfInput || IsEndWord(word.normalised);
     if (!Join(group, word, lastBlock, limits)) {
-      held.push_back(std::move(word));
+      held = std::move(word);
       break;
     }
     group.last = ends;
@@ -225,7 +217,7 @@ class PassProgress {
 
 void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits) {
   bool afterCr = false;
-  std::vector<ListedWord> held;
+  std::optional<ListedWord> held;
   for (bool ended = false; !ended;) {
     Group group = ReadGroup(console, afterCr, held, indexer.text.lastBlock, limits);
     PageBits pages(group.passWords.size(), indexer.text.lastBlock);
