@@ -19,13 +19,33 @@ void WriteToHandle(int fd, std::string_view text) {
 
 }  // namespace
 
+std::string CommandName(const ProgramInfo& info) {
+  if (!info.command.empty()) return info.command;
+  std::string name = info.name;
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
 int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info,
-                      const std::function<void(Console&, const std::string& tail)>& body) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    for (const std::string& line : info.usageLines) WriteToHandle(1, line + "\n");
+                      const std::function<void(Console&, const CommandLine& line)>& body) {
+  CommandLine line;
+  std::string parseError;
+  if (!ParseCommandLine(argc, argv, info.options, line, parseError)) {
+    WriteToHandle(2, CommandName(info) + ": " + parseError + "\n");
+    WriteToHandle(2, "Try '" + CommandName(info) + " --help' for more information.\n");
+    return kExitBadCommandLine;
+  }
+  if (line.Has("help")) {
+    for (const std::string& text : info.usageLines) WriteToHandle(1, text + "\n");
+    if (!info.options.empty()) {
+      WriteToHandle(1, "\nOptions:\n");
+      for (const std::string& text : OptionHelpLines(info.options)) WriteToHandle(1, text + "\n");
+    }
     return 0;
   }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+  if (line.Has("version")) {
     WriteToHandle(1, info.name + " " FOLIO_VERSION "\n");
     return 0;
   }
@@ -46,7 +66,7 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   int code = 0;
   std::string failure;
   try {
-    body(*console, CommandTail(argc, argv));
+    body(*console, line);
   } catch (const ProgramExit& exit) {
     code = exit.code;
   } catch (const std::exception& exception) {

@@ -4,8 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "console/command_line.h"
 #include "console/console.h"
 #include "store/paged_text.h"
+
+// What the command line asks of Concord; its options are read in one
+// place, ReadConcordSettings.
+struct ConcordSettings {
+  std::string fileName;  // the command tail
+};
+
+// The options Concord takes besides --help and --version.
+const std::vector<OptionSpec>& ConcordOptions();
+// The settings of the command line; false, with the message, when an
+// option's value cannot be used.
+bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std::string& error);
 
 struct Indexer {
   PagedText text;
@@ -59,4 +72,4 @@ void ShowWordRead(Console& console, const std::string& word);
 bool IsEndWord(const std::string& normalised);
 
 // The whole life of Concord: start-up, the word loop and the closing screen.
-void RunConcord(Indexer& indexer, Console& console, const std::string& commandTail);
+void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings);

@@ -103,8 +103,19 @@ void WordLoop(Indexer& indexer, Console& console) {
   }
 }
 
-void RunConcord(Indexer& indexer, Console& console, const std::string& commandTail) {
-  StartUp(indexer.text, console, kConcordStore, commandTail, ConcordUsage(), nullptr);
+const std::vector<OptionSpec>& ConcordOptions() {
+  static const std::vector<OptionSpec> options;
+  return options;
+}
+
+bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings,
+                         std::string& /*error*/) {
+  settings.fileName = line.Tail();
+  return true;
+}
+
+void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
+  StartUp(indexer.text, console, kConcordStore, settings.fileName, ConcordUsage(), nullptr);
   ClearScreen(console.screen);
   // Console output starts at the top left, under the prompt's row once the
   // first line end is written.

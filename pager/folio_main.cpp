@@ -2,14 +2,22 @@
 
 #include <memory>
 
+#include "console/file_primitives.h"
 #include "console/program.h"
 #include "pager/pager.h"
 
 int main(int argc, char** argv) {
-  ProgramInfo info{"Folio", FolioUsage(), /*needsTerminal=*/true};
-  return RunConsoleProgram(argc, argv, info, [](Console& console, const std::string& tail) {
+  ProgramInfo info{"Folio", FolioUsage(), /*needsTerminal=*/true, "folio", FolioOptions()};
+  return RunConsoleProgram(argc, argv, info, [&info](Console& console, const CommandLine& line) {
+    FolioSettings settings;
+    std::string error;
+    if (!ReadFolioSettings(line, settings, error)) {
+      const std::string message = CommandName(info) + ": " + error + "\n";
+      WriteAll(2, message.data(), message.size());
+      throw ProgramExit{kExitBadCommandLine};
+    }
     // The pager's tables are large; they live on the heap for the whole run.
     auto pager = std::make_unique<Pager>();
-    RunFolio(*pager, console, tail);
+    RunFolio(*pager, console, settings);
   });
 }

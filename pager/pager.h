@@ -7,8 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "console/command_line.h"
 #include "console/console.h"
 #include "store/paged_text.h"
+
+// What the command line asks of Folio; its options are read in one place,
+// ReadFolioSettings.
+struct FolioSettings {
+  std::string fileName;  // the command tail
+};
+
+// The options Folio takes besides --help and --version.
+const std::vector<OptionSpec>& FolioOptions();
+// The settings of the command line; false, with the message, when an
+// option's value cannot be used.
+bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& error);
 
 constexpr int kHistoryDepth = 50;
 constexpr int kTransferEntry = 0;
@@ -75,4 +88,4 @@ void ScanPrompt(Pager& pager, Console& console, int key);
 void PageNumberPrompt(Pager& pager, Console& console, int key);
 
 // The whole life of Folio: start-up, the loop, and the closing screen.
-void RunFolio(Pager& pager, Console& console, const std::string& commandTail);
+void RunFolio(Pager& pager, Console& console, const FolioSettings& settings);

@@ -28,14 +28,24 @@ const std::vector<std::string>& FolioUsage() {
   return usage;
 }
 
-void RunFolio(Pager& pager, Console& console, const std::string& commandTail) {
+const std::vector<OptionSpec>& FolioOptions() {
+  static const std::vector<OptionSpec> options;
+  return options;
+}
+
+bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& /*error*/) {
+  settings.fileName = line.Tail();
+  return true;
+}
+
+void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
   pager.statusText = BuildStatusText();
   pager.view = ViewPosition{1, 0, 0};
   pager.leftColumn = 1;
   pager.highlightRow = 0;
 
   // The name is used exactly as typed: Linux file names are case-sensitive.
-  pager.indexInUse = StartUp(pager.text, console, kFolioStore, commandTail, FolioUsage(),
+  pager.indexInUse = StartUp(pager.text, console, kFolioStore, settings.fileName, FolioUsage(),
                              &pager.history.entries[kBookmarkEntry]);
 
   CommandLoop(pager, console);

@@ -52,7 +52,7 @@ class ConcordBook {
     exitCode = 0;
     Watchdog watchdog;
     try {
-      RunConcord(*indexer, console, textPath);
+      RunConcord(*indexer, console, ConcordSettings{textPath});
     } catch (const ProgramExit& exit) {
       exitCode = exit.code;
     }

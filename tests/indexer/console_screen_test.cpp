@@ -36,7 +36,7 @@ class ConsoleScreenTest : public ::testing::Test {
     auto indexer = std::make_unique<Indexer>();
     Watchdog watchdog;
     try {
-      RunConcord(*indexer, console, book.textPath);
+      RunConcord(*indexer, console, ConcordSettings{book.textPath});
     } catch (const ProgramExit& exit) {
       return exit.code;
     }
@@ -131,7 +131,7 @@ TEST_F(ConsoleScreenTest, RedirectedOutputShowsNothingBelowThePrompt) {
   auto indexer = std::make_unique<Indexer>();
   {
     Watchdog watchdog;
-    RunConcord(*indexer, console, book.textPath);
+    RunConcord(*indexer, console, ConcordSettings{book.textPath});
   }
   EXPECT_EQ(book.CloseOutput(console), "\r\napple, 2, 11\r\nEND");
 

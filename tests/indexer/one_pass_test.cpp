@@ -61,7 +61,7 @@ class OnePassTest : public ::testing::Test {
     Watchdog watchdog;
     try {
       if (loop == Loop::kProgram) {
-        RunConcord(*indexer, console, bookPath_);
+        RunConcord(*indexer, console, ConcordSettings{bookPath_});
       } else {
         StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
         ClearScreen(console.screen);

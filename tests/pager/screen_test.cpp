@@ -144,7 +144,7 @@ TEST_F(PagerTest, LeftColumn126ShowsTheLastThreeColumnsAnd131NoneAtAll) {
 TEST_F(PagerTest, RunFolioEndsOnEscWithTheTwoNoticeLinesOnAClearScreen) {
   std::string file = dir.Write("Short Story.txt", NumberedLines(30));
   terminal.keys = {keys::kDown, keys::kEsc};
-  RunFolio(*pager, console, file);
+  RunFolio(*pager, console, FolioSettings{file});
   EXPECT_EQ(terminal.shownAtKey.size(), 2u);
   const TextScreen& end = console.screen;
   std::string first = Trimmed(end.RowText(1));

@@ -29,7 +29,7 @@ class RunFolioTest : public PagerTest {
     console.lastProgressMs = 0;
     pager = std::make_unique<Pager>();
     try {
-      RunFolio(*pager, console, tail);
+      RunFolio(*pager, console, FolioSettings{tail});
     } catch (const ProgramExit& exit) {
       return exit.code;
     }

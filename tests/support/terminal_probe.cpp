@@ -94,8 +94,11 @@ int main(int argc, char** argv) {
   std::string_view mode = argc > 1 ? argv[1] : "";
   ProgramInfo info{"Probe",
                    {"Syntax  : terminal_probe keys|error|optional [pidfile]"},
-                   /*needsTerminal=*/mode != "optional"};
-  return RunConsoleProgram(argc, argv, info, [](Console& console, const std::string& tail) {
+                   /*needsTerminal=*/mode != "optional",
+                   "terminal_probe",
+                   {}};
+  return RunConsoleProgram(argc, argv, info, [](Console& console, const CommandLine& line) {
+    const std::string tail = line.Tail();
     std::string_view rest(tail);
     std::string_view word = rest.substr(0, rest.find(' '));
     std::string pidFile =
