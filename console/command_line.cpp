@@ -96,6 +96,20 @@ bool ParseCommandLine(int argc, const char* const* argv, const std::vector<Optio
   return true;
 }
 
+OptionSpec EncodingOption() {
+  return {"encoding", 0, "NAME", "auto (from the text, the default), cp437, utf-8 or latin1"};
+}
+
+bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::string& error) {
+  const std::optional<EncodingChoice> parsed = ParseEncodingChoice(line.Value("encoding", "auto"));
+  if (!parsed) {
+    error = "unknown encoding '" + line.Value("encoding") + "'";
+    return false;
+  }
+  choice = *parsed;
+  return true;
+}
+
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {
   std::vector<const OptionSpec*> all;
   for (const OptionSpec& spec : specs) all.push_back(&spec);

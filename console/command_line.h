@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text_encoding.h"
+
 // One option a program takes.
 struct OptionSpec {
   std::string name;   // the long form, without "--"
@@ -39,6 +41,11 @@ const std::vector<OptionSpec>& CommonOptions();
 // operand; every argument after "--" is one too.
 bool ParseCommandLine(int argc, const char* const* argv, const std::vector<OptionSpec>& specs,
                       CommandLine& line, std::string& error);
+
+// --encoding, which both programs take, and its value: false with the
+// message when the value names no encoding.
+OptionSpec EncodingOption();
+bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::string& error);
 
 // The lines of --help that list the options.
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs);

@@ -35,6 +35,25 @@ void Tone(Console& console, int frequency, int duration) {
   WaitTicks(console, duration);
 }
 
+Typed TypedCharacter(const Console& console, int key, std::string& bytes) {
+  bytes.clear();
+  if (key < 32 || key == 127) return Typed::kNotACharacter;
+  if (key < 127) {
+    bytes.push_back(static_cast<char>(key));
+    return Typed::kCharacter;
+  }
+  // A byte of 128 or more from a terminal that does not speak UTF-8 says
+  // nothing sure about its character.
+  if (console.terminal == nullptr || !console.terminal->KeysAreUnicode()) {
+    return Typed::kNotACharacter;
+  }
+  std::optional<std::string> encoded =
+      EncodingFor(console.textEncoding).Encode(static_cast<char32_t>(key));
+  if (!encoded) return Typed::kRefused;
+  bytes = std::move(*encoded);
+  return Typed::kCharacter;
+}
+
 void ShowProgress(Console& console) {
   if (console.terminal == nullptr) return;
   int64_t now = NowMs();

@@ -7,6 +7,7 @@
 
 #include "console/file_primitives.h"
 #include "console/standard_io.h"
+#include "console/text_encoding.h"
 #include "console/text_screen.h"
 
 // What stands behind the screen and the keyboard: the real terminal, or a
@@ -23,6 +24,9 @@ class Terminal {
   // Waits, showing the screen meanwhile.
   virtual void Pause(const TextScreen& screen, int milliseconds) = 0;
   virtual void Bell() = 0;
+  // The keys of characters above ASCII are their Unicode codes (the
+  // terminal speaks UTF-8), not bytes.
+  virtual bool KeysAreUnicode() const { return false; }
 };
 
 struct Console {
@@ -31,6 +35,9 @@ struct Console {
   Terminal* terminal = nullptr;
   FilePrimitives files;
   StandardIo io;
+  // The encoding of the text the program reads: what it writes to
+  // standard output on the screen, and what typed characters become.
+  EncodingKind textEncoding = EncodingKind::kCp437;
   // When the screen was last pushed out for a progress mark.
   int64_t lastProgressMs = 0;
 };
@@ -51,6 +58,15 @@ void FlushKeyboard(Console& console);
 void WaitTicks(Console& console, int count);
 // Rings the bell and waits duration ticks; a frequency below 37 does nothing.
 void Tone(Console& console, int frequency, int duration);
+// What a key typed into a text field gives: the bytes of its character in
+// the encoding of the text, so that it can be compared with the text.
+enum class Typed {
+  kNotACharacter,  // a control or a key without a character
+  kRefused,        // a character that the text's encoding does not have
+  kCharacter,
+};
+Typed TypedCharacter(const Console& console, int key, std::string& bytes);
+
 // Milliseconds on a clock that never goes back, for timeouts and throttles.
 int64_t NowMs();
 // A message or the spinner was written: show it, at most every few

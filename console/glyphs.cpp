@@ -1,5 +1,7 @@
 #include "console/glyphs.h"
 
+#include "console/unicode.h"
+
 namespace {
 
 // Code page 437 as the PC draws it, control codes included: on the PC text
@@ -283,22 +285,23 @@ constexpr char kHighStandIns[] =
 static_assert(sizeof(kControlStandIns) == 32 + 1);
 static_assert(sizeof(kHighStandIns) == 128 + 1);
 
-void AppendUtf8(std::string& text, char32_t code) {
-  if (code < 0x80) {
-    text.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    // Every glyph of the code page lies in the first plane.
-    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
+bool IsBlank(const Cell& cell) {
+  if (cell.part == CellPart::kWideRight) return true;
+  if (cell.code != 0) return cell.code == U' ';
+  return cell.character == ' ' || cell.character == 0;
 }
 
-bool IsBlank(uint8_t byte) {
-  return byte == ' ' || byte == 0;
+std::string CellText(const Cell& cell, bool utf8) {
+  if (cell.part == CellPart::kWideRight) return std::string();
+  if (cell.code == 0) return GlyphText(cell.character, utf8);
+  std::string text;
+  if (!utf8) return cell.part == CellPart::kWideLeft ? WideStandIn(cell.code)
+                                                      : std::string(1, AsciiStandInFor(cell.code));
+  AppendUtf8(text, cell.code);
+  for (char32_t mark : cell.marks) {
+    if (mark != 0) AppendUtf8(text, mark);
+  }
+  return text;
 }
 
 }  // namespace
@@ -324,20 +327,30 @@ std::string GlyphText(uint8_t byte, bool utf8) {
   return text;
 }
 
+std::string WideStandIn(char32_t code) {
+  const char standIn = AsciiStandInFor(code);
+  // A full-width letter stands in as the letter and a blank; a character
+  // with no stand-in as two question marks, so the columns keep their
+  // places either way.
+  return std::string{standIn, standIn == '?' ? '?' : ' '};
+}
+
 std::string ScreenAsText(const TextScreen& screen, bool utf8) {
   int lastRow = 0;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!IsBlank(screen.At(row, column).character)) lastRow = row;
+      if (!IsBlank(screen.At(row, column))) lastRow = row;
     }
   }
   std::string text;
   for (int row = 1; row <= lastRow; ++row) {
     int end = kScreenColumns;
-    while (end > 0 && IsBlank(screen.At(row, end).character)) --end;
-    for (int column = 1; column <= end; ++column) {
-      text += GlyphText(screen.At(row, column).character, utf8);
-    }
+    while (end > 0 && IsBlank(screen.At(row, end))) --end;
+    std::string line;
+    for (int column = 1; column <= end; ++column) line += CellText(screen.At(row, column), utf8);
+    // A wide stand-in may end in a blank.
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line;
     text += "\r\n";
   }
   return text;

@@ -17,6 +17,9 @@ char AsciiStandIn(uint8_t byte);
 // The glyph of the byte as UTF-8, or its ASCII stand-in.
 std::string GlyphText(uint8_t byte, bool utf8);
 
+// The two ASCII characters that stand in for a wide character.
+std::string WideStandIn(char32_t code);
+
 // The screen as lines of text for the normal terminal once the program has
 // ended: the rows up to the last one with anything on it, each without its
 // trailing blanks and ended by CR LF. Empty when the screen is blank.

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/unicode.h"
+
 namespace {
 
 // Longer than any key's sequence: whatever grows past it is noise.
@@ -114,6 +116,14 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
   // A byte that comes after the Esc's time is no part of its sequence,
   // whether or not Tick was called in between.
   Tick(nowMs);
+  if (utf8_ && pending_.empty()) {
+    if (byte >= 0x80) {
+      FeedUtf8(byte);
+      return;
+    }
+    // A character cut short by another key is dropped.
+    character_.clear();
+  }
   if (pending_.empty()) {
     if (byte == 0x1b) {
       pending_.push_back('\x1b');
@@ -171,6 +181,22 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
   if ((byte >= 0x40 && byte <= 0x7e) || byte == '$') FinishSequence();
 }
 
+void KeyDecoder::FeedUtf8(uint8_t byte) {
+  const bool continuation = (byte & 0xC0) == 0x80;
+  if (!character_.empty() && !continuation) character_.clear();
+  if (character_.empty()) {
+    if (continuation) return;
+    characterLength_ = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+  }
+  character_.push_back(static_cast<char>(byte));
+  if (character_.size() < characterLength_) return;
+  const Decoded decoded = DecodeUtf8(character_.data(), character_.size());
+  if (decoded.code != kBadByte && decoded.length == character_.size()) {
+    keys_.push_back(static_cast<int>(decoded.code));
+  }
+  character_.clear();
+}
+
 void KeyDecoder::FinishSequence() {
   std::string_view body(pending_);
   int key = 0;
@@ -206,6 +232,7 @@ int KeyDecoder::TakeKey() {
 
 void KeyDecoder::Reset() {
   keys_.clear();
+  character_.clear();
   pending_.clear();
   overLong_ = false;
 }

@@ -33,6 +33,12 @@ class KeyDecoder {
   // How long a lone Esc waits for the rest of a sequence.
   static constexpr int64_t kEscTimeoutMs = 50;
 
+  // A terminal that speaks UTF-8 sends a typed character above ASCII as
+  // its UTF-8 bytes: they make one key, the character's Unicode code;
+  // bytes that make no character are dropped. Otherwise every byte is a
+  // key of its own.
+  explicit KeyDecoder(bool utf8 = false) : utf8_(utf8) {}
+
   // One byte from the terminal, read at nowMs.
   void Feed(uint8_t byte, int64_t nowMs);
   // No byte came up to nowMs: an Esc left waiting past its time becomes a
@@ -48,7 +54,12 @@ class KeyDecoder {
 
  private:
   void FinishSequence();
+  // A byte of 128 or more from a UTF-8 terminal.
+  void FeedUtf8(uint8_t byte);
 
+  bool utf8_;
+  std::string character_;  // a UTF-8 character in progress
+  size_t characterLength_ = 0;
   std::deque<int> keys_;
   std::string pending_;    // an escape sequence in progress, starting with Esc
   bool overLong_ = false;  // pending_ grew too long to name a key

@@ -26,7 +26,7 @@ size_t ReadInput(int fd, char* into, size_t size) {
 void WriteText(Console& console, std::string_view text) {
   if (text.empty()) return;
   if (console.io.outIsTerminal && console.terminal != nullptr) {
-    TeletypeWrite(console.screen, text);
+    TeletypeWrite(console.screen, text, EncodingFor(console.textEncoding));
     return;
   }
   WriteAll(console.io.outFd, text.data(), text.size());
@@ -42,10 +42,24 @@ std::string ReadChars(Console& console, int count) {
   if (count <= 0) return result;
   if (console.io.inIsTerminal && console.terminal != nullptr) {
     // Single keystrokes, unechoed; a key without a character arrives as a
-    // zero byte, which the callers ignore like any control code.
+    // zero byte, which the callers ignore like any control code. A typed
+    // character above ASCII comes as its bytes in the text's encoding; one
+    // that the encoding lacks is refused with the bell.
     for (int i = 0; i < count; ++i) {
       int key = console.terminal->WaitKey(console.screen);
-      result.push_back(key > 0 ? static_cast<char>(key) : '\0');
+      std::string bytes;
+      switch (TypedCharacter(console, key, bytes)) {
+        case Typed::kCharacter:
+          result += bytes;
+          break;
+        case Typed::kRefused:
+          console.terminal->Bell();
+          --i;
+          break;
+        case Typed::kNotACharacter:
+          result.push_back(key > 0 && key < 256 ? static_cast<char>(key) : '\0');
+          break;
+      }
     }
     return result;
   }

@@ -24,6 +24,7 @@
 #include "console/glyphs.h"
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"
+#include "console/unicode.h"
 
 // The wide-character interface of ncursesw, without the macros that would
 // clash with the standard library's names (move, erase, clear, timeout).
@@ -144,7 +145,7 @@ class ColourPairs {
 class TtyTerminal : public Terminal {
  public:
   TtyTerminal(int ttyFd, int wakeRead, int wakeWrite, bool utf8)
-      : ttyFd_(ttyFd), wakeRead_(wakeRead), wakeWrite_(wakeWrite), utf8_(utf8) {}
+      : ttyFd_(ttyFd), wakeRead_(wakeRead), wakeWrite_(wakeWrite), utf8_(utf8), decoder_(utf8) {}
   ~TtyTerminal() override { Close(TextScreen{}, false); }
 
   void Present(const TextScreen& screen) override {
@@ -186,6 +187,8 @@ class TtyTerminal : public Terminal {
       if (HandleSignals()) Render(screen);
     }
   }
+
+  bool KeysAreUnicode() const override { return utf8_; }
 
   void Bell() override {
     if (started_) {
@@ -342,20 +345,58 @@ class TtyTerminal : public Terminal {
       for (int r = 1; r <= kScreenRows; ++r) {
         for (int c = 1; c <= kScreenColumns; ++c) {
           const Cell& cell = screen.At(r, c);
-          wchar_t glyph[2] = {
-              static_cast<wchar_t>(utf8_ ? GlyphOf(cell.character) : AsciiStandIn(cell.character)),
-              L'\0'};
-          attr_t attrs;
-          short pair;
-          colours_.Look(cell.attribute, &attrs, &pair);
-          setcchar(&row[c - 1], glyph, attrs, pair, nullptr);
+          // The halves of a wide character are drawn below, once the row
+          // is in place; a half without its other half shows as a blank.
+          SetCell(row[c - 1], cell, cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
         }
         mvwadd_wchnstr(stdscr, r - 1, 0, row.data(), kScreenColumns);
+        for (int c = 1; c < kScreenColumns; ++c) {
+          const Cell& cell = screen.At(r, c);
+          if (cell.part != CellPart::kWideLeft || screen.At(r, c + 1).part != CellPart::kWideRight) {
+            continue;
+          }
+          if (utf8_) {
+            cchar_t wide;
+            SetCell(wide, cell, cell);
+            mvwadd_wch(stdscr, r - 1, c - 1, &wide);
+          } else {
+            // A terminal that cannot show it gets a stand-in in its two cells.
+            const std::string standIn = WideStandIn(cell.code);
+            for (int half = 0; half < 2; ++half) {
+              Cell shown{static_cast<uint8_t>(standIn[half]), cell.attribute};
+              SetCell(row[c - 1 + half], shown, shown);
+              mvwadd_wchnstr(stdscr, r - 1, c - 1 + half, &row[c - 1 + half], 1);
+            }
+          }
+          ++c;
+        }
       }
       wmove(stdscr, screen.cursorRow - 1, screen.cursorColumn - 1);
     }
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  // The curses cell for a screen cell: its glyph from shown, its colours
+  // from the cell itself.
+  void SetCell(cchar_t& out, const Cell& colours, const Cell& shown) {
+    wchar_t glyph[kMarksPerCell + 2] = {};
+    if (shown.code == 0) {
+      glyph[0] = static_cast<wchar_t>(utf8_ ? GlyphOf(shown.character)
+                                             : static_cast<char32_t>(AsciiStandIn(shown.character)));
+    } else if (utf8_) {
+      glyph[0] = static_cast<wchar_t>(shown.code);
+      int n = 1;
+      for (char32_t mark : shown.marks) {
+        if (mark != 0) glyph[n++] = static_cast<wchar_t>(mark);
+      }
+    } else {
+      glyph[0] = static_cast<wchar_t>(AsciiStandInFor(shown.code));
+    }
+    attr_t attrs;
+    short pair;
+    colours_.Look(colours.attribute, &attrs, &pair);
+    setcchar(&out, glyph, attrs, pair, nullptr);
   }
 
   // ---- Keys

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "console/glyphs.h"
+#include "console/text_encoding.h"
+#include "console/unicode.h"
+
 std::string TextScreen::RowText(int row) const {
   std::string text(kScreenColumns, ' ');
   for (int column = 1; column <= kScreenColumns; ++column) {
@@ -16,6 +20,23 @@ std::string TextScreen::RowAttributes(int row) const {
     attributes[column - 1] = static_cast<char>(At(row, column).attribute);
   }
   return attributes;
+}
+
+std::string TextScreen::RowGlyphs(int row) const {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const Cell& cell = At(row, column);
+    if (cell.part == CellPart::kWideRight) continue;
+    if (cell.code == 0) {
+      text += GlyphText(cell.character, true);
+      continue;
+    }
+    AppendUtf8(text, cell.code);
+    for (char32_t mark : cell.marks) {
+      if (mark != 0) AppendUtf8(text, mark);
+    }
+  }
+  return text;
 }
 
 void PrintAt(TextScreen& screen, std::string_view text, int row, int column, uint8_t attribute) {
@@ -38,12 +59,143 @@ void ShowWindow(TextScreen& screen, const char* firstRow, int stride, int rows, 
       // The start column may lie far past the row: compare before adding.
       int64_t i = int64_t{startColumn} - 1 + k;
       uint8_t character = (i >= 0 && i < stride) ? static_cast<uint8_t>(source[i]) : ' ';
-      screen.cells[cell].character = character;
-      if (attribute != kKeepAttribute) screen.cells[cell].attribute = attribute;
+      Cell& target = screen.cells[cell];
+      target = Cell{character, attribute != kKeepAttribute ? attribute : target.attribute};
     }
     source += stride;
     destination += kScreenColumns;
   }
+}
+
+namespace {
+
+// How one character of a Unicode text shows.
+struct Look {
+  enum Kind { kGlyphByte, kCharacter, kMark, kNothing } kind;
+  char32_t code;
+  int width;
+};
+
+Look LookOf(char32_t code) {
+  if (code == kBadByte || ShowsAsReplacement(code)) {
+    return {Look::kCharacter, kReplacementCharacter, 1};
+  }
+  // The controls of ASCII show as the PC's pictures for them, as in CP437.
+  if (code < 0x20 || code == 0x7F) return {Look::kGlyphByte, code, 1};
+  if (code < 0x7F) return {Look::kCharacter, code, 1};
+  const int width = CharacterWidth(code);
+  if (width > 0) return {Look::kCharacter, code, width};
+  // What takes no room either joins the character before it, or is not
+  // shown at all (the zero-width spaces and joiners, a byte-order mark).
+  return {IsCombiningMark(code) ? Look::kMark : Look::kNothing, code, 0};
+}
+
+void PutLook(Cell* cells, const Look& look, uint8_t attribute) {
+  if (look.kind == Look::kGlyphByte) {
+    cells[0] = Cell{static_cast<uint8_t>(look.code), attribute};
+    return;
+  }
+  Cell cell{' ', attribute};
+  cell.code = look.code;
+  if (look.width == 2) {
+    cell.part = CellPart::kWideLeft;
+    cells[0] = cell;
+    Cell other{' ', attribute};
+    other.part = CellPart::kWideRight;
+    cells[1] = other;
+  } else {
+    cells[0] = cell;
+  }
+}
+
+void AddMark(Cell& cell, char32_t mark) {
+  for (char32_t& slot : cell.marks) {
+    if (slot == 0) {
+      slot = mark;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ShowTextRow(TextScreen& screen, int row, std::string_view text, const TextEncoding& encoding,
+                 const TextLayout& layout, uint8_t attribute) {
+  if (row < 1 || row > kScreenRows) return;
+  Cell* cells = &screen.cells[static_cast<size_t>(row - 1) * kScreenColumns];
+  if (!encoding.IsUnicode()) {
+    for (int k = 0; k < kScreenColumns; ++k) {
+      const int64_t i = int64_t{layout.startColumn} - 1 + k;
+      const bool inText = i >= 0 && i < static_cast<int64_t>(text.size());
+      cells[k] = Cell{inText ? static_cast<uint8_t>(text[static_cast<size_t>(i)]) : uint8_t{' '},
+                      attribute};
+    }
+    return;
+  }
+  std::fill(cells, cells + kScreenColumns, Cell{' ', attribute});
+  // Text columns from 0; the screen shows first to first + 79.
+  const int64_t first = int64_t{layout.startColumn} - 1;
+  const int64_t end = first + kScreenColumns;
+  int64_t x = 0;
+  Cell* last = nullptr;  // the cell of the last character shown, for its marks
+  size_t pos = 0;
+  while (pos < text.size() && x < end) {
+    const Decoded character = encoding.Next(text.data() + pos, text.size() - pos);
+    pos += character.length;
+    Look look = LookOf(character.code);
+    if (character.code == '\t' && layout.tabStop > 0) {
+      const int64_t next = (x / layout.tabStop + 1) * layout.tabStop;
+      x = next;
+      last = nullptr;
+      continue;
+    }
+    if (look.kind == Look::kNothing) continue;
+    if (look.kind == Look::kMark) {
+      if (last != nullptr) AddMark(*last, look.code);
+      continue;
+    }
+    const int64_t from = x;
+    x += look.width;
+    last = nullptr;
+    if (x <= first) continue;
+    if (from >= first && x <= end) {
+      last = cells + (from - first);
+      PutLook(last, look, attribute);
+    }
+    // A character cut by an edge leaves its cells inside blank.
+  }
+}
+
+void PrintTextAt(TextScreen& screen, std::string_view text, const TextEncoding& encoding, int row,
+                 int column, uint8_t attribute) {
+  if (!encoding.IsUnicode()) {
+    PrintAt(screen, text, row, column, attribute);
+    return;
+  }
+  int cell = (row - 1) * kScreenColumns + (column - 1);
+  Cell* last = nullptr;
+  ForEachCharacter(encoding, text, [&](char32_t code, size_t, size_t) {
+    const Look look = LookOf(code);
+    if (look.kind == Look::kNothing) return;
+    if (look.kind == Look::kMark) {
+      if (last != nullptr) AddMark(*last, code);
+      return;
+    }
+    // A wide character does not start in the last column of a row: that
+    // cell stays blank and the character goes on in the next row.
+    if (look.width == 2 && (cell + 1) % kScreenColumns == 0) {
+      if (cell >= 0 && cell < kScreenCells) screen.cells[cell] = Cell{' ', attribute};
+      ++cell;
+    }
+    if (cell < 0 || cell + look.width > kScreenCells) {
+      cell += look.width;
+      last = nullptr;
+      return;
+    }
+    last = &screen.cells[cell];
+    PutLook(last, look, attribute);
+    cell += look.width;
+  });
 }
 
 void ClearScreen(TextScreen& screen) {
@@ -92,7 +244,7 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes) {
         Cell& cell = screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
         // Console output keeps the colours already in the cell, as the BIOS
         // teletype service does.
-        cell.character = static_cast<uint8_t>(c);
+        cell = Cell{static_cast<uint8_t>(c), cell.attribute};
         if (screen.cursorColumn == kScreenColumns) {
           screen.cursorColumn = 1;
           LineFeed(screen);
@@ -102,4 +254,49 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes) {
       }
     }
   }
+}
+
+void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncoding& encoding) {
+  if (!encoding.IsUnicode()) {
+    TeletypeWrite(screen, bytes);
+    return;
+  }
+  ForEachCharacter(encoding, bytes, [&](char32_t code, size_t pos, size_t length) {
+    if (code == '\r' || code == '\n' || code == '\b' || code == '\a') {
+      TeletypeWrite(screen, bytes.substr(pos, length));
+      return;
+    }
+    const Look look = LookOf(code);
+    if (look.kind == Look::kNothing) return;
+    Cell* cell = &screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
+    if (look.kind == Look::kMark) {
+      // The mark joins the character just written, left of the cursor.
+      if (screen.cursorColumn > 1) {
+        Cell& before = *(cell - 1);
+        AddMark(before.part == CellPart::kWideRight ? *(cell - 2) : before, code);
+      }
+      return;
+    }
+    if (look.width == 2 && screen.cursorColumn == kScreenColumns) {
+      TeletypeWrite(screen, " ");
+      cell = &screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
+    }
+    // Console output keeps the colours already in the cells.
+    Cell pair[2] = {cell[0], look.width == 2 ? cell[1] : cell[0]};
+    PutLook(pair, look, cell->attribute);
+    pair[0].attribute = cell[0].attribute;
+    cell[0] = pair[0];
+    if (look.width == 2) {
+      pair[1].attribute = cell[1].attribute;
+      cell[1] = pair[1];
+    }
+    for (int k = 0; k < look.width; ++k) {
+      if (screen.cursorColumn == kScreenColumns) {
+        screen.cursorColumn = 1;
+        LineFeed(screen);
+      } else {
+        ++screen.cursorColumn;
+      }
+    }
+  });
 }

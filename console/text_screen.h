@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class TextEncoding;
+
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr int kScreenCells = kScreenRows * kScreenColumns;
@@ -15,9 +17,20 @@ constexpr uint8_t kClearAttribute = 0x07;
 // ShowWindow with this attribute writes the characters and keeps the colours.
 constexpr uint8_t kKeepAttribute = 255;
 
+// A cell shows the PC glyph of its character byte, unless it holds a
+// Unicode character (code not 0), which texts in UTF-8 or Latin-1 put there.
+// A wide character takes two cells: its code stands in the left one, and
+// the right one is marked as its other half. Combining marks that follow a
+// character are kept with its cell.
+constexpr int kMarksPerCell = 2;
+enum class CellPart : uint8_t { kWhole, kWideLeft, kWideRight };
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = kClearAttribute;
+  CellPart part = CellPart::kWhole;
+  char32_t code = 0;
+  std::array<char32_t, kMarksPerCell> marks{};
 };
 
 struct TextScreen {
@@ -31,6 +44,9 @@ struct TextScreen {
   std::string RowText(int row) const;
   // The 80 attribute bytes of a row.
   std::string RowAttributes(int row) const;
+  // The row as the terminal shows it, in UTF-8: PC glyphs for the bytes,
+  // the Unicode characters with their marks, a wide character once.
+  std::string RowGlyphs(int row) const;
 };
 
 // Writes text into consecutive cells from (row, column); a text that runs
@@ -45,11 +61,38 @@ void PrintAt(TextScreen& screen, std::string_view text, int row, int column, uin
 void ShowWindow(TextScreen& screen, const char* firstRow, int stride, int rows, int startColumn,
                 int width, uint8_t attribute);
 
+// How a row of text in a Unicode encoding is laid out on screen: its text
+// column shown in screen column 1 (text columns count cells, so a wide
+// character takes two), and the tab stops (0: a tab shows as its PC glyph).
+struct TextLayout {
+  int startColumn = 1;
+  int tabStop = 0;
+};
+
+// Writes the characters of a row of text into the 80 cells of screen row
+// row, from text column layout.startColumn on, blanks after its end.
+// Each character takes its width; a wide character cut by either edge of
+// the screen shows as blank cells. Control codes show as their PC glyphs
+// (a tab as blanks up to the next tab stop when there are tab stops);
+// C1 controls, direction overrides and isolates, line and paragraph
+// separators and bytes that are not valid UTF-8 show as U+FFFD, so that
+// nothing of the text reaches the terminal as a control. In CP437 this is
+// ShowWindow of one row.
+void ShowTextRow(TextScreen& screen, int row, std::string_view text, const TextEncoding& encoding,
+                 const TextLayout& layout, uint8_t attribute);
+
+// PrintAt for a text in an encoding: its characters in consecutive cells,
+// a wide one in two, running on into the next row. In CP437, PrintAt.
+void PrintTextAt(TextScreen& screen, std::string_view text, const TextEncoding& encoding, int row,
+                 int column, uint8_t attribute);
+
 // Every cell a blank in the clear attribute, the cursor at row 1, column 1.
 void ClearScreen(TextScreen& screen);
 
 void MoveCursor(TextScreen& screen, int row, int column);
 
 // Console output as a PC shows it: bytes at the cursor, wrapping at column
-// 80, CR to column 1, LF down a row, scrolling up at the bottom.
+// 80, CR to column 1, LF down a row, scrolling up at the bottom. With an
+// encoding other than CP437, the characters of the text instead.
 void TeletypeWrite(TextScreen& screen, std::string_view bytes);
+void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncoding& encoding);

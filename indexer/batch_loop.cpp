@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/character_search.h"
 #include "console/standard_io.h"
 #include "indexer/indexer.h"
 #include "indexer/one_pass.h"
@@ -28,6 +29,10 @@ enum class Search {
 struct ListedWord {
   std::string asRead;
   std::string normalised;
+  // What the automaton looks for: the normalised word, or in a Unicode
+  // text the UTF-8 of its folded characters; and its length in characters.
+  std::string passWord;
+  int length = 0;
   WordEnd end;
   Search search = Search::kNone;
   int number = 0;  // its word in the automaton
@@ -45,11 +50,27 @@ struct Group {
   bool last = false;  // it ends with END or with the end of the input
 };
 
-Search SearchFor(const std::string& normalised) {
-  if (normalised.empty() || IsEndWord(normalised)) return Search::kNone;
-  if (normalised.size() > static_cast<size_t>(kRowLength)) return Search::kNeverRow;
-  if (normalised.find('?') != std::string::npos) return Search::kOneByOne;
-  return Search::kOnePass;
+// How the word is searched, with what the automaton would look for.
+void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
+  const std::string& normalised = word.normalised;
+  word.search = Search::kOnePass;
+  if (normalised.empty() || IsEndWord(normalised)) {
+    word.search = Search::kNone;
+    return;
+  }
+  if (!encoding.IsUnicode()) {
+    word.passWord = normalised;
+    word.length = static_cast<int>(normalised.size());
+  } else {
+    FoldToUtf8(normalised, encoding, word.passWord);
+    word.length = static_cast<int>(CountCharacters(encoding, normalised));
+    // A byte that is no character matches nothing but "?".
+    if (word.passWord.find('\xFF') != std::string::npos) word.search = Search::kNeverRow;
+  }
+  if (word.length > kRowLength) word.search = Search::kNeverRow;
+  if (word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
+    word.search = Search::kOneByOne;
+  }
 }
 
 // Adds word to the group, or returns false when it would take the group
@@ -58,23 +79,23 @@ bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limi
   const bool first = group.words.empty();
   if (!first && group.textBytes + word.asRead.size() > limits.wordTextBytes) return false;
   if (word.search == Search::kOnePass) {
-    auto known = group.numbers.find(word.normalised);
+    auto known = group.numbers.find(word.passWord);
     if (known != group.numbers.end()) {
       word.number = known->second;
     } else {
       std::bitset<256> seen = group.byteSeen;
-      for (char c : word.normalised) seen.set(static_cast<uint8_t>(c));
+      for (char c : word.passWord) seen.set(static_cast<uint8_t>(c));
       const size_t differentBytes = seen.count();
-      const size_t characters = group.characters + word.normalised.size();
+      const size_t characters = group.characters + word.passWord.size();
       const bool fits =
           characters + 1 <= WordAutomaton::kMostStates &&
           WordAutomaton::TableBytes(characters, differentBytes) <= limits.tableBytes &&
           PageBits::Bytes(group.passWords.size() + 1, lastBlock) <= limits.pageBytes;
       if (!fits && !first) return false;
       word.number = static_cast<int>(group.passWords.size());
-      group.numbers.emplace(word.normalised, word.number);
-      group.passWords.push_back(word.normalised);
-      group.lengths.push_back(static_cast<int>(word.normalised.size()));
+      group.numbers.emplace(word.passWord, word.number);
+      group.passWords.push_back(word.passWord);
+      group.lengths.push_back(word.length);
       group.characters = characters;
       group.byteSeen = seen;
     }
@@ -87,7 +108,7 @@ bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limi
 // Reads the next group of words; a word that did not fit is held for the
 // group after.
 Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held, int lastBlock,
-                const BatchLimits& limits) {
+                const BatchLimits& limits, const TextEncoding& encoding) {
   Group group;
   while (!group.last) {
     ListedWord word;
@@ -96,8 +117,8 @@ Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held
       held.reset();
     } else {
       word.end = ReadWord(console, word.asRead, afterCr, /*echo=*/false);
-      word.normalised = NormaliseWord(word.asRead);
-      word.search = SearchFor(word.normalised);
+      word.normalised = NormaliseWord(word.asRead, encoding);
+      ChooseSearch(word, encoding);
     }
     const bool ends = word.end == WordEnd::kEndOfInput || IsEndWord(word.normalised);
     if (!Join(group, word, lastBlock, limits)) {
@@ -219,7 +240,8 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
   bool afterCr = false;
   std::optional<ListedWord> held;
   for (bool ended = false; !ended;) {
-    Group group = ReadGroup(console, afterCr, held, indexer.text.lastBlock, limits);
+    Group group =
+        ReadGroup(console, afterCr, held, indexer.text.lastBlock, limits, indexer.text.Encoding());
     PageBits pages(group.passWords.size(), indexer.text.lastBlock);
     bool onePass = false;
     if (!group.passWords.empty()) {

@@ -12,6 +12,7 @@
 // place, ReadConcordSettings.
 struct ConcordSettings {
   std::string fileName;  // the command tail
+  EncodingChoice encoding = EncodingChoice::kAuto;
 };
 
 // The options Concord takes besides --help and --version.
@@ -31,8 +32,11 @@ struct Indexer {
 const std::vector<std::string>& ConcordUsage();
 
 // Upper case (a to z only), then blanks and zero bytes removed at the end
-// and then at the start.
-std::string NormaliseWord(const std::string& word);
+// and then at the start. A word for a Unicode text keeps its case: it is
+// compared in its folded form, which upper-casing would spoil (the dotless
+// i upper-cases to I, which folds to the dotted i).
+std::string NormaliseWord(const std::string& word,
+                          const TextEncoding& encoding = EncodingFor(EncodingKind::kCp437));
 
 // Writes ", " and the page number for every page on which indexWord stands
 // as a whole word, in increasing order, as the pages are found.
@@ -69,6 +73,7 @@ WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, bool echo);
 void PromptForWord(Console& console);
 // Shows the word as it was read in the word field.
 void ShowWordRead(Console& console, const std::string& word);
+// END, in any case.
 bool IsEndWord(const std::string& normalised);
 
 // The whole life of Concord: start-up, the word loop and the closing screen.

@@ -35,9 +35,15 @@ class StartSkipper {
  public:
   static constexpr size_t kMostBytes = 4;
 
-  explicit StartSkipper(const std::vector<uint8_t>& starts)
-      : used_(!starts.empty() && starts.size() <= kMostBytes) {
+  // In a Unicode text every byte above ASCII may start a character that
+  // folds to the start of a word (the Kelvin sign folds to k), so the skip
+  // stops at each of them too.
+  StartSkipper(const std::vector<uint8_t>& starts, bool stopAtHighBytes)
+      : used_(!starts.empty() && starts.size() <= kMostBytes), stopAtHigh_(stopAtHighBytes) {
     for (uint8_t byte : starts) isStart_[byte] = true;
+    if (stopAtHighBytes) {
+      for (int byte = 0x80; byte < 0x100; ++byte) isStart_[byte] = true;
+    }
 #if defined(__SSE2__)
     for (size_t i = 0; i < kMostBytes; ++i) {
       starts_[i] = _mm_set1_epi8(static_cast<char>(starts.empty() ? 0 : starts[i % starts.size()]));
@@ -58,7 +64,8 @@ class StartSkipper {
       __m128i hits =
           _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, starts_[0]), _mm_cmpeq_epi8(v, starts_[1])),
                        _mm_or_si128(_mm_cmpeq_epi8(v, starts_[2]), _mm_cmpeq_epi8(v, starts_[3])));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      if (stopAtHigh_) mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
       if (mask != 0) return from + static_cast<size_t>(std::countr_zero(mask));
     }
 #endif
@@ -68,6 +75,7 @@ class StartSkipper {
 
  private:
   bool used_;
+  bool stopAtHigh_;
   bool isStart_[256] = {};
 #if defined(__SSE2__)
   __m128i starts_[kMostBytes];
@@ -82,7 +90,10 @@ class OnePass {
         automaton_(automaton),
         lengths_(lengths),
         pages_(pages),
-        skipper_(automaton.StartBytes()),
+        encoding_(text.Encoding()),
+        unicode_(encoding_.IsUnicode()),
+        rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
+        skipper_(automaton.StartBytes(), unicode_),
         rowLine_(lengths.size(), -1),
         windowBlock_(lengths.size(), 0),
         touchedBlock_(lengths.size(), 0),
@@ -94,10 +105,14 @@ class OnePass {
  private:
   struct RowCandidate {
     int word;
-    int start;  // its column in the row, from 0
+    // CP437: its column in the row, from 0. Unicode: the byte of the line
+    // at which it ends, from the row's start.
+    int start;
   };
 
   void FeedPiece();
+  size_t FeedCharacter(uint32_t& state, size_t index);
+  void WholeWordsInUnicodeRow(std::string_view row);
   void LineEndsBefore(size_t index);
   void LineEndAt(size_t index);
   int64_t LineStartBefore(size_t index) const;
@@ -116,12 +131,23 @@ class OnePass {
   const WordAutomaton& automaton_;
   const std::vector<int>& lengths_;
   PageBits& pages_;
+  // A Unicode text is fed to the automaton as the UTF-8 of its folded
+  // characters, and its rows are tested on characters.
+  const TextEncoding& encoding_;
+  const bool unicode_;
+  const size_t rowCapacity_;  // the bytes of a line that its row can hold
   const StartSkipper skipper_;
   bool consistent_ = true;  // the text is as the table says, so far
 
   // The piece of the text read last, and how far its lines are counted.
-  std::unique_ptr<char[]> piece_{new char[kOnePassReadSize]};
+  // A piece has room for the rest of a character that its last bytes
+  // begin: those bytes are read too, and the next piece starts its feed
+  // after them (consumed_).
+  static constexpr size_t kLookAhead = 3;
+  std::unique_ptr<char[]> piece_{new char[kOnePassReadSize + kLookAhead]};
   size_t pieceSize_ = 0;
+  size_t lookAhead_ = 0;
+  size_t consumed_ = 0;
   int64_t pieceStart_ = 0;
   size_t counted_ = 0;
   bool afterCr_ = false;  // the byte before counted_ is a CR
@@ -137,7 +163,7 @@ class OnePass {
   // starts after the LF that may open the next piece.
   bool lineStartWaits_ = false;
   // The row of a line that began in an earlier piece: its bytes so far.
-  char row_[kRowLength];
+  char row_[kWideRowLength + kByteOrderMarkLength];
   size_t rowHeld_ = 0;
   std::vector<RowCandidate> candidates_;
 
@@ -162,6 +188,16 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void()>& eachPiece)
     pieceSize_ = static_cast<size_t>(std::min<int64_t>(kOnePassReadSize, end - pieceStart_));
     files.ReadBytes(handle, piece_.get(), pieceSize_);
     if (files.FileError()) consistent_ = false;
+    lookAhead_ = 0;
+    const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
+    if (consistent_ && unicode_ && pieceEnd < end &&
+        static_cast<uint8_t>(piece_[pieceSize_ - 1]) >= 0x80) {
+      lookAhead_ = static_cast<size_t>(std::min<int64_t>(kLookAhead, end - pieceEnd));
+      files.ReadBytes(handle, piece_.get() + pieceSize_, lookAhead_);
+      if (files.FileError()) consistent_ = false;
+      files.SeekFile(handle, pieceEnd);
+      if (files.FileError()) consistent_ = false;
+    }
     if (consistent_) FeedPiece();
     if (eachPiece) eachPiece();
   }
@@ -197,10 +233,16 @@ void OnePass::FeedPiece() {
   const size_t width = automaton_.width();
   const uint8_t* byteClasses = automaton_.byteClasses();
   uint32_t state = state_;
-  for (size_t i = 0; i < pieceSize_; ++i) {
+  const size_t first = consumed_;
+  consumed_ = 0;
+  for (size_t i = first; i < pieceSize_; ++i) {
     if (state == WordAutomaton::kStart && skipper_.used()) {
       i = skipper_.Next(bytes, i, pieceSize_);
       if (i == pieceSize_) break;
+    }
+    if (unicode_ && static_cast<uint8_t>(bytes[i]) >= 0x80) {
+      i = FeedCharacter(state, i);
+      continue;
     }
     const uint16_t next = table[state * width + byteClasses[static_cast<uint8_t>(bytes[i])]];
     state = next & ~WordAutomaton::kEndsWords;
@@ -212,6 +254,37 @@ void OnePass::FeedPiece() {
   state_ = static_cast<uint16_t>(state);
   LineEndsBefore(pieceSize_);
   HoldRow();
+}
+
+// A character above ASCII at index of the piece goes to the automaton as
+// the UTF-8 of its folded form (a byte that is no character as 0xFF, which
+// no word holds); words can only end with its last byte. Returns the index
+// of its last byte, which may lie in the bytes looked ahead.
+size_t OnePass::FeedCharacter(uint32_t& state, size_t index) {
+  const char* bytes = piece_.get();
+  const Decoded character = encoding_.Next(bytes + index, pieceSize_ + lookAhead_ - index);
+  char folded[4];
+  size_t count = 1;
+  if (character.code == kBadByte) {
+    folded[0] = '\xFF';
+  } else {
+    count = EncodeUtf8(encoding_.Fold(character.code), folded);
+  }
+  const uint16_t* table = automaton_.table();
+  const size_t width = automaton_.width();
+  const uint8_t* byteClasses = automaton_.byteClasses();
+  uint16_t next = 0;
+  for (size_t k = 0; k < count; ++k) {
+    next = table[state * width + byteClasses[static_cast<uint8_t>(folded[k])]];
+    state = next & ~WordAutomaton::kEndsWords;
+  }
+  const size_t last = index + character.length - 1;
+  if (next & WordAutomaton::kEndsWords) {
+    LineEndsBefore(index);
+    WordsEnd(static_cast<uint16_t>(state), last);
+  }
+  if (last >= pieceSize_) consumed_ = last + 1 - pieceSize_;
+  return last;
 }
 
 // Counts the lines of the piece that end before index, fast, as the table
@@ -272,11 +345,21 @@ void OnePass::WordsEnd(uint16_t state, size_t index) {
   const int64_t column = offset - lineStart_;
   automaton_.ForEachWordEndingIn(state, [&](int word) {
     const int length = lengths_[word];
-    if (column < kRowLength && linesInBlock_ < kLinesPerBlock && rowLine_[word] != line_) {
+    // A row holds at most 512 bytes of a UTF-8 line (after a byte-order
+    // mark that opens the text); which character the word ends with is
+    // worked out once the line is done.
+    const int64_t rowEnd = unicode_ ? static_cast<int64_t>(rowCapacity_) : kRowLength;
+    if (column < rowEnd && linesInBlock_ < kLinesPerBlock && rowLine_[word] != line_) {
       rowLine_[word] = line_;
-      candidates_.push_back({word, static_cast<int>(column) - length + 1});
+      candidates_.push_back(
+          {word, unicode_ ? static_cast<int>(column) : static_cast<int>(column) - length + 1});
     }
-    if (windowBlock_[word] != block_) {
+    // The windows of a Unicode text carry the longest occurrence along:
+    // every occurrence in the block is seen by one of them.
+    if (unicode_ && windowBlock_[word] != block_) {
+      windowBlock_[word] = block_;
+      Touch(word);
+    } else if (windowBlock_[word] != block_) {
       const int64_t last = offset - blockStart_;
       // In the first window every occurrence lies whole (its start is at
       // least 0), and the test below holds there too.
@@ -292,7 +375,8 @@ void OnePass::WordsEnd(uint16_t state, size_t index) {
 // row, for the first occurrence of each word in it.
 void OnePass::EndLine(int64_t lineEnd) {
   if (!candidates_.empty()) {
-    const int64_t rowLength = std::min<int64_t>(lineEnd - lineStart_, kRowLength);
+    const int64_t rowLength =
+        std::min<int64_t>(lineEnd - lineStart_, static_cast<int64_t>(rowCapacity_));
     const char* row = row_;
     if (lineStart_ >= pieceStart_) {
       row = piece_.get() + (lineStart_ - pieceStart_);
@@ -301,11 +385,15 @@ void OnePass::EndLine(int64_t lineEnd) {
     }
     // Past the line's bytes the row holds blanks, which join nothing.
     const std::string_view rowBytes(row, static_cast<size_t>(rowLength));
-    for (const RowCandidate& candidate : candidates_) {
-      if (WholeWordAt(rowBytes, static_cast<size_t>(candidate.start),
-                      static_cast<size_t>(lengths_[candidate.word]))) {
-        rowPages_[candidate.word] |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
-        Touch(candidate.word);
+    if (unicode_) {
+      WholeWordsInUnicodeRow(rowBytes);
+    } else {
+      for (const RowCandidate& candidate : candidates_) {
+        if (WholeWordAt(rowBytes, static_cast<size_t>(candidate.start),
+                        static_cast<size_t>(lengths_[candidate.word]))) {
+          rowPages_[candidate.word] |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
+          Touch(candidate.word);
+        }
       }
     }
     candidates_.clear();
@@ -331,12 +419,48 @@ void OnePass::StartLine(int64_t at) {
 // At the end of a piece, the row of a line that goes on into the next one
 // is kept, as far as it reaches.
 void OnePass::HoldRow() {
-  if (lineStartWaits_ || rowHeld_ == static_cast<size_t>(kRowLength)) return;
+  if (lineStartWaits_ || rowHeld_ == rowCapacity_) return;
   const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
   const int64_t from = std::max(lineStart_, pieceStart_);
-  const size_t held = std::min<size_t>(kRowLength - rowHeld_, static_cast<size_t>(pieceEnd - from));
+  const size_t held =
+      std::min<size_t>(rowCapacity_ - rowHeld_, static_cast<size_t>(pieceEnd - from));
   std::memcpy(row_ + rowHeld_, piece_.get() + (from - pieceStart_), held);
   rowHeld_ += held;
+}
+
+// The row test of the line's candidates in a Unicode text, on the row the
+// loader stores: the first 128 characters of the line (after a byte-order
+// mark that opens the text), blanks after them. A candidate is the first
+// occurrence of its word in the line; it counts where it lies in the row
+// and no word character stands next to it.
+void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
+  const size_t skip = line_ == 0 && text_.byteOrderMark ? kByteOrderMarkLength : 0;
+  char32_t codes[kRowLength];
+  size_t ends[kRowLength];  // the byte after each character, from the line's start
+  size_t count = 0;
+  for (size_t pos = std::min(skip, row.size()); pos < row.size() && count < kRowLength;) {
+    const Decoded character = encoding_.Next(row.data() + pos, row.size() - pos);
+    pos += character.length;
+    codes[count] = character.code;
+    ends[count] = pos;
+    ++count;
+  }
+  auto inWord = [&](size_t index) {
+    // Past the line's characters the row holds blanks; past the row, nothing.
+    return index < count && encoding_.InWord(codes[index]);
+  };
+  for (const RowCandidate& candidate : candidates_) {
+    const size_t lastByte = static_cast<size_t>(candidate.start);
+    const size_t* found = std::upper_bound(ends, ends + count, lastByte);
+    if (found == ends + count) continue;  // past the row's 128 characters
+    const size_t last = static_cast<size_t>(found - ends);
+    const size_t length = static_cast<size_t>(lengths_[candidate.word]);
+    if (last + 1 < length) continue;
+    const size_t firstIndex = last + 1 - length;
+    if ((firstIndex > 0 && inWord(firstIndex - 1)) || inWord(last + 1)) continue;
+    rowPages_[candidate.word] |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
+    Touch(candidate.word);
+  }
 }
 
 void OnePass::EndBlock() {

@@ -2,6 +2,7 @@
 // reads words from standard input and has their page lists written, and the
 // closing screen.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, bool echo) 
     const bool wasAfterCr = afterCr;
     afterCr = code == '\r';
     if (code >= ' ') {
+      // A typed character above ASCII may come as several bytes.
       if (echo) WriteText(console, got);
-      word.push_back(got[0]);
+      word += got;
     } else if (code == '\r' || (code == '\n' && !wasAfterCr)) {
       return WordEnd::kEnter;
     }
@@ -57,11 +59,16 @@ void PromptForWord(Console& console) {
 }
 
 void ShowWordRead(Console& console, const std::string& word) {
-  PrintAt(console.screen, word, 1, kWordColumn, kMessageAttribute);
+  PrintTextAt(console.screen, word, EncodingFor(console.textEncoding), 1, kWordColumn,
+              kMessageAttribute);
 }
 
 bool IsEndWord(const std::string& normalised) {
-  return normalised == kEndWord;
+  if (normalised.size() != sizeof kEndWord - 1) return false;
+  for (size_t i = 0; i < normalised.size(); ++i) {
+    if (UpperCase(normalised[i]) != kEndWord[i]) return false;
+  }
+  return true;
 }
 
 const std::vector<std::string>& ConcordUsage() {
@@ -78,7 +85,8 @@ const std::vector<std::string>& ConcordUsage() {
   return lines;
 }
 
-std::string NormaliseWord(const std::string& word) {
+std::string NormaliseWord(const std::string& word, const TextEncoding& encoding) {
+  if (encoding.IsUnicode()) return std::string(TrimBlanks(word));
   std::string result;
   result.reserve(word.size());
   for (char c : word) result.push_back(UpperCase(c));
@@ -94,7 +102,7 @@ void WordLoop(Indexer& indexer, Console& console) {
     PromptForWord(console);
     WordEnd end = ReadWord(console, indexer.indexWord, afterCr, /*echo=*/true);
     ShowWordRead(console, indexer.indexWord);
-    indexer.indexWord = NormaliseWord(indexer.indexWord);
+    indexer.indexWord = NormaliseWord(indexer.indexWord, indexer.text.Encoding());
     if (IsEndWord(indexer.indexWord)) return;
     if (!indexer.indexWord.empty()) WritePageList(indexer, console);
     // The end of the input completes the word in progress, as Enter would,
@@ -104,17 +112,17 @@ void WordLoop(Indexer& indexer, Console& console) {
 }
 
 const std::vector<OptionSpec>& ConcordOptions() {
-  static const std::vector<OptionSpec> options;
+  static const std::vector<OptionSpec> options = {EncodingOption()};
   return options;
 }
 
-bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings,
-                         std::string& /*error*/) {
+bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std::string& error) {
   settings.fileName = line.Tail();
-  return true;
+  return ReadEncodingOption(line, settings.encoding, error);
 }
 
 void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
+  indexer.text.encodingChoice = settings.encoding;
   StartUp(indexer.text, console, kConcordStore, settings.fileName, ConcordUsage(), nullptr);
   ClearScreen(console.screen);
   // Console output starts at the top left, under the prompt's row once the

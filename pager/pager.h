@@ -15,6 +15,7 @@
 // ReadFolioSettings.
 struct FolioSettings {
   std::string fileName;  // the command tail
+  EncodingChoice encoding = EncodingChoice::kAuto;
 };
 
 // The options Folio takes besides --help and --version.
@@ -38,6 +39,7 @@ constexpr uint8_t kPageNumberAttribute = 7;  // light grey on black
 // that a 16-bit value holds, so Right can never wrap it round; every column
 // past 128 shows blanks anyway.
 constexpr int kColumnStep = 5;
+constexpr int kDefaultTabStop = 8;
 constexpr int kMaxLeftColumn = 32766;
 
 // Entry 0 is the transfer slot, 1..50 the recorded positions (1 the most
@@ -68,6 +70,9 @@ struct Pager {
   std::string statusText;
   // The page number as the last repaint wrote it.
   std::string pageNumberText;
+  // Tabs in a Unicode text show as blanks up to the next multiple of this
+  // many columns; 0 shows them as their PC glyph, as in CP437.
+  int tabStop = 0;
 };
 
 // The usage text of ErrorExit reason 1.

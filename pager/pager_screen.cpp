@@ -34,18 +34,33 @@ void DrawScreen(Pager& pager, Console& console) {
 
   // The window takes 24 consecutive rows of the buffer, so the never
   // written row 24 of a page shows as the empty row of a page break.
-  MoveCursor(screen, 1, 1);
-  ShowWindow(screen, buffer.Row(view.page, view.line), kRowLength, kWindowRows, pager.leftColumn,
-             kScreenColumns, kTextAttribute);
+  const TextEncoding& encoding = pager.text.Encoding();
+  const TextLayout layout{pager.leftColumn, pager.tabStop};
+  if (encoding.IsUnicode()) {
+    for (int k = 0; k < kWindowRows; ++k) {
+      const int row = view.page * kRowsPerPage + view.line + k;
+      ShowTextRow(screen, k + 1, buffer.RowText(row / kRowsPerPage, row % kRowsPerPage), encoding,
+                  layout, kTextAttribute);
+    }
+  } else {
+    MoveCursor(screen, 1, 1);
+    ShowWindow(screen, buffer.Row(view.page, view.line), kRowLength, kWindowRows, pager.leftColumn,
+               kScreenColumns, kTextAttribute);
+  }
 
   pager.pageNumberText = std::to_string(PageNumber(view));
   PrintAt(screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
   PrintAt(screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, kPageNumberAttribute);
 
   if (pager.highlightRow > 0) {
-    MoveCursor(screen, pager.highlightRow, 1);
-    ShowWindow(screen, buffer.Row(view.page, pager.highlightRow - 1), kRowLength, 1,
-               pager.leftColumn, kScreenColumns, kFoundAttribute);
+    if (encoding.IsUnicode()) {
+      ShowTextRow(screen, pager.highlightRow, buffer.RowText(view.page, pager.highlightRow - 1),
+                  encoding, layout, kFoundAttribute);
+    } else {
+      MoveCursor(screen, pager.highlightRow, 1);
+      ShowWindow(screen, buffer.Row(view.page, pager.highlightRow - 1), kRowLength, 1,
+                 pager.leftColumn, kScreenColumns, kFoundAttribute);
+    }
     // Drawn once: the loop clears it after the next key, and until then the
     // scan goes on from the row after it.
     pager.highlightRow = -pager.highlightRow;

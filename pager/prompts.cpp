@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/key_decoder.h"
 #include "console/pattern_search.h"
@@ -20,29 +21,42 @@ constexpr uint8_t kScanAttribute = 7;
 constexpr int kNumberFieldLength = 4;
 constexpr uint8_t kNumberAttribute = 15;
 
-// A fixed-length field edited key by key and written whole after every
-// change. Once it is full, a further character replaces the last one.
+constexpr int kRefusedToneFrequency = 800;
+
+// A field of a fixed number of characters, edited key by key and written
+// whole after every change. Once it is full, a further character replaces
+// the last one. Each character is kept as its bytes in the text's encoding
+// (one byte in CP437), so the field's text compares with the text.
 struct Field {
-  std::string text;
+  std::vector<std::string> characters;
   int count = 0;
   int column;
   uint8_t attribute;
+  const TextEncoding& encoding;
 
-  Field(int length, int column, uint8_t attribute)
-      : text(static_cast<size_t>(length), ' '), column(column), attribute(attribute) {}
+  Field(int length, int column, uint8_t attribute, const TextEncoding& encoding)
+      : characters(static_cast<size_t>(length), " "),
+        column(column),
+        attribute(attribute),
+        encoding(encoding) {}
 
-  void Show(Console& console) const {
-    PrintAt(console.screen, text, kStatusRow, column, attribute);
+  std::string Text() const {
+    std::string text;
+    for (const std::string& character : characters) text += character;
+    return text;
   }
-  void Put(Console& console, char character) {
-    if (count < static_cast<int>(text.size())) ++count;
-    text[static_cast<size_t>(count - 1)] = character;
+  void Show(Console& console) const {
+    PrintTextAt(console.screen, Text(), encoding, kStatusRow, column, attribute);
+  }
+  void Put(Console& console, std::string character) {
+    if (count < static_cast<int>(characters.size())) ++count;
+    characters[static_cast<size_t>(count - 1)] = std::move(character);
     Show(console);
   }
   // Blanks the last character typed; on an empty field nothing changes.
   void Backspace(Console& console) {
     if (count == 0) count = 1;
-    text[static_cast<size_t>(count - 1)] = ' ';
+    characters[static_cast<size_t>(count - 1)] = " ";
     Show(console);
     --count;
   }
@@ -58,21 +72,29 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
   MoveCursor(console.screen, kStatusRow, kScanFieldColumn);
   PrintAt(console.screen, line, kStatusRow, 1, kScanAttribute);
 
-  Field field(kScanFieldLength, kScanFieldColumn, kScanAttribute);
+  Field field(kScanFieldLength, kScanFieldColumn, kScanAttribute, pager.text.Encoding());
   int next;
+  std::string character;
   for (;;) {
     next = ReadKey(console);
     if (next == keys::kEnter || next == keys::kEsc) break;
-    if (next >= 32 && next <= 126) {
-      field.Put(console, static_cast<char>(next));
-    } else if (next == keys::kBackspace) {
-      field.Backspace(console);
+    switch (TypedCharacter(console, next, character)) {
+      case Typed::kCharacter:
+        field.Put(console, character);
+        break;
+      case Typed::kRefused:
+        // A character that the text cannot hold could never be found.
+        Tone(console, kRefusedToneFrequency, 0);
+        break;
+      case Typed::kNotACharacter:
+        if (next == keys::kBackspace) field.Backspace(console);
+        break;
     }
   }
 
   // What was typed becomes the scan text even after Esc, so Repeat can
   // still scan for it.
-  pager.scanText = std::string(TrimBlanks(field.text));
+  pager.scanText = std::string(TrimBlanks(field.Text()));
   if (next == keys::kEnter && !pager.scanText.empty()) {
     // Recorded before the scan, whether or not it finds anything.
     RecordPosition(pager.history, pager.view);
@@ -84,21 +106,22 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
 }
 
 void PageNumberPrompt(Pager& pager, Console& console, int key) {
-  Field field(kNumberFieldLength, kPageNumberColumn, kNumberAttribute);
+  Field field(kNumberFieldLength, kPageNumberColumn, kNumberAttribute,
+              EncodingFor(EncodingKind::kCp437));
   field.Show(console);
 
   // The key that opened the prompt is its first key.
   for (int next = key; next != keys::kEnter; next = ReadKey(console)) {
     if (next == keys::kEsc) return;
     if (next >= '0' && next <= '9') {
-      field.Put(console, static_cast<char>(next));
+      field.Put(console, std::string(1, static_cast<char>(next)));
     } else if (next == keys::kBackspace) {
       field.Backspace(console);
     }
   }
 
   ViewPosition& view = pager.view;
-  auto number = static_cast<int16_t>(ParseNumber(field.text));
+  auto number = static_cast<int16_t>(ParseNumber(field.Text()));
   if (number > 0) {
     RecordPosition(pager.history, view);
     int32_t firstLine = (int32_t{number} - 1) * kLinesPerPage;

@@ -2,6 +2,7 @@
 // (file checks, the block table from the index file or from a pass, block
 // 1), the command loop, and the closing screen after Esc.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,13 @@ const std::vector<std::string>& FolioUsage() {
 }
 
 const std::vector<OptionSpec>& FolioOptions() {
-  static const std::vector<OptionSpec> options;
+  static const std::vector<OptionSpec> options = {EncodingOption()};
   return options;
 }
 
-bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& /*error*/) {
+bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& error) {
   settings.fileName = line.Tail();
-  return true;
+  return ReadEncodingOption(line, settings.encoding, error);
 }
 
 void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
@@ -45,8 +46,12 @@ void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
   pager.highlightRow = 0;
 
   // The name is used exactly as typed: Linux file names are case-sensitive.
+  pager.text.encodingChoice = settings.encoding;
   pager.indexInUse = StartUp(pager.text, console, kFolioStore, settings.fileName, FolioUsage(),
                              &pager.history.entries[kBookmarkEntry]);
+  // A CP437 text shows its tabs as the PC does, as a ring; in a Unicode
+  // text they stand for the blanks up to the next multiple of 8.
+  pager.tabStop = pager.text.Encoding().IsUnicode() ? kDefaultTabStop : 0;
 
   CommandLoop(pager, console);
 

@@ -16,15 +16,16 @@ constexpr uint8_t kMessageAttribute = 7;
 constexpr std::string_view kReadErrorMessage = "Unexpected File Read Error";
 
 // The beginning of a line whose end has not been read yet; only its first
-// 128 characters can ever reach a row.
+// 128 characters can ever reach a row: 128 bytes, or up to 512 in UTF-8.
 struct CarriedLine {
-  std::array<char, kRowLength> bytes;
+  std::array<char, kWideRowLength> bytes;
   size_t length = 0;
+  size_t limit = kRowLength;
   bool open = false;  // some byte of the line has been read
 
   void Append(const char* from, size_t count) {
     open = open || count > 0;
-    size_t room = kRowLength - length;
+    size_t room = limit - length;
     size_t taken = std::min(room, count);
     std::memcpy(bytes.data() + length, from, taken);
     length += taken;
@@ -35,12 +36,49 @@ char* RowOfLine(LineBuffer& buffer, int line) {
   return buffer.Row(line / kLinesPerPage, line % kLinesPerPage);
 }
 
-void StoreLine(LineBuffer& buffer, int line, CarriedLine& carried) {
-  char* row = RowOfLine(buffer, line);
-  std::memcpy(row, carried.bytes.data(), carried.length);
-  std::memset(row + carried.length, ' ', kRowLength - carried.length);
+// A UTF-8 row: the bytes of the line's first 128 characters, then a blank
+// for each character the line lacks. A sequence cut by the 512th byte
+// lies past the 128th character, so it is never cut in a row.
+void StoreWideLine(LineBuffer& buffer, int line, const CarriedLine& carried, size_t skip) {
+  const int page = line / kLinesPerPage;
+  const int row = line % kLinesPerPage;
+  char* target = buffer.WideRow(page, row);
+  size_t pos = std::min(skip, carried.length);
+  size_t characters = 0;
+  size_t stored = 0;
+  while (pos < carried.length && characters < static_cast<size_t>(kRowLength)) {
+    const Decoded character = DecodeUtf8(carried.bytes.data() + pos, carried.length - pos);
+    std::memcpy(target + stored, carried.bytes.data() + pos, character.length);
+    stored += character.length;
+    pos += character.length;
+    ++characters;
+  }
+  const size_t blanks = kRowLength - characters;
+  std::memset(target + stored, ' ', blanks);
+  buffer.wideLengths[static_cast<size_t>(page * kRowsPerPage + row)] =
+      static_cast<uint16_t>(stored + blanks);
+}
+
+void StoreLine(LineBuffer& buffer, int line, CarriedLine& carried, size_t skip) {
+  if (buffer.WideRows()) {
+    StoreWideLine(buffer, line, carried, skip);
+  } else {
+    char* row = RowOfLine(buffer, line);
+    std::memcpy(row, carried.bytes.data(), carried.length);
+    std::memset(row + carried.length, ' ', kRowLength - carried.length);
+  }
   carried.length = 0;
   carried.open = false;
+}
+
+// The rows that no line reaches are blank.
+void BlankLine(LineBuffer& buffer, int line) {
+  if (buffer.WideRows()) {
+    CarriedLine empty;
+    StoreWideLine(buffer, line, empty, 0);
+  } else {
+    std::memset(RowOfLine(buffer, line), ' ', kRowLength);
+  }
 }
 
 [[noreturn]] void ReportReadError(Console& console, const StoreProfile& profile) {
@@ -67,6 +105,11 @@ void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, i
 
   std::array<char, kChunkSize> chunk;
   CarriedLine carried;
+  // A UTF-8 row holds characters of up to four bytes; the byte-order mark
+  // that may open the text is not part of its first line.
+  if (text.lineBuffer.WideRows()) carried.limit = kWideRowLength;
+  size_t skip = text.byteOrderMark && text.blockTable[k] == 0 ? kByteOrderMarkLength : 0;
+  if (skip > 0) carried.limit += skip;
   bool lfMayFollow = false;
   bool failed = false;
   int stored = 0;
@@ -83,7 +126,11 @@ void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, i
       size_t end = FindLineEnd(chunk.data(), pos, size);
       carried.Append(chunk.data() + pos, end - pos);
       if (end == size) break;
-      StoreLine(text.lineBuffer, stored++, carried);
+      StoreLine(text.lineBuffer, stored++, carried, skip);
+      if (skip > 0) {
+        skip = 0;
+        carried.limit -= kByteOrderMarkLength;
+      }
       pos = NextLineStart(chunk.data(), end, size, lfMayFollow);
     }
     remaining -= static_cast<int64_t>(size);
@@ -92,10 +139,8 @@ void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, i
   if (failed) ReportReadError(console, profile);
 
   // A final line without a line end is stored like any other.
-  if (stored < kBufferLines && carried.open) StoreLine(text.lineBuffer, stored++, carried);
+  if (stored < kBufferLines && carried.open) StoreLine(text.lineBuffer, stored++, carried, skip);
   // Rows that received no line are blanked up to row 23 of the last page;
   // rows 24 keep their zero bytes.
-  for (int line = stored; line < kBufferLines; ++line) {
-    std::memset(RowOfLine(text.lineBuffer, line), ' ', kRowLength);
-  }
+  for (int line = stored; line < kBufferLines; ++line) BlankLine(text.lineBuffer, line);
 }

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/character_search.h"
 #include "console/console.h"
+#include "console/text_encoding.h"
 
 constexpr int kLinesPerPage = 24;
 constexpr int kPagesPerBlock = 10;
@@ -29,15 +31,36 @@ constexpr int kLastPageGroup = kBufferPages - 1;
 // Index files hold 32-bit offsets: texts this long are never offered one.
 constexpr int64_t kIndexableLength = int64_t{1} << 31;
 
-// 11 pages of 25 rows of 128 bytes, page after page.
+// A row of a UTF-8 text holds its first 128 characters, up to 4 bytes each.
+constexpr int kWideRowLength = 4 * kRowLength;
+
+// 11 pages of 25 rows of 128 bytes, page after page. A text in UTF-8 keeps
+// its rows apart, in rows of up to 512 bytes: each holds the first 128
+// characters of its line, padded with blanks to 128 characters.
 struct LineBuffer {
   std::array<char, kBufferRows * kRowLength> bytes{};
+  std::vector<char> wideBytes;  // empty unless the rows are UTF-8
+  std::array<uint16_t, kBufferRows> wideLengths{};
+
+  // From now on the rows are those of a UTF-8 text, all zero bytes.
+  void UseWideRows() {
+    wideBytes.assign(static_cast<size_t>(kBufferRows) * kWideRowLength, '\0');
+    wideLengths.fill(kRowLength);
+  }
+  bool WideRows() const { return !wideBytes.empty(); }
 
   char* Row(int page, int row) { return bytes.data() + (page * kRowsPerPage + row) * kRowLength; }
   const char* Row(int page, int row) const {
     return bytes.data() + (page * kRowsPerPage + row) * kRowLength;
   }
-  std::string_view RowText(int page, int row) const { return {Row(page, row), kRowLength}; }
+  char* WideRow(int page, int row) {
+    return wideBytes.data() + static_cast<size_t>(page * kRowsPerPage + row) * kWideRowLength;
+  }
+  std::string_view RowText(int page, int row) const {
+    if (!WideRows()) return {Row(page, row), kRowLength};
+    const size_t index = static_cast<size_t>(page * kRowsPerPage + row);
+    return {wideBytes.data() + index * kWideRowLength, wideLengths[index]};
+  }
 };
 
 // The rotating mark shown while the file is read; one counter shared by the
@@ -70,6 +93,12 @@ inline constexpr StoreProfile kConcordStore{38, false};
 struct PagedText {
   std::string textFileName;
   int64_t textLength = 0;
+  // The encoding asked for, and the one the text is read in (decided at
+  // start-up from the choice and the text's first megabyte).
+  EncodingChoice encodingChoice = EncodingChoice::kAuto;
+  EncodingKind encoding = EncodingKind::kCp437;
+  // A UTF-8 text that starts with a byte-order mark: it is not shown.
+  bool byteOrderMark = false;
   // Entry k (1..lastBlock) is where block k begins; entry lastBlock+1 is
   // where the pass stopped reading. Entry 0 is never used.
   std::array<int64_t, kMaxBlocks + 2> blockTable{};
@@ -78,7 +107,14 @@ struct PagedText {
   std::string indexFileName;
   LineBuffer lineBuffer;
   Spinner spinner;
+
+  const TextEncoding& Encoding() const { return EncodingFor(encoding); }
 };
+
+// Decides the text's encoding from the choice (auto reads the first
+// megabyte of the text) and sets the line buffer up for it. A text that
+// cannot be read is taken as CP437; the table pass then reports the fault.
+void ChooseEncoding(PagedText& text, Console& console);
 
 // ---- Block table and index builder ----
 
@@ -162,6 +198,11 @@ void ShowWordScanSpinner(Console& console, int index);
 // The whole-word test: the first occurrence of word in the row is neither
 // preceded nor followed by a character of code 64 to 127.
 bool WholeWordInRow(std::string_view row, std::string_view word);
+// The same test on the characters of a Unicode text: the characters next
+// to the first occurrence are not word characters of the encoding (the
+// codes 64 to 127, and every letter and mark above ASCII).
+bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
+                           const CharacterPattern& word);
 // The same test for the length bytes at start in the row, wherever they
 // were found. Inline: the batch runs it for every word found in a row.
 inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {

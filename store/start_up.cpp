@@ -1,6 +1,8 @@
 // The start-up both programs share up to their loops, and the error exit
 // that ends them after a usage or file error.
 
+#include <algorithm>
+
 #include "console/text_screen.h"
 #include "store/paged_text.h"
 
@@ -22,6 +24,33 @@ std::string_view ReasonText(int exitReason) {
 }
 
 }  // namespace
+
+void ChooseEncoding(PagedText& text, Console& console) {
+  // Auto looks at the first megabyte; UTF-8 only at its byte-order mark.
+  std::string sample;
+  size_t wanted = 0;
+  if (text.encodingChoice == EncodingChoice::kAuto) wanted = kEncodingSampleBytes;
+  if (text.encodingChoice == EncodingChoice::kUtf8) wanted = kByteOrderMarkLength;
+  if (wanted > 0 && text.textLength > 0) {
+    FilePrimitives& files = console.files;
+    const int handle = files.OpenFile(text.textFileName);
+    if (!files.FileError()) {
+      sample.resize(static_cast<size_t>(
+          std::min<int64_t>(text.textLength, static_cast<int64_t>(wanted))));
+      sample.resize(files.ReadBytes(handle, sample.data(), sample.size()));
+      files.CloseFile(handle);
+    }
+  }
+  const bool cutAtEnd = text.textLength > static_cast<int64_t>(sample.size());
+  text.encoding = ResolveEncoding(text.encodingChoice, sample, cutAtEnd);
+  text.byteOrderMark = text.encoding == EncodingKind::kUtf8 && StartsWithByteOrderMark(sample);
+  if (text.encoding == EncodingKind::kUtf8) {
+    text.lineBuffer.UseWideRows();
+  } else {
+    text.lineBuffer.wideBytes.clear();
+  }
+  console.textEncoding = text.encoding;
+}
 
 void ErrorExit(Console& console, int exitReason, const std::vector<std::string>& usageLines) {
   if (exitReason == kExitUsage) {
@@ -48,6 +77,7 @@ bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
   if (text.textLength < 0) ErrorExit(console, kExitNotFound, usageLines);
   if (text.textLength == 0) ErrorExit(console, kExitEmptyFile, usageLines);
 
+  ChooseEncoding(text, console);
   text.indexFileName = IndexFileName(text.textFileName);
   const bool present = IndexFilePresent(text, console);
   ClearScreen(console.screen);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
+#include "console/character_search.h"
 #include "console/pattern_search.h"
 #include "console/text_screen.h"
 #include "store/paged_text.h"
@@ -64,13 +66,49 @@ ScanProfile WordProfile() {
           .cursorOnSpinner = false};
 }
 
+// What one scan looks for: the pattern as bytes (CP437), or as the
+// characters of a Unicode text.
+struct Pattern {
+  std::string_view bytes;
+  const TextEncoding& encoding;
+  CharacterPattern characters;
+  // The most bytes an occurrence can take in the text, which the carried
+  // tail of a window must cover; 0 when no row can hold the pattern.
+  size_t longestOccurrence = 0;
+};
+
+Pattern MakePattern(const PagedText& text, std::string_view bytes, bool ignoreCase) {
+  Pattern pattern{bytes, text.Encoding(), {}, 0};
+  if (!pattern.encoding.IsUnicode()) return pattern;
+  pattern.characters = MakeCharacterPattern(bytes, pattern.encoding, ignoreCase);
+  const size_t characters = pattern.characters.codes.size();
+  if (characters <= static_cast<size_t>(kRowLength)) {
+    const size_t widest = text.encoding == EncodingKind::kUtf8 ? 4 : 1;
+    pattern.longestOccurrence = characters * widest;
+  }
+  return pattern;
+}
+
 bool Contains(const ScanProfile& profile, std::string_view text, std::string_view pattern) {
   return (profile.ignoreCase ? FindPatternNoCase(1, text, pattern)
                              : FindPattern(1, text, pattern)) > 0;
 }
 
-bool RowPasses(const ScanProfile& profile, std::string_view row, std::string_view pattern) {
-  return profile.wholeWord ? WholeWordInRow(row, pattern) : Contains(profile, row, pattern);
+bool RowPasses(const ScanProfile& profile, std::string_view row, const Pattern& pattern) {
+  if (pattern.encoding.IsUnicode()) {
+    if (profile.wholeWord) return WholeWordInCharacters(row, pattern.encoding, pattern.characters);
+    return FindCharacters(row, pattern.encoding, pattern.characters).has_value();
+  }
+  return profile.wholeWord ? WholeWordInRow(row, pattern.bytes)
+                           : Contains(profile, row, pattern.bytes);
+}
+
+// The window test of a Unicode text: the window's characters hold the
+// pattern. Its carried tail covers the longest occurrence, so an
+// occurrence across a window edge is always seen.
+bool WindowHolds(const Pattern& pattern, std::string_view window, std::string& scratch) {
+  if (pattern.longestOccurrence == 0) return false;
+  return HoldsCharacters(window, pattern.encoding, pattern.characters, scratch);
 }
 
 // A place in the book: block, page within it and row within the page.
@@ -87,7 +125,7 @@ struct ScanPlace {
 // characters. Reads are not checked: a short one only means fewer bytes to
 // look at, and the row test of the block then decides.
 int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& profile,
-                       std::string_view pattern, int first) {
+                       const Pattern& pattern, int first) {
   FilePrimitives& files = console.files;
   int handle = files.OpenFile(text.textFileName);
   files.SeekFile(handle, text.blockTable[first]);
@@ -95,6 +133,10 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
     MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
   }
   ReadAhead bytes(files, handle, text.blockTable[first], text.blockTable[text.lastBlock + 1]);
+  const bool characters = pattern.encoding.IsUnicode();
+  const int64_t tail =
+      characters ? static_cast<int64_t>(pattern.longestOccurrence) : int64_t{kCarriedTail};
+  std::string scratch;
   int candidate = 0;
   for (int k = first; k <= text.lastBlock && candidate == 0; ++k) {
     StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
@@ -102,8 +144,11 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
     const int64_t start = text.blockTable[k];
     const int64_t end = text.blockTable[k + 1];
     for (int64_t window = start; window < end; window += kChunkSize) {
-      const int64_t from = window == start ? start : window - kCarriedTail;
-      if (Contains(profile, bytes.Bytes(from, std::min(end, window + kChunkSize)), pattern)) {
+      const int64_t from = std::max(start, window - tail);
+      const std::string_view bytesSeen = bytes.Bytes(from, std::min(end, window + kChunkSize));
+      const bool holds = characters ? WindowHolds(pattern, bytesSeen, scratch)
+                                    : Contains(profile, bytesSeen, pattern.bytes);
+      if (holds) {
         candidate = k;
         break;
       }
@@ -117,7 +162,7 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
 // of page 9, then goes on through the file; every candidate block is loaded
 // and tested from its first row. On a find, place names it. candidate is
 // the last candidate block, or 0; loaded the block in the line buffer.
-bool Scan(PagedText& text, Console& console, const ScanProfile& profile, std::string_view pattern,
+bool Scan(PagedText& text, Console& console, const ScanProfile& profile, const Pattern& pattern,
           ScanPlace& place, int& candidate, int& loaded) {
   candidate = 0;
   for (;;) {
@@ -166,6 +211,14 @@ void ShowWordScanSpinner(Console& console, int index) {
   ShowProgress(console);
 }
 
+bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
+                           const CharacterPattern& word) {
+  const std::optional<CharacterMatch> match = FindCharacters(row, encoding, word);
+  if (!match) return false;
+  auto inWord = [&](char32_t code) { return code != kNoCharacter && encoding.InWord(code); };
+  return !inWord(match->before) && !inWord(match->after);
+}
+
 bool WholeWordInRow(std::string_view row, std::string_view word) {
   int pos = FindPatternNoCase(1, row, word);
   if (pos == 0) return false;
@@ -189,9 +242,10 @@ void ScanForward(PagedText& text, Console& console, std::string_view scanText, b
   if (place.block < 1 || place.block > text.lastBlock || place.page < 0 || place.row < 0) return;
 
   const ScanProfile profile = LineProfile(ignoreCase);
+  const Pattern pattern = MakePattern(text, scanText, ignoreCase);
   int candidate;
   int loaded;
-  if (Scan(text, console, profile, scanText, place, candidate, loaded)) {
+  if (Scan(text, console, profile, pattern, place, candidate, loaded)) {
     view = ViewPosition{place.block, place.page, 0};
     highlightRow = place.row + 1;
     leftColumn = 1;
@@ -214,7 +268,8 @@ bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord,
   ScanPlace place{scanBlock, scanPage, 0};
   int candidate;
   int loaded;
-  bool found = Scan(text, console, WordProfile(), indexWord, place, candidate, loaded);
+  const Pattern pattern = MakePattern(text, indexWord, /*ignoreCase=*/true);
+  bool found = Scan(text, console, WordProfile(), pattern, place, candidate, loaded);
   if (found || candidate != 0) {
     scanBlock = place.block;
     scanPage = place.page;

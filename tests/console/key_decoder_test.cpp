@@ -200,4 +200,43 @@ TEST(KeyNoise, OnlyPcKeyCodesComeOut) {
   }
 }
 
+// A terminal that speaks UTF-8 sends a typed character as its bytes; they
+// make one key, its Unicode code. Broken characters are dropped, and the
+// keys around them and the escape sequences are as before.
+TEST(KeyUtf8, TypedCharactersAreTheirUnicodeCodes) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"ascii", "aZ", {'a', 'Z'}},
+      {"two bytes", "\xC3\xA9", {0xE9}},
+      {"three bytes", "\xE6\xBC\xA2", {0x6F22}},
+      {"four bytes", "\xF0\x9F\x99\x82", {0x1F642}},
+      {"between letters", "a\xC3\x84" "b", {'a', 0xC4, 'b'}},
+      {"cut by a letter", "\xE6\xBC" "b", {'b'}},
+      {"cut by Esc", "\xE6\x1b[A", {keys::kUp}},
+      {"lone continuation", "\x80" "a", {'a'}},
+      {"invalid lead", "\xFF" "a", {'a'}},
+      {"overlong", "\xC0\xAF" "a", {'a'}},
+      {"surrogate", "\xED\xA0\x80" "a", {'a'}},
+      {"then a new one", "\xE6\xC3\xA9", {0xE9}},
+      {"after a key", "\x1b[6~\xC3\xA9", {keys::kPgDn, 0xE9}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder(/*utf8=*/true);
+    int64_t now = 1000;
+    std::vector<int> keys;
+    for (char b : c.bytes) {
+      decoder.Feed(static_cast<uint8_t>(b), now++);
+      while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+    }
+    decoder.Tick(now + 1000);
+    while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+  // Without UTF-8, every byte stays a key of its own.
+  EXPECT_EQ(Decode("\xC3\xA9"), (std::vector<int>{0xC3, 0xA9}));
+}
+
 }  // namespace

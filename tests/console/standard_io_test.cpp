@@ -65,6 +65,33 @@ TEST(StandardIo, InputFromTheTerminalIsSingleKeystrokes) {
   EXPECT_EQ(terminal.discards, 0);  // typed-ahead characters are kept
 }
 
+// A character typed on a UTF-8 terminal reaches the program in the text's
+// encoding: CP437 gives its PC byte, UTF-8 its bytes; a character the
+// encoding lacks is refused with the bell and the next key is read.
+TEST(StandardIo, TypedCharactersComeInTheTextsEncoding) {
+  const struct {
+    EncodingKind encoding;
+    std::string read;
+    int bells;
+  } cases[] = {
+      {EncodingKind::kCp437, "\x82\x0D", 1},
+      {EncodingKind::kUtf8, "\xC3\xA9\xE6\xBC\xA2", 0},
+      {EncodingKind::kLatin1, "\xE9\x0D", 1},
+  };
+  for (const auto& c : cases) {
+    Console console;
+    ScriptedTerminal terminal{0xE9, 0x6F22, 13};
+    terminal.unicodeKeys = true;
+    console.terminal = &terminal;
+    console.io.inIsTerminal = true;
+    console.textEncoding = c.encoding;
+    std::string read = ReadChars(console, 1);
+    read += ReadChars(console, 1);
+    EXPECT_EQ(read, c.read) << EncodingName(c.encoding);
+    EXPECT_EQ(terminal.bells, c.bells) << EncodingName(c.encoding);
+  }
+}
+
 TEST(StandardIo, CommandTail) {
   const struct {
     std::vector<const char*> args;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "console/glyphs.h"
+#include "console/text_encoding.h"
+
 namespace {
 
 std::string Row128(std::string_view text) {
@@ -119,6 +122,133 @@ TEST(TeletypeWrite, LineEndsWrapAndScroll) {
   EXPECT_EQ(screen.RowText(24).substr(0, 6), "line23");
   EXPECT_EQ(screen.cursorRow, 25);
   EXPECT_NE(screen.RowText(1).substr(0, 3), "top");
+}
+
+// ---- Rows of Unicode text
+
+const TextEncoding& Utf8() {
+  return EncodingFor(EncodingKind::kUtf8);
+}
+
+// The row as the terminal shows it, with "|" for each right half of a
+// wide character, so that the columns can be counted.
+std::string Shown(const TextScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const Cell& cell = screen.At(row, column);
+    if (cell.part == CellPart::kWideRight) {
+      text += "|";
+      continue;
+    }
+    TextScreen one;
+    one.cells[0] = cell;
+    text += one.RowGlyphs(1).substr(0, one.RowGlyphs(1).size() - 79);
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+TEST(ShowTextRow, CharactersTakeTheirWidthsAndEdgesCutWideOnesToBlanks) {
+  const struct {
+    const char* name;
+    std::string text;
+    int startColumn;
+    std::string shown;
+  } cases[] = {
+      {"accents", "caf\xC3\xA9 na\xC3\xAFve", 1, "café naïve"},
+      {"wide", "a\xE6\xBC\xA2\xE5\xAD\x97z", 1, "a漢|字|z"},
+      {"start inside a wide one", "a\xE6\xBC\xA2\xE5\xAD\x97z", 3, " 字|z"},
+      {"start on a wide one", "a\xE6\xBC\xA2\xE5\xAD\x97z", 2, "漢|字|z"},
+      {"combining marks join", "e\xCC\x81 o\xCC\x82\xCC\xA3!", 1, "e\xCC\x81 o\xCC\x82\xCC\xA3!"},
+      {"zero-width joiner is not shown", "a\xE2\x80\x8D" "b", 1, "ab"},
+      {"controls as PC pictures", "\x01\x1b[31m", 1, "☺←[31m"},
+      {"C1 and direction overrides", "a\xC2\x85" "b\xE2\x80\xAE" "c\xE2\x81\xA6" "d", 1, "a�b�c�d"},
+      {"line separator", "a\xE2\x80\xA8" "b", 1, "a�b"},
+      {"one U+FFFD for each bad byte", "a\xFF\xFE" "b\xE6\xBC" "c", 1, "a��b��c"},
+      {"emoji are wide", "\xF0\x9F\x99\x82!", 1, "🙂|!"},
+      {"past the end", "abc", 10, ""},
+  };
+  for (const auto& c : cases) {
+    TextScreen screen;
+    ClearScreen(screen);
+    ShowTextRow(screen, 3, c.text, Utf8(), TextLayout{c.startColumn, 0}, 23);
+    EXPECT_EQ(Shown(screen, 3), c.shown) << c.name;
+    EXPECT_EQ(screen.RowAttributes(3), std::string(80, 23)) << c.name;
+  }
+}
+
+TEST(ShowTextRow, AWideCharacterAtTheRightEdgeShowsAsABlank) {
+  // 79 columns of a, then a wide character that would need columns 80
+  // and 81, then more.
+  const std::string text = std::string(79, 'a') + "\xE6\xBC\xA2z";
+  TextScreen screen;
+  ClearScreen(screen);
+  ShowTextRow(screen, 1, text, Utf8(), TextLayout{1, 0}, 23);
+  EXPECT_EQ(Shown(screen, 1), std::string(79, 'a'));
+  EXPECT_EQ(screen.At(1, 80).part, CellPart::kWhole);
+  ShowTextRow(screen, 1, text, Utf8(), TextLayout{2, 0}, 23);
+  EXPECT_EQ(Shown(screen, 1), std::string(78, 'a') + "漢|");
+}
+
+TEST(ShowTextRow, TabsGoToTheNextStopOrShowTheirGlyph) {
+  TextScreen screen;
+  ClearScreen(screen);
+  ShowTextRow(screen, 1, "a\tb\t\tc", Utf8(), TextLayout{1, 8}, 23);
+  EXPECT_EQ(Shown(screen, 1), "a       b               c");
+  ShowTextRow(screen, 1, "a\tb", Utf8(), TextLayout{5, 8}, 23);
+  EXPECT_EQ(Shown(screen, 1), "    b");
+  ShowTextRow(screen, 1, "a\tb", Utf8(), TextLayout{1, 0}, 23);
+  EXPECT_EQ(Shown(screen, 1), "a○b");
+}
+
+TEST(ShowTextRow, Cp437RowsAreBytesAsShowWindowShowsThem) {
+  const std::string row = Row128("\xC9\xCD\xBB caf\x82");
+  TextScreen byWindow;
+  ClearScreen(byWindow);
+  ShowWindow(byWindow, row.data(), 128, 1, 3, 80, 23);
+  TextScreen byRow;
+  ClearScreen(byRow);
+  ShowTextRow(byRow, 1, row, EncodingFor(EncodingKind::kCp437), TextLayout{3, 8}, 23);
+  EXPECT_EQ(byRow.RowText(1), byWindow.RowText(1));
+  EXPECT_EQ(byRow.RowAttributes(1), byWindow.RowAttributes(1));
+}
+
+TEST(PrintTextAt, CharactersRunOnAndAWideOneNeverSplitsAcrossRows) {
+  TextScreen screen;
+  ClearScreen(screen);
+  PrintTextAt(screen, "\xC3\xA9\xE6\xBC\xA2", Utf8(), 1, 79, 7);
+  EXPECT_EQ(Shown(screen, 1), std::string(78, ' ') + "é");
+  EXPECT_EQ(screen.At(1, 80).part, CellPart::kWhole);
+  EXPECT_EQ(Shown(screen, 2), "漢|");
+  // A PrintAt over half of a wide character leaves no stray half drawn.
+  PrintAt(screen, "x", 2, 1, 7);
+  EXPECT_EQ(screen.At(2, 1).code, 0u);
+  EXPECT_EQ(screen.RowGlyphs(2).substr(0, 1), "x");
+}
+
+TEST(TeletypeWrite, Utf8OutputIsWrittenAsCharacters) {
+  TextScreen screen;
+  ClearScreen(screen);
+  TeletypeWrite(screen, "\r\ncaf\xC3\xA9, \xE6\xBC\xA2" "e\xCC\x81", Utf8());
+  EXPECT_EQ(Shown(screen, 2), "café, 漢|e\xCC\x81");
+  EXPECT_EQ(screen.cursorColumn, 10);
+  // A wide character that would end past column 80 goes to the next row.
+  TeletypeWrite(screen, "\r\n" + std::string(79, 'w') + "\xE6\xBC\xA2", Utf8());
+  EXPECT_EQ(Shown(screen, 3), std::string(79, 'w'));
+  EXPECT_EQ(Shown(screen, 4), "漢|");
+  // The same bytes in CP437 are bytes.
+  TextScreen pc;
+  ClearScreen(pc);
+  TeletypeWrite(pc, "caf\xC3\xA9", EncodingFor(EncodingKind::kCp437));
+  EXPECT_EQ(pc.RowText(1).substr(0, 5), "caf\xC3\xA9");
+}
+
+TEST(ScreenAsText, UnicodeCellsAndTheirStandIns) {
+  TextScreen screen;
+  ClearScreen(screen);
+  ShowTextRow(screen, 1, "\xE6\xBC\xA2 caf\xC3\xA9 \xEF\xBC\xA1", Utf8(), TextLayout{1, 0}, 7);
+  EXPECT_EQ(ScreenAsText(screen, true), "漢 café Ａ\r\n");
+  EXPECT_EQ(ScreenAsText(screen, false), "?? cafe A\r\n");
 }
 
 }  // namespace

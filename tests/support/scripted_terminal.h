@@ -32,6 +32,7 @@ class ScriptedTerminal : public Terminal {
     pausedMs += milliseconds;
   }
   void Bell() override { ++bells; }
+  bool KeysAreUnicode() const override { return unicodeKeys; }
 
   std::deque<int> keys;
   TextScreen lastShown;
@@ -42,4 +43,7 @@ class ScriptedTerminal : public Terminal {
   int discards = 0;
   int bells = 0;
   int pausedMs = 0;
+  // The keys of characters above ASCII are Unicode codes, as from a
+  // terminal that speaks UTF-8.
+  bool unicodeKeys = false;
 };

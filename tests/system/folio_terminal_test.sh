@@ -166,9 +166,13 @@ check "no terminal: the line names the program" grep -q '^Folio' "$work/no-tty.e
 check "no terminal: nothing on standard output" [ ! -s "$work/no-tty.out" ]
 
 # --- --help and --version.
-check "--help prints the usage with plain line ends" \
-  [ "$("$FOLIO" --help | od -An -c)" == "$(printf '%s \n\n%s \n%s\n%s\n' \
+check "--help starts with the usage, with plain line ends" \
+  [ "$("$FOLIO" --help | head -5 | od -An -c)" == "$(printf '%s \n\n%s \n%s\n%s\n' \
     "${usage[0]}" "${usage[2]}" "${usage[3]}" "${usage[4]}" | od -An -c)" ]
+check "--help has no CR" [ "$("$FOLIO" --help | tr -cd '\r' | wc -c)" == 0 ]
+check "--help lists the options" \
+  matches "$("$FOLIO" --help)" $'Options:\n.*--encoding=NAME.*utf-8.*\n.*--help'
+check "--help fits 80 columns" [ "$("$FOLIO" --help | awk 'length > 80' | wc -l)" == 0 ]
 "$FOLIO" --help >/dev/null
 check "--help: exit code 0" [ $? == 0 ]
 check "--version" matches "$("$FOLIO" --version)" '^Folio [0-9]+\.[0-9]+\.[0-9]+$'

@@ -1,0 +1,167 @@
+#include "console/text_encoding.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/glyphs.h"
+
+namespace {
+
+// The word characters of the PC: the at sign, the letters, the brackets,
+// the backslash, the caret, the underscore, the grave accent, the braces,
+// the bar, the tilde and 127.
+bool PcWordByte(char32_t code) {
+  return code >= 64 && code <= 127;
+}
+
+class Cp437Encoding : public TextEncoding {
+ public:
+  EncodingKind Kind() const override { return EncodingKind::kCp437; }
+  Decoded Next(const char* bytes, size_t) const override {
+    return {static_cast<uint8_t>(bytes[0]), 1};
+  }
+  std::optional<std::string> Encode(char32_t code) const override {
+    std::optional<uint8_t> byte = Cp437ByteFor(code);
+    if (!byte) return std::nullopt;
+    return std::string(1, static_cast<char>(*byte));
+  }
+  char32_t Fold(char32_t code) const override {
+    return code >= 'a' && code <= 'z' ? code - 0x20 : code;
+  }
+  bool InWord(char32_t code) const override { return PcWordByte(code); }
+};
+
+// What UTF-8 and Latin-1 share: Unicode characters, the PC's word
+// characters below 128 and every letter and mark above.
+class UnicodeEncoding : public TextEncoding {
+ public:
+  char32_t Fold(char32_t code) const override { return SimpleFold(code); }
+  bool InWord(char32_t code) const override {
+    return code < 0x80 ? PcWordByte(code) : IsLetterOrMark(code);
+  }
+};
+
+class Utf8Encoding : public UnicodeEncoding {
+ public:
+  EncodingKind Kind() const override { return EncodingKind::kUtf8; }
+  Decoded Next(const char* bytes, size_t size) const override { return DecodeUtf8(bytes, size); }
+  std::optional<std::string> Encode(char32_t code) const override {
+    if (code >= kBadByte) return std::nullopt;
+    std::string bytes;
+    AppendUtf8(bytes, code);
+    return bytes;
+  }
+};
+
+class Latin1Encoding : public UnicodeEncoding {
+ public:
+  EncodingKind Kind() const override { return EncodingKind::kLatin1; }
+  Decoded Next(const char* bytes, size_t) const override {
+    return {static_cast<uint8_t>(bytes[0]), 1};
+  }
+  std::optional<std::string> Encode(char32_t code) const override {
+    if (code > 0xFF) return std::nullopt;
+    return std::string(1, static_cast<char>(code));
+  }
+};
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+}
+
+}  // namespace
+
+std::optional<EncodingChoice> ParseEncodingChoice(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+  if (lower == "auto") return EncodingChoice::kAuto;
+  if (lower == "cp437") return EncodingChoice::kCp437;
+  if (lower == "utf-8" || lower == "utf8") return EncodingChoice::kUtf8;
+  if (lower == "latin1" || lower == "latin-1" || lower == "iso-8859-1") {
+    return EncodingChoice::kLatin1;
+  }
+  return std::nullopt;
+}
+
+std::string_view EncodingName(EncodingKind kind) {
+  switch (kind) {
+    case EncodingKind::kUtf8:
+      return "utf-8";
+    case EncodingKind::kLatin1:
+      return "latin1";
+    default:
+      return "cp437";
+  }
+}
+
+bool StartsWithByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF");
+}
+
+EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd) {
+  if (StartsWithByteOrderMark(sample)) return EncodingKind::kUtf8;
+  const bool anyHigh = std::any_of(sample.begin(), sample.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  if (!anyHigh) return EncodingKind::kCp437;
+  const size_t valid = ValidUtf8Prefix(sample.data(), sample.size());
+  if (valid == sample.size()) return EncodingKind::kUtf8;
+  // The sample may end in the middle of a sequence that the text goes on
+  // with: what is left must be the start of one, three bytes at most.
+  if (!cutAtEnd || sample.size() - valid > 3) return EncodingKind::kCp437;
+  const std::string_view rest = sample.substr(valid);
+  const uint8_t lead = static_cast<uint8_t>(rest[0]);
+  const size_t wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (wanted <= rest.size()) return EncodingKind::kCp437;
+  // Completed with the smallest continuation bytes, it must decode.
+  std::string completed(rest);
+  while (completed.size() < wanted) completed.push_back('\x80');
+  const bool decodes = wanted > 0 && DecodeUtf8(completed.data(), completed.size()).code != kBadByte;
+  // Some leads allow only part of the continuation range after them
+  // (E0, ED, F0, F4); try the largest ones too.
+  std::string high(rest);
+  while (high.size() < wanted) high.push_back('\xBF');
+  const bool decodesHigh = wanted > 0 && DecodeUtf8(high.data(), high.size()).code != kBadByte;
+  return decodes || decodesHigh ? EncodingKind::kUtf8 : EncodingKind::kCp437;
+}
+
+EncodingKind ResolveEncoding(EncodingChoice choice, std::string_view sample, bool cutAtEnd) {
+  switch (choice) {
+    case EncodingChoice::kCp437:
+      return EncodingKind::kCp437;
+    case EncodingChoice::kUtf8:
+      return EncodingKind::kUtf8;
+    case EncodingChoice::kLatin1:
+      return EncodingKind::kLatin1;
+    default:
+      return DetectEncoding(sample, cutAtEnd);
+  }
+}
+
+const TextEncoding& EncodingFor(EncodingKind kind) {
+  static const Cp437Encoding cp437;
+  static const Utf8Encoding utf8;
+  static const Latin1Encoding latin1;
+  switch (kind) {
+    case EncodingKind::kUtf8:
+      return utf8;
+    case EncodingKind::kLatin1:
+      return latin1;
+    default:
+      return cp437;
+  }
+}
+
+std::optional<uint8_t> Cp437ByteFor(char32_t code) {
+  // The blank is byte 32; byte 0 shows as a blank too but is not typed.
+  if (code == U' ') return uint8_t{32};
+  for (int byte = 1; byte < 256; ++byte) {
+    if (GlyphOf(static_cast<uint8_t>(byte)) == code) return static_cast<uint8_t>(byte);
+  }
+  return std::nullopt;
+}
+
+size_t CountCharacters(const TextEncoding& encoding, std::string_view text) {
+  size_t count = 0;
+  ForEachCharacter(encoding, text, [&](char32_t, size_t, size_t) { ++count; });
+  return count;
+}

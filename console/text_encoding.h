@@ -1,0 +1,78 @@
+#pragma once
+// How the bytes of a text make characters. CP437 is the PC's own: every
+// byte is a character and a glyph, only a to z fold, and the codes 64 to
+// 127 make words. UTF-8 and Latin-1 texts are read as Unicode characters:
+// their widths on screen, their simple case folding and their categories
+// decide how they show, compare and make words.
+//
+// Line ends are bytes in every encoding, so lines, pages and blocks (and
+// the index files that hold them) are the same whatever the encoding.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/unicode.h"
+
+enum class EncodingKind : uint8_t { kCp437, kUtf8, kLatin1 };
+// What the command line asks for: one of the encodings, or the one that
+// the text itself shows (auto).
+enum class EncodingChoice : uint8_t { kAuto, kCp437, kUtf8, kLatin1 };
+
+// "auto", "cp437", "utf-8" (or "utf8") and "latin1" (or "latin-1",
+// "iso-8859-1"), in any case.
+std::optional<EncodingChoice> ParseEncodingChoice(std::string_view name);
+// "cp437", "utf-8", "latin1".
+std::string_view EncodingName(EncodingKind kind);
+
+// How many bytes of the text's start the choice of auto looks at.
+constexpr size_t kEncodingSampleBytes = size_t{1} << 20;
+// UTF-8 when the text starts with a byte-order mark, or when the sample is
+// valid UTF-8 and holds a byte of 128 or more; a sequence cut short by the
+// end of the sample is fine when the text goes on past it (cutAtEnd). Else
+// CP437: a text of plain ASCII is read exactly as the PC reads it.
+EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd);
+EncodingKind ResolveEncoding(EncodingChoice choice, std::string_view sample, bool cutAtEnd);
+// The text starts with the UTF-8 byte-order mark.
+bool StartsWithByteOrderMark(std::string_view text);
+constexpr size_t kByteOrderMarkLength = 3;
+
+class TextEncoding {
+ public:
+  virtual ~TextEncoding() = default;
+  virtual EncodingKind Kind() const = 0;
+  // The character that starts at bytes[0] (size >= 1). In CP437 its code
+  // is the byte itself.
+  virtual Decoded Next(const char* bytes, size_t size) const = 0;
+  // The bytes of a typed character (a Unicode code) in this encoding, or
+  // nothing when the encoding has no such character.
+  virtual std::optional<std::string> Encode(char32_t code) const = 0;
+  // The folded form that comparisons without regard to case use.
+  virtual char32_t Fold(char32_t code) const = 0;
+  // Whether the character belongs to a word, for the whole-word test.
+  virtual bool InWord(char32_t code) const = 0;
+  // The characters are Unicode (UTF-8, Latin-1), not PC glyph bytes.
+  bool IsUnicode() const { return Kind() != EncodingKind::kCp437; }
+};
+
+const TextEncoding& EncodingFor(EncodingKind kind);
+
+// The code page 437 byte whose glyph is the character, or nothing. The
+// blank, the ASCII characters and the PC's pictures all have one.
+std::optional<uint8_t> Cp437ByteFor(char32_t code);
+
+// The characters of a text, decoded in the encoding, one after another.
+template <typename Visit>
+void ForEachCharacter(const TextEncoding& encoding, std::string_view text, Visit&& visit) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const Decoded character = encoding.Next(text.data() + pos, text.size() - pos);
+    visit(character.code, pos, static_cast<size_t>(character.length));
+    pos += character.length;
+  }
+}
+
+// How many characters the text holds.
+size_t CountCharacters(const TextEncoding& encoding, std::string_view text);

@@ -1,0 +1,153 @@
+// The one file that knows utf8proc.
+
+#include "console/unicode.h"
+
+#include <utf8proc.h>
+
+#include <array>
+
+namespace {
+
+const utf8proc_uint8_t* Bytes(const char* text) {
+  return reinterpret_cast<const utf8proc_uint8_t*>(text);
+}
+
+// The full case folding of code, as utf8proc gives it; returns how many
+// characters it has (up to the room in out).
+int FullFold(char32_t code, std::array<utf8proc_int32_t, 8>& out) {
+  int boundary = 0;
+  utf8proc_ssize_t n =
+      utf8proc_decompose_char(static_cast<utf8proc_int32_t>(code), out.data(),
+                              static_cast<utf8proc_ssize_t>(out.size()), UTF8PROC_CASEFOLD, &boundary);
+  return n < 0 ? 0 : static_cast<int>(n);
+}
+
+char32_t ComputeSimpleFold(char32_t code) {
+  std::array<utf8proc_int32_t, 8> folded{};
+  const int n = FullFold(code, folded);
+  if (n == 1) return static_cast<char32_t>(folded[0]);
+  if (n == 0) return code;
+  // A character whose full folding is longer than one character (the
+  // German sharp s, Greek letters with a subscript iota, the dotted
+  // capital I) folds simply to its lower case only where that lower case
+  // folds in full the same way; otherwise it stays itself, as the dotted
+  // capital I does.
+  const char32_t lower = static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(code)));
+  if (lower == code) return code;
+  std::array<utf8proc_int32_t, 8> lowerFolded{};
+  const int m = FullFold(lower, lowerFolded);
+  return m == n && lowerFolded == folded ? lower : code;
+}
+
+}  // namespace
+
+Decoded DecodeUtf8(const char* bytes, size_t size) {
+  const uint8_t first = static_cast<uint8_t>(bytes[0]);
+  if (first < 0x80) return {first, 1};
+  utf8proc_int32_t code = -1;
+  const utf8proc_ssize_t length =
+      utf8proc_iterate(Bytes(bytes), static_cast<utf8proc_ssize_t>(size < 4 ? size : 4), &code);
+  if (length <= 0 || code < 0) return {kBadByte, 1};
+  return {static_cast<char32_t>(code), static_cast<uint8_t>(length)};
+}
+
+size_t EncodeUtf8(char32_t code, char* out) {
+  return static_cast<size_t>(
+      utf8proc_encode_char(static_cast<utf8proc_int32_t>(code), reinterpret_cast<utf8proc_uint8_t*>(out)));
+}
+
+void AppendUtf8(std::string& text, char32_t code) {
+  char bytes[4];
+  text.append(bytes, EncodeUtf8(code, bytes));
+}
+
+int CharacterWidth(char32_t code) {
+  if (code < 0x80) return code >= 0x20 && code < 0x7F ? 1 : 0;
+  if (code >= kBadByte) return 1;
+  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(code));
+}
+
+bool IsCombiningMark(char32_t code) {
+  if (code < 0x300 || code >= kBadByte) return false;
+  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(code));
+  return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC ||
+         category == UTF8PROC_CATEGORY_ME;
+}
+
+bool IsLetterOrMark(char32_t code) {
+  if (code >= kBadByte) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ShowsAsReplacement(char32_t code) {
+  if (code >= 0x80 && code <= 0x9F) return true;
+  if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return true;
+  if (code < 0x2028 || code >= kBadByte) return false;
+  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(code));
+  return category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP;
+}
+
+char32_t SimpleFold(char32_t code) {
+  if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + 0x20 : code;
+  if (code >= kBadByte) return code;
+  // The texts fold the same few hundred characters over and over: the
+  // first plane is kept as it is worked out.
+  static std::array<char32_t, 0x10000> known{};
+  if (code < known.size()) {
+    char32_t& entry = known[code];
+    if (entry == 0) entry = ComputeSimpleFold(code);
+    return entry;
+  }
+  return ComputeSimpleFold(code);
+}
+
+char AsciiStandInFor(char32_t code) {
+  if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+  if (code >= kBadByte) return '?';
+  std::array<utf8proc_int32_t, 8> parts{};
+  int boundary = 0;
+  const utf8proc_ssize_t n = utf8proc_decompose_char(
+      static_cast<utf8proc_int32_t>(code), parts.data(), static_cast<utf8proc_ssize_t>(parts.size()),
+      static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT), &boundary);
+  if (n >= 1 && n <= static_cast<utf8proc_ssize_t>(parts.size()) && parts[0] >= 0x20 &&
+      parts[0] < 0x7F) {
+    return static_cast<char>(parts[0]);
+  }
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
+    case UTF8PROC_CATEGORY_ZS:
+      return ' ';
+    case UTF8PROC_CATEGORY_PD:
+      return '-';
+    case UTF8PROC_CATEGORY_PI:
+    case UTF8PROC_CATEGORY_PF:
+      return '"';
+    default:
+      return '?';
+  }
+}
+
+size_t ValidUtf8Prefix(const char* text, size_t size) {
+  size_t pos = 0;
+  while (pos < size) {
+    if (static_cast<uint8_t>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const Decoded next = DecodeUtf8(text + pos, size - pos);
+    if (next.code == kBadByte) break;
+    pos += next.length;
+  }
+  return pos;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What the programs need to know of Unicode characters: how UTF-8 decodes,
+// how wide a character is on screen, its simple case folding, whether it
+// belongs to a word, and a plain ASCII stand-in. The Unicode data come from
+// utf8proc, which only unicode.cpp includes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A byte that starts no valid UTF-8 sequence is a character of its own,
+// shown as U+FFFD and matched only by "?"; its code lies outside Unicode so
+// that it never equals a typed character, not even U+FFFD.
+constexpr char32_t kBadByte = 0x110000;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr char32_t kByteOrderMark = 0xFEFF;
+
+struct Decoded {
+  char32_t code;
+  uint8_t length;  // 1 to 4 bytes
+};
+
+// The character that starts at bytes[0] (size >= 1): a valid sequence, or
+// kBadByte for the one byte that starts none.
+Decoded DecodeUtf8(const char* bytes, size_t size);
+// The UTF-8 bytes of code (which must be a Unicode scalar value) at out,
+// which has room for four; returns how many.
+size_t EncodeUtf8(char32_t code, char* out);
+void AppendUtf8(std::string& text, char32_t code);
+
+// Cells on screen: 2 for wide (East Asian) characters, 0 for combining
+// marks and other characters that take no room, 1 for the rest.
+int CharacterWidth(char32_t code);
+// A combining mark (categories Mn, Mc, Me) joins the character before it.
+bool IsCombiningMark(char32_t code);
+// A letter or a mark (categories L and M).
+bool IsLetterOrMark(char32_t code);
+// A character that must not reach a terminal as it is, since it is a
+// control or could make a line read other than it is: the C1 controls,
+// the direction overrides and isolates, the line and paragraph separators.
+// It shows as U+FFFD.
+bool ShowsAsReplacement(char32_t code);
+// Simple case folding: one character to one character, so "É" and "é"
+// compare equal and the dotless "ı" stays itself.
+char32_t SimpleFold(char32_t code);
+// The printable ASCII character (32 to 126) that stands in for the
+// character where the terminal cannot show it: the base letter of an
+// accented one, else "?".
+char AsciiStandInFor(char32_t code);
+
+// The number of bytes from the start of text that are valid UTF-8, up to
+// the first byte that starts no valid sequence (the whole text when it is
+// valid). A sequence cut short by the end of text counts as invalid.
+size_t ValidUtf8Prefix(const char* text, size_t size);

@@ -1,0 +1,114 @@
+// The encodings: their names, the choice that auto makes from a text's
+// first megabyte, what a typed character becomes in each, and the word
+// characters and folding each one uses.
+
+#include "console/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(TextEncoding, NamesOnTheCommandLine) {
+  const struct {
+    const char* name;
+    std::optional<EncodingChoice> choice;
+  } cases[] = {
+      {"auto", EncodingChoice::kAuto},       {"cp437", EncodingChoice::kCp437},
+      {"CP437", EncodingChoice::kCp437},     {"utf-8", EncodingChoice::kUtf8},
+      {"UTF8", EncodingChoice::kUtf8},       {"latin1", EncodingChoice::kLatin1},
+      {"ISO-8859-1", EncodingChoice::kLatin1}, {"ascii", std::nullopt},
+      {"", std::nullopt},                    {"utf-16", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseEncodingChoice(c.name), c.choice) << c.name;
+  EXPECT_EQ(EncodingName(EncodingKind::kUtf8), "utf-8");
+  EXPECT_EQ(EncodingName(EncodingKind::kCp437), "cp437");
+  EXPECT_EQ(EncodingName(EncodingKind::kLatin1), "latin1");
+}
+
+TEST(TextEncoding, AutoDecidesFromTheTextItself) {
+  const std::string megabyteOfAscii(kEncodingSampleBytes, 'a');
+  const struct {
+    const char* name;
+    std::string sample;
+    bool cutAtEnd;
+    EncodingKind kind;
+  } cases[] = {
+      {"plain ascii", "The cat sat.\r\n", false, EncodingKind::kCp437},
+      {"empty", "", false, EncodingKind::kCp437},
+      {"cp437 box drawing", "\xC9\xCD\xCD\xBB\r\n\xBA hi \xBA\r\n", false, EncodingKind::kCp437},
+      {"cp437 accents", "caf\x82 na\x8Bve\r\n", false, EncodingKind::kCp437},
+      {"utf-8", "caf\xC3\xA9 \xE6\xBC\xA2\n", false, EncodingKind::kUtf8},
+      {"utf-8 with a byte-order mark", "\xEF\xBB\xBF" "plain\n", false, EncodingKind::kUtf8},
+      {"byte-order mark before bad bytes", "\xEF\xBB\xBF\xFF\xFE", false, EncodingKind::kUtf8},
+      {"one bad byte among utf-8", "caf\xC3\xA9 \xFF\n", false, EncodingKind::kCp437},
+      {"sequence cut by the end of the sample", "caf\xC3\xA9 \xE6\xBC", true, EncodingKind::kUtf8},
+      {"the same at the end of the text", "caf\xC3\xA9 \xE6\xBC", false, EncodingKind::kCp437},
+      {"cut lead that can start nothing", "caf\xC3\xA9 \xF8", true, EncodingKind::kCp437},
+      {"cut surrogate", "caf\xC3\xA9 \xED\xA0", true, EncodingKind::kCp437},
+      {"ascii megabyte, utf-8 after it", megabyteOfAscii, true, EncodingKind::kCp437},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectEncoding(c.sample, c.cutAtEnd), c.kind) << c.name;
+  }
+  EXPECT_EQ(ResolveEncoding(EncodingChoice::kLatin1, "caf\xC3\xA9", false), EncodingKind::kLatin1);
+  EXPECT_EQ(ResolveEncoding(EncodingChoice::kUtf8, "caf\x82", false), EncodingKind::kUtf8);
+  EXPECT_EQ(ResolveEncoding(EncodingChoice::kCp437, "caf\xC3\xA9", false), EncodingKind::kCp437);
+}
+
+TEST(TextEncoding, TypedCharactersInEachEncoding) {
+  const struct {
+    EncodingKind kind;
+    char32_t code;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      {EncodingKind::kCp437, U'a', "a"},
+      {EncodingKind::kCp437, U'é', "\x82"},
+      {EncodingKind::kCp437, U'░', "\xB0"},
+      {EncodingKind::kCp437, U'α', "\xE0"},
+      {EncodingKind::kCp437, U' ', " "},
+      {EncodingKind::kCp437, U'Ω', "\xEA"},
+      {EncodingKind::kCp437, U'ж', std::nullopt},
+      {EncodingKind::kCp437, U'漢', std::nullopt},
+      {EncodingKind::kLatin1, U'é', "\xE9"},
+      {EncodingKind::kLatin1, U'ÿ', "\xFF"},
+      {EncodingKind::kLatin1, U'Ω', std::nullopt},
+      {EncodingKind::kUtf8, U'é', "\xC3\xA9"},
+      {EncodingKind::kUtf8, U'🙂', "\xF0\x9F\x99\x82"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodingFor(c.kind).Encode(c.code), c.bytes)
+        << EncodingName(c.kind) << " " << std::hex << static_cast<uint32_t>(c.code);
+  }
+}
+
+TEST(TextEncoding, WordCharactersAndFolding) {
+  const TextEncoding& cp437 = EncodingFor(EncodingKind::kCp437);
+  const TextEncoding& utf8 = EncodingFor(EncodingKind::kUtf8);
+  const TextEncoding& latin1 = EncodingFor(EncodingKind::kLatin1);
+  // Below 128 all three agree with the PC: codes 64 to 127 make words.
+  for (char32_t code = 0; code < 128; ++code) {
+    const bool pc = code >= 64 && code <= 127;
+    EXPECT_EQ(cp437.InWord(code), pc);
+    EXPECT_EQ(utf8.InWord(code), pc);
+    EXPECT_EQ(latin1.InWord(code), pc);
+  }
+  // Above it CP437 has no word bytes; the others take letters and marks.
+  EXPECT_FALSE(cp437.InWord(0x82));
+  EXPECT_TRUE(utf8.InWord(U'é'));
+  EXPECT_TRUE(latin1.InWord(U'é'));
+  EXPECT_FALSE(utf8.InWord(U'«'));
+  EXPECT_FALSE(latin1.InWord(0xD7));  // the multiplication sign
+  EXPECT_FALSE(utf8.InWord(kBadByte));
+  EXPECT_EQ(cp437.Fold(U'a'), U'A');
+  EXPECT_EQ(cp437.Fold(0x82), 0x82u);
+  EXPECT_EQ(utf8.Fold(U'É'), U'é');
+  EXPECT_EQ(latin1.Fold(0xC9), 0xE9u);
+  // Latin-1 reads every byte as the character of that code.
+  EXPECT_EQ(latin1.Next("\xE9", 1).code, U'é');
+  EXPECT_EQ(CountCharacters(utf8, "a\xC3\xA9\xFF"), 3u);
+  EXPECT_EQ(CountCharacters(cp437, "a\xC3\xA9\xFF"), 4u);
+}
+
+}  // namespace

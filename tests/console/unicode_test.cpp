@@ -1,0 +1,116 @@
+// The Unicode facts the programs rely on: decoding UTF-8 (valid, invalid
+// and cut short), widths on screen, simple case folding, the word
+// characters and what must never reach a terminal.
+
+#include "console/unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Unicode, DecodesUtf8AndTakesOneByteForAnythingInvalid) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    char32_t code;
+    int length;
+  } cases[] = {
+      {"ascii", "A", U'A', 1},
+      {"two bytes", "\xC3\xA9", U'é', 2},
+      {"three bytes", "\xE6\xBC\xA2", U'漢', 3},
+      {"four bytes", "\xF0\x9F\x99\x82", U'🙂', 4},
+      {"largest", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"lone continuation", "\x80", kBadByte, 1},
+      {"overlong slash", "\xC0\xAF", kBadByte, 1},
+      {"overlong three", "\xE0\x80\xAF", kBadByte, 1},
+      {"surrogate", "\xED\xA0\x80", kBadByte, 1},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", kBadByte, 1},
+      {"FF", "\xFF", kBadByte, 1},
+      {"cut after the lead", "\xE6", kBadByte, 1},
+      {"cut after two of three", "\xE6\xBC", kBadByte, 1},
+      {"lead and then ascii", "\xC3" "A", kBadByte, 1},
+  };
+  for (const auto& c : cases) {
+    const Decoded decoded = DecodeUtf8(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(decoded.code, c.code) << c.name;
+    EXPECT_EQ(decoded.length, c.length) << c.name;
+  }
+  // Only the size given is looked at: a sequence that goes on past it is
+  // cut there.
+  EXPECT_EQ(DecodeUtf8("\xE6\xBC\xA2", 2).code, kBadByte);
+}
+
+TEST(Unicode, EncodesWhatItDecodes) {
+  for (char32_t code : {U'A', U'é', U'Ω', U'漢', U'🙂', char32_t{0x10FFFF}}) {
+    char bytes[4];
+    const size_t length = EncodeUtf8(code, bytes);
+    const Decoded back = DecodeUtf8(bytes, length);
+    EXPECT_EQ(back.code, code);
+    EXPECT_EQ(back.length, length);
+  }
+}
+
+TEST(Unicode, WidthsOnScreen) {
+  const struct {
+    char32_t code;
+    int width;
+  } cases[] = {
+      {U'a', 1},     {U'é', 1},      {U'Ж', 1},          {U'漢', 2}, {U'ア', 2},
+      {U'한', 2},    {U'Ａ', 2},     {U'🙂', 2},         {0x0301, 0}, {0x0308, 0},
+      {0x200D, 0},   {0xFEFF, 0},    {kBadByte, 1},      {0xFFFD, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharacterWidth(c.code), c.width) << std::hex << static_cast<uint32_t>(c.code);
+}
+
+TEST(Unicode, SimpleCaseFoldingIsOneCharacterToOne) {
+  const struct {
+    char32_t code;
+    char32_t folded;
+  } cases[] = {
+      {U'A', U'a'},       {U'a', U'a'},       {U'É', U'é'},      {U'Ä', U'ä'},
+      {U'Σ', U'σ'},       {U'ς', U'σ'},       {U'Ж', U'ж'},      {0x212A, U'k'},  // Kelvin sign
+      {U'ſ', U's'},       {U'µ', U'μ'},       {U'ẞ', U'ß'},      {U'ß', U'ß'},
+      // The dotless i stays itself, and so does the dotted capital I:
+      // neither has a one-to-one folding of its own.
+      {U'ı', U'ı'},       {U'İ', U'İ'},       {U'I', U'i'},      {U'漢', U'漢'},
+      {U'1', U'1'},       {kBadByte, kBadByte},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SimpleFold(c.code), c.folded) << std::hex << static_cast<uint32_t>(c.code);
+}
+
+TEST(Unicode, LettersMarksAndWhatShowsAsReplacement) {
+  for (char32_t code : {U'é', U'ß', U'Ω', U'Ж', U'漢', U'ア', char32_t{0x0301}}) {
+    EXPECT_TRUE(IsLetterOrMark(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+  for (char32_t code : {U'—', U'“', U'€', U'1', U'٣', U' ', U'🙂', kBadByte}) {
+    EXPECT_FALSE(IsLetterOrMark(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+  EXPECT_TRUE(IsCombiningMark(0x0301));
+  EXPECT_FALSE(IsCombiningMark(0x200D));
+  for (char32_t code : {0x80u, 0x85u, 0x9Fu, 0x202Au, 0x202Eu, 0x2066u, 0x2069u, 0x2028u, 0x2029u}) {
+    EXPECT_TRUE(ShowsAsReplacement(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+  for (char32_t code : {0x7Eu, 0xA0u, 0x2027u, 0x202Fu, 0x2065u, 0x206Au, 0xFFFDu}) {
+    EXPECT_FALSE(ShowsAsReplacement(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+}
+
+TEST(Unicode, AsciiStandIns) {
+  const struct {
+    char32_t code;
+    char standIn;
+  } cases[] = {{U'é', 'e'}, {U'Ä', 'A'}, {U'ﬁ', 'f'}, {U'Ａ', 'A'}, {U'—', '-'},
+               {U'“', '"'}, {0x00A0, ' '}, {U'漢', '?'}, {U'Ω', '?'}, {kBadByte, '?'}};
+  for (const auto& c : cases) EXPECT_EQ(AsciiStandInFor(c.code), c.standIn) << std::hex << static_cast<uint32_t>(c.code);
+}
+
+TEST(Unicode, ValidPrefix) {
+  EXPECT_EQ(ValidUtf8Prefix("abc", 3), 3u);
+  EXPECT_EQ(ValidUtf8Prefix("a\xC3\xA9z", 4), 4u);
+  EXPECT_EQ(ValidUtf8Prefix("a\xC3\xA9\xFFz", 5), 3u);
+  EXPECT_EQ(ValidUtf8Prefix("ab\xE6\xBC", 4), 2u);  // cut short at the end
+}
+
+}  // namespace
