@@ -74,4 +74,19 @@ struct WordListOptions {
 // never END, which would end the run.
 std::string MakeWordList(std::string_view bookText, const WordListOptions& options);
 
+// A book or a word list in UTF-8: every word of letters a to z is written
+// with other letters, the same way wherever it stands and whatever its case
+// (each letter keeps its case): some with accents (apple as äpplé), some in
+// Greek or Cyrillic letters, a few in Chinese characters (which have no
+// case), the rest as they are. With oddities (for a book, not a word
+// list), the text also gets what a real UTF-8 text may hold between its
+// words and inside them: a Kelvin sign for a k and a long s for an s (which
+// fold to k and s), the Greek final sigma, combining accents, emoji, wide
+// punctuation and bytes that are not UTF-8.
+struct Utf8Options {
+  uint64_t seed = 1;
+  bool oddities = false;
+};
+std::string ToUtf8(std::string_view text, const Utf8Options& options);
+
 }  // namespace book

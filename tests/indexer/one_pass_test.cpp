@@ -19,6 +19,8 @@
 #include <string>
 
 #include "bench/book_generator.h"
+#include "console/character_search.h"
+#include "console/unicode.h"
 #include "indexer/indexer.h"
 #include "tests/indexer/concord_book.h"
 #include "tests/support/scripted_terminal.h"
@@ -61,8 +63,9 @@ class OnePassTest : public ::testing::Test {
     Watchdog watchdog;
     try {
       if (loop == Loop::kProgram) {
-        RunConcord(*indexer, console, ConcordSettings{bookPath_});
+        RunConcord(*indexer, console, ConcordSettings{bookPath_, encoding_});
       } else {
+        indexer->text.encodingChoice = encoding_;
         StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
         ClearScreen(console.screen);
         MoveCursor(console.screen, 1, 1);
@@ -97,6 +100,7 @@ class OnePassTest : public ::testing::Test {
     EXPECT_TRUE(batch.output == byWord.output) << FirstDifference(batch.output, byWord.output);
     for (int row = 1; row <= kScreenRows; ++row) {
       EXPECT_EQ(batch.screen.RowText(row), byWord.screen.RowText(row)) << "row " << row;
+      EXPECT_EQ(batch.screen.RowGlyphs(row), byWord.screen.RowGlyphs(row)) << "row " << row;
       EXPECT_EQ(batch.screen.RowAttributes(row), byWord.screen.RowAttributes(row)) << "row " << row;
     }
     EXPECT_EQ(batch.screen.cursorRow, byWord.screen.cursorRow);
@@ -116,19 +120,28 @@ class OnePassTest : public ::testing::Test {
   bool OnePassApplies(const std::string& words) {
     Console console;
     auto indexer = std::make_unique<Indexer>();
+    indexer->text.encodingChoice = encoding_;
     StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
+    const TextEncoding& encoding = indexer->text.Encoding();
     std::vector<std::string> passWords;
     std::vector<int> lengths;
     size_t from = 0;
     for (size_t end; (end = words.find("\r\n", from)) != std::string::npos; from = end + 2) {
-      std::string word = NormaliseWord(words.substr(from, end - from));
-      if (word.empty() || IsEndWord(word) || word.size() > static_cast<size_t>(kRowLength) ||
+      std::string word = NormaliseWord(words.substr(from, end - from), encoding);
+      const size_t length = CountCharacters(encoding, word);
+      if (encoding.IsUnicode()) {
+        std::string folded;
+        FoldToUtf8(word, encoding, folded);
+        if (folded.find('\xFF') != std::string::npos) continue;
+        word = folded;
+      }
+      if (word.empty() || IsEndWord(word) || length > static_cast<size_t>(kRowLength) ||
           word.find('?') != std::string::npos ||
           std::find(passWords.begin(), passWords.end(), word) != passWords.end()) {
         continue;
       }
       passWords.push_back(word);
-      lengths.push_back(static_cast<int>(word.size()));
+      lengths.push_back(static_cast<int>(length));
     }
     WordAutomaton automaton(passWords);
     PageBits pages(passWords.size(), indexer->text.lastBlock);
@@ -146,6 +159,7 @@ class OnePassTest : public ::testing::Test {
   TempDir dir_;
   std::string bookText_;
   std::string bookPath_;
+  EncodingChoice encoding_ = EncodingChoice::kAuto;
 };
 
 // Words that every list gets besides those drawn from the book: empty and
@@ -195,6 +209,70 @@ INSTANTIATE_TEST_SUITE_P(
                       // The line count a multiple of 240: the last block is empty.
                       BookCase{"EmptyLastBlock", 2400, true, 3},
                       BookCase{"OneBlock", 200, true, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Unicode books
+
+// The book and its words in UTF-8 (or, with latin1, the same with every
+// character that Latin-1 lacks written as "?").
+std::string Latin1Of(const std::string& utf8) {
+  std::string out;
+  for (size_t pos = 0; pos < utf8.size();) {
+    const Decoded character = DecodeUtf8(utf8.data() + pos, utf8.size() - pos);
+    pos += character.length;
+    out.push_back(character.code <= 0xFF ? static_cast<char>(character.code) : '?');
+  }
+  return out;
+}
+
+// The page of the line that holds the first occurrence of the bytes.
+int PageOf(const std::string& text, const std::string& bytes) {
+  const size_t at = text.find(bytes);
+  const auto lines = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+  return static_cast<int>(lines / kLinesPerPage) + 1;
+}
+
+struct UnicodeBookCase {
+  const char* name;
+  int64_t lines;
+  bool crlf;
+  uint64_t seed;
+  EncodingChoice encoding;
+  bool byteOrderMark;
+};
+
+class UnicodeBooks : public OnePassTest, public ::testing::WithParamInterface<UnicodeBookCase> {};
+
+TEST_P(UnicodeBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
+  const UnicodeBookCase& c = GetParam();
+  const std::string ascii = book::MakeBook({.lines = c.lines, .seed = c.seed, .crlf = c.crlf});
+  const bool latin1 = c.encoding == EncodingChoice::kLatin1;
+  std::string text = book::ToUtf8(ascii, {.seed = c.seed, .oddities = !latin1});
+  if (c.byteOrderMark) text = "\xEF\xBB\xBF" + DrawnWords(ascii, 1, 99).substr(0, 3) + text;
+  const std::string list = DrawnWords(ascii, 150, c.seed + 1);
+  // END stays END; the words before it are written as the book writes them,
+  // and some more are typed in other cases and with odd characters.
+  std::string words = book::ToUtf8(list.substr(0, list.size() - 5), {.seed = c.seed});
+  words +=
+      "\xC3\x84RGER\r\n\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\r\nbad\xFF\r\n"
+      "\xE6\xBC?\r\n" +
+      std::string(129, 'x') + "\r\n" + "\xC3\xA9" + std::string(127, 'y') + "\r\nEND\r\n";
+  if (latin1) {
+    text = Latin1Of(text);
+    words = Latin1Of(words);
+  }
+  UseBook(text);
+  encoding_ = c.encoding;
+  EXPECT_TRUE(OnePassApplies(words));
+  const std::string output = ExpectSameRuns(words);
+  EXPECT_GT(std::count(output.begin(), output.end(), ','), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, UnicodeBooks,
+    ::testing::Values(UnicodeBookCase{"Utf8Lf", 3000, false, 21, EncodingChoice::kUtf8, false},
+                      UnicodeBookCase{"Utf8CrLfAuto", 2400, true, 22, EncodingChoice::kAuto, true},
+                      UnicodeBookCase{"Latin1", 2000, true, 23, EncodingChoice::kLatin1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OnePassTest, OutputOnTheConsoleScrollsTheSame) {
@@ -395,6 +473,51 @@ TEST_F(OnePassTest, LinesAcrossThePiecesOfThePass) {
   const std::string output = ExpectSameRuns(words + "END\r\n");
   // Every word is found: none fell out of its row.
   EXPECT_EQ(std::count(output.begin(), output.end(), ','), 12);
+}
+
+// A UTF-8 character across the edge of two pieces of the pass, at the end
+// of a word, inside it and at its start; a Kelvin sign that folds to k where
+// a one-word list skips to the bytes that start it; and a row of 128
+// characters whose bytes pass 128.
+TEST_F(OnePassTest, CharactersAcrossThePiecesOfThePass) {
+  const std::string han = "\xE6\xBC\xA2";
+  const std::string smile = "\xF0\x9F\x99\x82";
+  const struct {
+    std::string before;  // the bytes up to the edge, then
+    std::string after;   // those from it
+    std::string word;
+  } edges[] = {
+      {"caf\xC3", "\xA9 one", "CAF\xC3\x89"},
+      {"x\xE6", "\xBC\xA2 two", "x" + han},
+      {"y\xE6\xBC", "\xA2 three", "y" + han},
+      {"z\xF0\x9F\x99", "\x82 four", "z" + smile},
+      {"\xC3", "\xA9t\xC3\xA9 five", "\xC3\xA9t\xC3\xA9"},
+      {"\xE6\xBC", "\xA2mid\xE6\xBC\xA2 six", han + "mid" + han},
+  };
+  std::string text;
+  std::string words;
+  size_t piece = 1;
+  for (const auto& edge : edges) {
+    const size_t boundary = piece++ * kOnePassReadSize;
+    while (text.size() + 30 < boundary) text += "short line\n";
+    text += std::string(boundary - text.size() - edge.before.size() - 1, 'y') + " ";
+    text += edge.before + edge.after + "\n";
+    words += edge.word + "\r\n";
+  }
+  text += "the \xE2\x84\xAAind one\n";  // Kelvin sign, k, i, n, d
+  text += std::string(127, 'k') + "\xC3\xA9 " + "Qafter\n";
+  for (int line = 0; line < 300; ++line) text += "the end\n";
+  UseBook(text);
+  encoding_ = EncodingChoice::kUtf8;
+  EXPECT_TRUE(OnePassApplies(words));
+  const std::string output = ExpectSameRuns(words + "END\r\n");
+  EXPECT_EQ(std::count(output.begin(), output.end(), ','), 6);
+  // One word alone: the pass skips to the bytes that can start it, and
+  // every byte above ASCII is one of them.
+  EXPECT_EQ(ExpectSameRuns("KIND\r\nEND\r\n"), "\r\nKIND, " + std::to_string(PageOf(text, "the \xE2")) +
+                                                     "\r\nEND");
+  // The 128th character ends past byte 128; Qafter is past the row.
+  EXPECT_EQ(ExpectSameRuns("\xC3\xA9\r\nQafter\r\nEND\r\n"), "\r\n\xC3\xA9\r\nQafter\r\nEND");
 }
 
 // Where the text is not what the table says, the batch searches the words
