@@ -33,4 +33,4 @@ require_packages() {
 }
 
 # What building and testing need.
-FOLIO_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libutf8proc-dev libgtest-dev tmux strace)
+FOLIO_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libutf8proc-dev libgtest-dev tmux strace python3)
