@@ -40,12 +40,17 @@ struct Console {
   EncodingKind textEncoding = EncodingKind::kCp437;
   // When the screen was last pushed out for a progress mark.
   int64_t lastProgressMs = 0;
+  // The program's name as its messages on standard error begin: "folio".
+  std::string command;
 };
 
 // A way out of the program that does not return: it unwinds to main, which
-// restores the terminal and ends with the code.
+// restores the terminal and ends with the code, then writes errorText
+// (whole lines ending in LF, or nothing) to standard error, so that it
+// comes after whatever the terminal is left showing.
 struct ProgramExit {
   int code;
+  std::string errorText = {};
 };
 
 // One clock tick, 1/18.2 s.

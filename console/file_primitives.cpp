@@ -57,7 +57,7 @@ bool FilePrimitives::CheckName(const std::string& name) {
 }
 
 bool FilePrimitives::FileExists(const std::string& name) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (!CheckName(name)) return false;
   struct stat info;
   if (stat(name.c_str(), &info) != 0) {
@@ -69,7 +69,7 @@ bool FilePrimitives::FileExists(const std::string& name) {
 }
 
 int64_t FilePrimitives::FileSize(const std::string& name) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (!CheckName(name)) return -1;
   struct stat info;
   if (stat(name.c_str(), &info) != 0) {
@@ -97,6 +97,7 @@ int OpenWith(FilePrimitives& files, const std::string& name, int flags) {
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
     files.fileStatus = StatusForErrno(errno);
+    files.lastErrno = errno;
     return -1;
   }
   return handle;
@@ -105,19 +106,19 @@ int OpenWith(FilePrimitives& files, const std::string& name, int flags) {
 }  // namespace
 
 int FilePrimitives::OpenFile(const std::string& name) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (!CheckName(name)) return -1;
   return OpenWith(*this, name, O_RDONLY);
 }
 
 int FilePrimitives::OpenFileForUpdate(const std::string& name) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (!CheckName(name)) return -1;
   return OpenWith(*this, name, O_RDWR);
 }
 
 size_t FilePrimitives::ReadBytes(int handle, void* buffer, size_t size) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (size == 0) {
     fileStatus = file_status::kEmptyBuffer;
     return 0;
@@ -139,7 +140,7 @@ size_t FilePrimitives::ReadBytes(int handle, void* buffer, size_t size) {
 }
 
 void FilePrimitives::WriteBytes(int handle, const void* bytes, size_t size) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (size == 0) {
     fileStatus = file_status::kEmptyBuffer;
     return;
@@ -160,7 +161,7 @@ void FilePrimitives::WriteBytes(int handle, const void* bytes, size_t size) {
 }
 
 void FilePrimitives::SeekFile(int handle, int64_t position) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (handle == 0) {
     fileStatus = file_status::kBadHandle;
     return;
@@ -169,7 +170,7 @@ void FilePrimitives::SeekFile(int handle, int64_t position) {
 }
 
 int64_t FilePrimitives::FilePosition(int handle) {
-  fileStatus = file_status::kOk;
+  Clear();
   off_t position = lseek(handle, 0, SEEK_CUR);
   if (position < 0) {
     Fail(errno);
@@ -179,7 +180,7 @@ int64_t FilePrimitives::FilePosition(int handle) {
 }
 
 void FilePrimitives::CloseFile(int handle) {
-  fileStatus = file_status::kOk;
+  Clear();
   // The standard handles are never closed. Unlike DOS, Linux hands out 3
   // and 4 to ordinary files, so only 0 to 2 (and no handle at all) are
   // refused.
@@ -192,13 +193,13 @@ void FilePrimitives::CloseFile(int handle) {
 }
 
 void FilePrimitives::DeleteFile(const std::string& name) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (!CheckName(name)) return;
   if (unlink(name.c_str()) != 0) Fail(errno);
 }
 
 void FilePrimitives::ReplaceFile(const std::string& name, std::string_view content) {
-  fileStatus = file_status::kOk;
+  Clear();
   if (!CheckName(name)) return;
   // The temporary file lies in the same folder, so the rename cannot cross
   // file systems.
@@ -240,6 +241,81 @@ void FilePrimitives::ReplaceFile(const std::string& name, std::string_view conte
   if (status != file_status::kOk) unlink(temporary.c_str());
   pendingTemporarySet = 0;
   fileStatus = status;
+}
+
+std::string FilePrimitives::FailureText() const {
+  if (fileStatus == file_status::kOk) return std::string();
+  if (lastErrno != 0) return std::strerror(lastErrno);
+  if (fileStatus == file_status::kEndOfFile) return "Unexpected end of file";
+  if (fileStatus == file_status::kBadName) return "Invalid file name";
+  return "Unexpected file error";
+}
+
+TextFileCheck CheckTextFile(const std::string& name) {
+  TextFileCheck check;
+  if (name.empty() || name.size() >= PATH_MAX || name.find('\0') != std::string::npos) {
+    check.cause = "Invalid file name";
+    return check;
+  }
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) {
+    const int error = errno;
+    check.cause = std::strerror(error);
+    check.missing = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
+    return check;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    check.cause = std::strerror(EISDIR);
+    check.missing = true;
+    return check;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    check.cause = "Not a regular file";
+    check.missing = true;
+    return check;
+  }
+  int handle;
+  do {
+    handle = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) {
+    check.cause = std::strerror(errno);
+    return check;
+  }
+  close(handle);
+  check.readable = true;
+  return check;
+}
+
+int OpenWordList(const std::string& name, std::string& cause, bool& missing) {
+  missing = false;
+  if (name.empty() || name.size() >= PATH_MAX || name.find('\0') != std::string::npos) {
+    cause = "Invalid file name";
+    missing = true;
+    return -1;
+  }
+  int handle;
+  do {
+    handle = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) {
+    const int error = errno;
+    cause = std::strerror(error);
+    missing = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
+    return -1;
+  }
+  struct stat info;
+  if (fstat(handle, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(handle);
+    cause = std::strerror(EISDIR);
+    missing = true;
+    return -1;
+  }
+  return handle;
+}
+
+void CloseWordList(int handle) {
+  if (handle > 2) close(handle);
 }
 
 void RemovePendingTemporaryFile() {

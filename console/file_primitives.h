@@ -39,12 +39,35 @@ void WriteAll(int fd, const char* bytes, size_t length);
 // cut short by a signal leaves no temporary file behind.
 void RemovePendingTemporaryFile();
 
+// What start-up finds when it looks at the text's name.
+struct TextFileCheck {
+  bool readable = false;  // a regular file that opens for reading
+  // Nothing readable stands at that name: it does not exist, or it is a
+  // folder or another kind of file; a file there that cannot be read (its
+  // permissions) is not missing.
+  bool missing = false;
+  std::string cause;  // why it cannot be read, in words; empty when readable
+};
+TextFileCheck CheckTextFile(const std::string& name);
+
+// Opens a word list for reading: a file, or a pipe such as a process
+// substitution, but not a folder. Returns the handle, or -1 with the cause
+// in words and missing set as for CheckTextFile.
+int OpenWordList(const std::string& name, std::string& cause, bool& missing);
+// Closes a handle that OpenWordList gave; -1 does nothing.
+void CloseWordList(int handle);
+
 class FilePrimitives {
  public:
   int16_t fileStatus = file_status::kOk;
+  // The errno of the last failure, or 0 (a short read or write, a bad name).
+  int lastErrno = 0;
 
   // True when the last primitive failed.
   bool FileError() const { return fileStatus != file_status::kOk; }
+  // The last failure in words ("Permission denied", "Unexpected end of
+  // file"), or empty.
+  std::string FailureText() const;
 
   // True when a regular file (not a directory) of that name exists.
   bool FileExists(const std::string& name);
@@ -72,5 +95,12 @@ class FilePrimitives {
 
  private:
   bool CheckName(const std::string& name);
-  void Fail(int error) { fileStatus = StatusForErrno(error); }
+  void Clear() {
+    fileStatus = file_status::kOk;
+    lastErrno = 0;
+  }
+  void Fail(int error) {
+    fileStatus = StatusForErrno(error);
+    lastErrno = error;
+  }
 };

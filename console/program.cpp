@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/file_primitives.h"
+#include "console/messages.h"
 #include "console/terminal.h"
 
 namespace {
@@ -28,13 +29,30 @@ std::string CommandName(const ProgramInfo& info) {
   return name;
 }
 
+std::string ShortUsage(const ProgramInfo& info) {
+  return "Usage: " + CommandName(info) + " [OPTION]... " + info.synopsis;
+}
+
+namespace {
+
+std::string BadCommandLineText(const ProgramInfo& info, const std::string& message) {
+  const std::string command = CommandName(info);
+  return command + ": " + ShowableName(message) + "\n" + ShortUsage(info) + "\nTry '" + command +
+         " --help' for more information.\n";
+}
+
+}  // namespace
+
+void BadCommandLine(const ProgramInfo& info, const std::string& message) {
+  throw ProgramExit{kExitBadCommandLine, BadCommandLineText(info, message)};
+}
+
 int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info,
                       const std::function<void(Console&, const CommandLine& line)>& body) {
   CommandLine line;
   std::string parseError;
   if (!ParseCommandLine(argc, argv, info.options, line, parseError)) {
-    WriteToHandle(2, CommandName(info) + ": " + parseError + "\n");
-    WriteToHandle(2, "Try '" + CommandName(info) + " --help' for more information.\n");
+    WriteToHandle(2, BadCommandLineText(info, parseError));
     return kExitBadCommandLine;
   }
   if (line.Has("help")) {
@@ -52,23 +70,30 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
 
   // The console is large; it lives on the heap for the whole run.
   auto console = std::make_unique<Console>();
+  console->command = CommandName(info);
   console->io.inIsTerminal = isatty(console->io.inFd) == 1;
   console->io.outIsTerminal = isatty(console->io.outFd) == 1;
 
   std::string error;
-  std::unique_ptr<Terminal> terminal = OpenTerminal(&error);
+  std::unique_ptr<Terminal> terminal;
+  if (!info.usesTerminal ||
+      info.usesTerminal(line, console->io.inIsTerminal, console->io.outIsTerminal)) {
+    terminal = OpenTerminal(&error);
+  }
   if (terminal == nullptr && info.needsTerminal) {
-    WriteToHandle(2, info.name + ": " + error + "\n");
+    WriteToHandle(2, console->command + ": " + error + "\n");
     return 1;
   }
   console->terminal = terminal.get();
 
   int code = 0;
   std::string failure;
+  std::string errorText;
   try {
     body(*console, line);
   } catch (const ProgramExit& exit) {
     code = exit.code;
+    errorText = exit.errorText;
   } catch (const std::exception& exception) {
     failure = exception.what();
     code = 1;
@@ -81,6 +106,7 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   // shown is left when standard output went through it, so that an error
   // text written there reaches the terminal.
   CloseTerminal(terminal.get(), console->screen, console->io.outIsTerminal);
-  if (!failure.empty()) WriteToHandle(2, info.name + ": " + failure + "\n");
+  WriteToHandle(2, errorText);
+  if (!failure.empty()) WriteToHandle(2, console->command + ": " + failure + "\n");
   return code;
 }

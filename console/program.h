@@ -15,19 +15,34 @@ struct ProgramInfo {
   bool needsTerminal = false;           // Folio cannot run without one
   std::string command;                  // "folio", for messages; the name in lower case if empty
   std::vector<OptionSpec> options;      // besides --help and --version
+  // The operands after the options in the short usage: "FILE" gives
+  // "Usage: folio [OPTION]... FILE".
+  std::string synopsis = "FILE";
+  // Whether the run is to open the terminal, from the command line and
+  // whether standard input and output are terminals; null opens it always.
+  // A program that does not open it draws nothing on the terminal.
+  std::function<bool(const CommandLine& line, bool inIsTerminal, bool outIsTerminal)>
+      usesTerminal = nullptr;
 };
 
 // The exit code of a command line that cannot be understood.
 constexpr int kExitBadCommandLine = 2;
 
 // Parses the command line; handles --help and --version, and an unknown
-// option (a message and exit code 2); sets up the console (standard
-// streams, terminal, signals), runs body with the command line, and
-// returns the exit code: 0 when body returns, the code of a ProgramExit it
-// throws, 1 for any other exception. The terminal is restored on every way
-// out.
+// option (the message, the short usage and exit code 2, all on standard
+// error); sets up the console (standard streams, terminal, signals), runs
+// body with the command line, and returns the exit code: 0 when body
+// returns, the code of a ProgramExit it throws, 1 for any other exception.
+// The terminal is restored on every way out, and only then is the error
+// text of a ProgramExit written to standard error.
 int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info,
                       const std::function<void(Console&, const CommandLine& line)>& body);
 
 // The program's name as its messages begin: "folio".
 std::string CommandName(const ProgramInfo& info);
+// "Usage: folio [OPTION]... FILE".
+std::string ShortUsage(const ProgramInfo& info);
+// Ends the program with code 2 after a command line that cannot be used:
+// "folio: MESSAGE", the short usage and where to find more, on standard
+// error.
+[[noreturn]] void BadCommandLine(const ProgramInfo& info, const std::string& message);

@@ -108,7 +108,7 @@ bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limi
 // Reads the next group of words; a word that did not fit is held for the
 // group after.
 Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held, int lastBlock,
-                const BatchLimits& limits, const TextEncoding& encoding) {
+                const BatchLimits& limits, const TextEncoding& encoding, bool skipBlankWords) {
   Group group;
   while (!group.last) {
     ListedWord word;
@@ -116,9 +116,13 @@ Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held
       word = std::move(*held);
       held.reset();
     } else {
-      word.end = ReadWord(console, word.asRead, afterCr, /*echo=*/false);
+      word.end = ReadWord(console, word.asRead, afterCr, Echo::kNone);
       word.normalised = NormaliseWord(word.asRead, encoding);
       ChooseSearch(word, encoding);
+      if (skipBlankWords && word.normalised.empty()) {
+        group.last = word.end == WordEnd::kEndOfInput;
+        continue;
+      }
     }
     const bool ends = word.end == WordEnd::kEndOfInput || IsEndWord(word.normalised);
     if (!Join(group, word, lastBlock, limits)) {
@@ -164,33 +168,41 @@ class WordOutput {
 void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
                      const std::vector<int>& pages) {
   PagedText& text = indexer.text;
+  PageListWriter list(indexer.style, [&](std::string_view entry) { output.Write(entry); });
   int start = 1;  // the block at which the next call starts
   for (int page : pages) {
     const int block = (page - 1) / kPagesPerBlock + 1;
     ShowWordScanMessage(console);
     StepWordScanSpinner(text, console, block - start);
-    output.Write(", " + std::to_string(page));
+    list.Add(page);
     start = (page - 1) % kPagesPerBlock == kPagesPerBlock - 1 ? block + 1 : block;
   }
   if (start <= text.lastBlock) {
     ShowWordScanMessage(console);
     StepWordScanSpinner(text, console, text.lastBlock - start);
   }
+  list.Finish();
 }
 
 // Writes the group as the word loop would; returns true when the run ends
 // with it.
 bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool onePass,
                 const PageBits& pages) {
+  const bool plain = indexer.style.plain;
   for (const ListedWord& word : group.words) {
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
-    PromptForWord(console);
+    if (plain) {
+      ShowPrompt(console);
+    } else {
+      PromptForWord(console);
+    }
     WordOutput output(console);
-    output.Write(word.asRead);
+    if (!plain) output.Write(word.asRead);
     ShowWordRead(console, word.asRead);
     indexer.indexWord = word.normalised;
     if (IsEndWord(word.normalised)) return true;
+    if (plain) output.Write(PlainWord(word.asRead) + ":");
     if (word.search != Search::kNone) {
       // Only a pass that read the whole text as the table describes it
       // stands for the search; otherwise the word is searched itself, with
@@ -204,6 +216,10 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
         WritePageList(indexer, console);
       }
     }
+    if (plain) output.Write(PlainLineEnd(console));
+    output.Flush();
+    ++indexer.wordsDone;
+    indexer.progress.Update(indexer.wordsDone, 100);
     if (word.end == WordEnd::kEndOfInput) return true;
   }
   return false;
@@ -215,11 +231,19 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
 // on the screen the word-by-word run would have at that point.
 class PassProgress {
  public:
-  explicit PassProgress(Console& console) : console_(console), saved_(console.screen) {}
+  explicit PassProgress(Indexer& indexer, Console& console)
+      : indexer_(indexer), console_(console), saved_(console.screen) {}
   ~PassProgress() { console_.screen = saved_; }
 
   void Piece() {
-    if (console_.terminal == nullptr) return;
+    ++piecesRead_;
+    if (console_.terminal == nullptr) {
+      // No screen: the report on standard error, if there is one.
+      const int64_t read = static_cast<int64_t>(piecesRead_) * kOnePassReadSize;
+      indexer_.progress.Update(indexer_.wordsDone,
+                               ScannedPercent(read, indexer_.text.textLength));
+      return;
+    }
     if (pieces_++ == 0) ShowWordScanMessage(console_);
     if (pieces_ % kPiecesPerTurn != 0) return;
     turn_ = (turn_ + 1) % 4;
@@ -228,7 +252,9 @@ class PassProgress {
 
  private:
   static constexpr int kPiecesPerTurn = 2;
+  Indexer& indexer_;
   Console& console_;
+  size_t piecesRead_ = 0;
   TextScreen saved_;
   int pieces_ = 0;
   int turn_ = 0;
@@ -240,16 +266,18 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
   bool afterCr = false;
   std::optional<ListedWord> held;
   for (bool ended = false; !ended;) {
-    Group group =
-        ReadGroup(console, afterCr, held, indexer.text.lastBlock, limits, indexer.text.Encoding());
+    Group group = ReadGroup(console, afterCr, held, indexer.text.lastBlock, limits,
+                            indexer.text.Encoding(), indexer.style.skipBlankWords);
     PageBits pages(group.passWords.size(), indexer.text.lastBlock);
     bool onePass = false;
     if (!group.passWords.empty()) {
       WordAutomaton automaton(group.passWords);
-      PassProgress progress(console);
+      PassProgress progress(indexer, console);
       onePass = FindPagesInOnePass(indexer.text, console, automaton, group.lengths, pages,
                                    [&] { progress.Piece(); });
     }
-    ended = WriteGroup(indexer, console, group, onePass, pages);
+    // A last group may hold no word at all: a list that ends in blank
+    // lines that are skipped.
+    ended = WriteGroup(indexer, console, group, onePass, pages) || group.last;
   }
 }

@@ -2,21 +2,19 @@
 
 #include <memory>
 
-#include "console/file_primitives.h"
 #include "console/program.h"
 #include "indexer/indexer.h"
 
 int main(int argc, char** argv) {
   ProgramInfo info{"Concord", ConcordUsage(), /*needsTerminal=*/false, "concord",
                    ConcordOptions()};
+  // In a pipeline, with neither the words nor the page lists on the
+  // terminal, Concord is a filter and leaves the terminal alone.
+  info.usesTerminal = ConcordUsesTerminal;
   return RunConsoleProgram(argc, argv, info, [&info](Console& console, const CommandLine& line) {
     ConcordSettings settings;
     std::string error;
-    if (!ReadConcordSettings(line, settings, error)) {
-      const std::string message = CommandName(info) + ": " + error + "\n";
-      WriteAll(2, message.data(), message.size());
-      throw ProgramExit{kExitBadCommandLine};
-    }
+    if (!ReadConcordSettings(line, settings, error)) BadCommandLine(info, error);
     auto indexer = std::make_unique<Indexer>();
     RunConcord(*indexer, console, settings);
   });

@@ -1,11 +1,14 @@
 #pragma once
 // Concord, the word indexer: start-up, the word loop and the page lists.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/command_line.h"
 #include "console/console.h"
+#include "console/progress_line.h"
 #include "store/paged_text.h"
 
 // What the command line asks of Concord; its options are read in one
@@ -13,6 +16,9 @@
 struct ConcordSettings {
   std::string fileName;  // the command tail
   EncodingChoice encoding = EncodingChoice::kAuto;
+  bool plain = false;    // --plain: "WORD: 3, 17, 40" and LF, one line a word
+  bool ranges = false;   // --ranges: consecutive pages joined as "10-12"
+  std::string wordsFile = {};  // --words FILE: the word list; empty for standard input
 };
 
 // The options Concord takes besides --help and --version.
@@ -21,12 +27,55 @@ const std::vector<OptionSpec>& ConcordOptions();
 // option's value cannot be used.
 bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std::string& error);
 
+// How the page lists are written. By default as the Parts have it: a line
+// end and the echo of the word as read, then ", " and the number of every
+// page, CR LF, the END line; blank lines of the list give empty lines.
+struct ListStyle {
+  // One line a word, "WORD: 3, 17, 40" and LF ("WORD:" for a word found
+  // nowhere), WORD the word as read with the blanks at its ends trimmed; no
+  // empty first line, no END line, and blank lines of the list skipped.
+  bool plain = false;
+  // Runs of two or more consecutive pages as "10-12" (also "10-11").
+  bool ranges = false;
+  // Blank lines of the list give no line of output (--plain, --words).
+  bool skipBlankWords = false;
+};
+
+// Writes the entries of one word's page list, pages given in increasing
+// order, as the style has them: without ranges each page at once, with
+// them each run once it is complete.
+class PageListWriter {
+ public:
+  PageListWriter(const ListStyle& style, std::function<void(std::string_view)> write);
+  void Add(int page);
+  // Writes the run still open; to be called once the last page is given.
+  void Finish();
+
+ private:
+  void WriteRun();
+  void WriteEntry(const std::string& entry);
+
+  const ListStyle& style_;
+  std::function<void(std::string_view)> write_;
+  int entries_ = 0;
+  int runFirst_ = 0;  // the open run, none when 0
+  int runLast_ = 0;
+};
+
 struct Indexer {
   PagedText text;
   int scanBlock = 1;
   int scanPage = 0;
   std::string indexWord;
+  ListStyle style;
+  // The report on standard error of a run that draws nothing on the
+  // terminal, and the words written so far for it.
+  ProgressLine progress;
+  int wordsDone = 0;
 };
+
+// The percent that done is of total, 100 when total is 0 or less.
+int ScannedPercent(int64_t done, int64_t total);
 
 // The usage text of ErrorExit reason 1.
 const std::vector<std::string>& ConcordUsage();
@@ -38,9 +87,16 @@ const std::vector<std::string>& ConcordUsage();
 std::string NormaliseWord(const std::string& word,
                           const TextEncoding& encoding = EncodingFor(EncodingKind::kCp437));
 
-// Writes ", " and the page number for every page on which indexWord stands
-// as a whole word, in increasing order, as the pages are found.
+// Writes the entry of every page on which indexWord stands as a whole word,
+// in increasing order, as the pages are found (", " and the page number in
+// the layout of the Parts).
 void WritePageList(Indexer& indexer, Console& console);
+// The word as --plain shows it: as read, blanks and zero bytes trimmed at
+// both ends.
+std::string PlainWord(const std::string& asRead);
+// The line end of --plain: LF, or CR LF where the output goes through the
+// screen.
+std::string_view PlainLineEnd(const Console& console);
 
 // Prompts for words on standard input until END. A word ends at CR, or at
 // an LF that does not directly follow a CR; the end of the input completes
@@ -66,15 +122,26 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
 
 // The steps of the word loop that the batch shares.
 enum class WordEnd { kEnter, kEndOfInput };
-// Reads the characters of one word until it is complete, echoing every
-// printable one to standard output when echo is set.
-WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, bool echo);
+// Where ReadWord shows the printable characters as they come: nowhere, on
+// standard output (the echo of the Parts), or in the word field of row 1
+// (--plain while words are typed).
+enum class Echo { kNone, kOutput, kField };
+// Reads the characters of one word until it is complete.
+WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, Echo echo);
 // Ends the previous output line, prompts on row 1 and blanks the word field.
 void PromptForWord(Console& console);
+// The prompt and the blanked word field only, with no output.
+void ShowPrompt(Console& console);
 // Shows the word as it was read in the word field.
 void ShowWordRead(Console& console, const std::string& word);
 // END, in any case.
 bool IsEndWord(const std::string& normalised);
+
+// Whether a run of Concord opens the terminal: when the words are typed
+// there (standard input is the terminal and no --words is given) or the
+// page lists go there. Otherwise it is a filter in a pipeline and draws
+// nothing on the terminal.
+bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsTerminal);
 
 // The whole life of Concord: start-up, the word loop and the closing screen.
 void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings);

@@ -1,5 +1,6 @@
 // The page list of one word: every page on which it stands as a whole word,
-// written behind the word's echo as the pages are found.
+// written behind the word's echo as the pages are found, in the layout the
+// options ask for.
 
 #include <string>
 
@@ -15,15 +16,62 @@ int PageNumber(int scanBlock, int scanPage) {
 
 }  // namespace
 
+PageListWriter::PageListWriter(const ListStyle& style,
+                               std::function<void(std::string_view)> write)
+    : style_(style), write_(std::move(write)) {}
+
+void PageListWriter::Add(int page) {
+  if (!style_.ranges) {
+    WriteEntry(std::to_string(page));
+    return;
+  }
+  if (runFirst_ > 0 && page == runLast_ + 1) {
+    runLast_ = page;
+    return;
+  }
+  WriteRun();
+  runFirst_ = page;
+  runLast_ = page;
+}
+
+void PageListWriter::Finish() {
+  WriteRun();
+}
+
+void PageListWriter::WriteRun() {
+  if (runFirst_ <= 0) return;
+  std::string entry = std::to_string(runFirst_);
+  if (runLast_ > runFirst_) entry += "-" + std::to_string(runLast_);
+  runFirst_ = 0;
+  WriteEntry(entry);
+}
+
+void PageListWriter::WriteEntry(const std::string& entry) {
+  // The Parts put ", " before every page, the first one too, right after
+  // the echo; the plain form has "WORD: 3, 17, 40".
+  write_((style_.plain && entries_ == 0 ? " " : ", ") + entry);
+  ++entries_;
+}
+
 void WritePageList(Indexer& indexer, Console& console) {
+  PageListWriter list(indexer.style, [&](std::string_view text) { WriteText(console, text); });
   indexer.scanBlock = 1;
   indexer.scanPage = 0;
   while (
       FindNextPage(indexer.text, console, indexer.indexWord, indexer.scanBlock, indexer.scanPage)) {
-    WriteText(console, ", " + std::to_string(PageNumber(indexer.scanBlock, indexer.scanPage)));
+    list.Add(PageNumber(indexer.scanBlock, indexer.scanPage));
     // The next search starts on the following page, so a page holding the
     // word many times is listed once; page 10 means page 0 of the next
     // block to the scan.
     ++indexer.scanPage;
+    indexer.progress.Update(indexer.wordsDone,
+                            ScannedPercent(indexer.scanBlock - 1, indexer.text.lastBlock));
   }
+  list.Finish();
+}
+
+int ScannedPercent(int64_t done, int64_t total) {
+  if (total <= 0 || done >= total) return 100;
+  if (done <= 0) return 0;
+  return static_cast<int>(done * 100 / total);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/file_primitives.h"
 #include "console/pattern_search.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
@@ -28,7 +29,7 @@ constexpr char kNoticeLine2[] = "Its page numbers are those that Folio shows, 24
 // afterCr carries over from word to word: the LF of a CR LF pair belongs to
 // the word before and is skipped, while an LF alone ends a word, so word
 // lists from Linux editors work too.
-WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, bool echo) {
+WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, Echo echo) {
   while (true) {
     std::string got = ReadChars(console, 1);
     if (got.empty()) return WordEnd::kEndOfInput;
@@ -37,8 +38,9 @@ WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, bool echo) 
     afterCr = code == '\r';
     if (code >= ' ') {
       // A typed character above ASCII may come as several bytes.
-      if (echo) WriteText(console, got);
+      if (echo == Echo::kOutput) WriteText(console, got);
       word += got;
+      if (echo == Echo::kField) ShowWordRead(console, word);
     } else if (code == '\r' || (code == '\n' && !wasAfterCr)) {
       return WordEnd::kEnter;
     }
@@ -54,8 +56,20 @@ void PromptForWord(Console& console) {
   // prompt must be written after that to stay on row 1 while the word is
   // typed.
   WriteLine(console, "");
+  ShowPrompt(console);
+}
+
+void ShowPrompt(Console& console) {
   PrintAt(console.screen, kPrompt, 1, 1, kMessageAttribute);
   PrintAt(console.screen, std::string(kWordFieldWidth, ' '), 1, kWordColumn, kMessageAttribute);
+}
+
+std::string PlainWord(const std::string& asRead) {
+  return std::string(TrimBlanks(asRead));
+}
+
+std::string_view PlainLineEnd(const Console& console) {
+  return console.io.outIsTerminal && console.terminal != nullptr ? "\r\n" : "\n";
 }
 
 void ShowWordRead(Console& console, const std::string& word) {
@@ -94,17 +108,46 @@ std::string NormaliseWord(const std::string& word, const TextEncoding& encoding)
 }
 
 void WordLoop(Indexer& indexer, Console& console) {
+  const ListStyle& style = indexer.style;
+  // A list whose blank lines give no output line is read a word at a time
+  // before the word's line is begun; its words are not typed (--words), so
+  // the echo then follows the word, with the same bytes.
+  const bool readFirst = style.skipBlankWords && !style.plain;
+  Echo echo = Echo::kOutput;
+  if (style.plain) echo = Echo::kField;
+  if (readFirst) echo = Echo::kNone;
   bool afterCr = false;
   while (true) {
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
     indexer.indexWord.clear();
-    PromptForWord(console);
-    WordEnd end = ReadWord(console, indexer.indexWord, afterCr, /*echo=*/true);
-    ShowWordRead(console, indexer.indexWord);
+    if (style.plain) {
+      ShowPrompt(console);
+    } else if (!readFirst) {
+      PromptForWord(console);
+    }
+    WordEnd end = ReadWord(console, indexer.indexWord, afterCr, echo);
+    const std::string asRead = indexer.indexWord;
     indexer.indexWord = NormaliseWord(indexer.indexWord, indexer.text.Encoding());
+    if (style.skipBlankWords && indexer.indexWord.empty()) {
+      if (end == WordEnd::kEndOfInput) return;
+      continue;
+    }
+    if (readFirst) {
+      PromptForWord(console);
+      WriteText(console, asRead);
+    }
+    ShowWordRead(console, asRead);
     if (IsEndWord(indexer.indexWord)) return;
-    if (!indexer.indexWord.empty()) WritePageList(indexer, console);
+    if (style.plain) {
+      WriteText(console, PlainWord(asRead) + ":");
+      WritePageList(indexer, console);
+      WriteText(console, PlainLineEnd(console));
+    } else if (!indexer.indexWord.empty()) {
+      WritePageList(indexer, console);
+    }
+    ++indexer.wordsDone;
+    indexer.progress.Update(indexer.wordsDone, 100);
     // The end of the input completes the word in progress, as Enter would,
     // and then ends the run as END does: there is nothing more to wait for.
     if (end == WordEnd::kEndOfInput) return;
@@ -112,22 +155,71 @@ void WordLoop(Indexer& indexer, Console& console) {
 }
 
 const std::vector<OptionSpec>& ConcordOptions() {
-  static const std::vector<OptionSpec> options = {EncodingOption()};
+  static const std::vector<OptionSpec> options = {
+      EncodingOption(),
+      {"plain", 0, "", "one line a word, \"WORD: 3, 17, 40\", with LF line ends"},
+      {"ranges", 0, "", "consecutive pages joined as 10-12"},
+      {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
+  };
   return options;
 }
 
 bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std::string& error) {
   settings.fileName = line.Tail();
+  settings.plain = line.Has("plain");
+  settings.ranges = line.Has("ranges");
+  settings.wordsFile = line.Value("words");
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
+bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsTerminal) {
+  return (inIsTerminal && !line.Has("words")) || outIsTerminal;
+}
+
+namespace {
+
+// Takes the word list from the file named by --words; it then stands for
+// standard input, which stays free.
+void UseWordsFile(Console& console, const std::string& name) {
+  std::string cause;
+  bool missing = false;
+  const int handle = OpenWordList(name, cause, missing);
+  if (handle < 0) {
+    ErrorExit(console, missing ? kExitNotFound : kExitReadError, ConcordUsage(), name, cause);
+  }
+  console.io.inFd = handle;
+  console.io.inIsTerminal = false;
+  console.io.inBuffer.clear();
+  console.io.inPending = 0;
+}
+
+}  // namespace
+
 void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
   indexer.text.encodingChoice = settings.encoding;
+  indexer.style.plain = settings.plain;
+  indexer.style.ranges = settings.ranges;
+  indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
+  // The words file is looked at first, so that a wrong name is told at
+  // once, not after the table pass; without a text name the usage comes
+  // first.
+  struct WordsRelease {
+    Console& console;
+    int handle = -1;
+    ~WordsRelease() { CloseWordList(handle); }
+  } words{console};
+  if (!settings.wordsFile.empty() && !settings.fileName.empty()) {
+    UseWordsFile(console, settings.wordsFile);
+    words.handle = console.io.inFd;
+  }
   StartUp(indexer.text, console, kConcordStore, settings.fileName, ConcordUsage(), nullptr);
   ClearScreen(console.screen);
   // Console output starts at the top left, under the prompt's row once the
   // first line end is written.
   MoveCursor(console.screen, 1, 1);
+  // Without a terminal on which to draw, a long run is reported on
+  // standard error when that is a terminal.
+  if (console.terminal == nullptr) indexer.progress.Start(2, console.command);
 
   // However the run ends, what was read ahead of a word list in a file and
   // not taken goes back to it.
@@ -143,6 +235,7 @@ void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& setti
   } else {
     WordLoop(indexer, console);
   }
+  indexer.progress.Erase();
 
   ClearScreen(console.screen);
   PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "console/file_primitives.h"
 #include "console/program.h"
 #include "pager/pager.h"
 
@@ -11,11 +10,7 @@ int main(int argc, char** argv) {
   return RunConsoleProgram(argc, argv, info, [&info](Console& console, const CommandLine& line) {
     FolioSettings settings;
     std::string error;
-    if (!ReadFolioSettings(line, settings, error)) {
-      const std::string message = CommandName(info) + ": " + error + "\n";
-      WriteAll(2, message.data(), message.size());
-      throw ProgramExit{kExitBadCommandLine};
-    }
+    if (!ReadFolioSettings(line, settings, error)) BadCommandLine(info, error);
     // The pager's tables are large; they live on the heap for the whole run.
     auto pager = std::make_unique<Pager>();
     RunFolio(*pager, console, settings);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "console/messages.h"
 #include "console/text_screen.h"
 #include "store/line_ends.h"
 #include "store/paged_text.h"
@@ -81,27 +82,29 @@ void BlankLine(LineBuffer& buffer, int line) {
   }
 }
 
-[[noreturn]] void ReportReadError(Console& console, const StoreProfile& profile) {
+}  // namespace
+
+void ReadErrorExit(const PagedText& text, Console& console, const StoreProfile& profile,
+                   std::string_view cause) {
   if (profile.pager) {
     ClearScreen(console.screen);
     PrintAt(console.screen, kReadErrorMessage, 1, 1, kMessageAttribute);
     ShowProgress(console);
-  } else {
+  } else if (console.io.outIsTerminal) {
     WriteLine(console, kReadErrorMessage);
   }
-  throw ProgramExit{1};
+  throw ProgramExit{1, NamedMessage(console, text.textFileName, "Read error: " + std::string(cause))};
 }
-
-}  // namespace
 
 void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, int k) {
   if (k < 1 || k > text.lastBlock) return;
   FilePrimitives& files = console.files;
-  // A text that can no longer be opened leaves no handle: the seek and the
-  // first read then fail and report the error.
+  // A text that can no longer be opened is a read error with the cause of
+  // the open, when there is anything to read.
   int handle = files.OpenFile(text.textFileName);
-  files.SeekFile(handle, text.blockTable[k]);
   int64_t remaining = text.textLength - text.blockTable[k];
+  if (handle < 0 && remaining > 0) ReadErrorExit(text, console, profile, files.FailureText());
+  files.SeekFile(handle, text.blockTable[k]);
 
   std::array<char, kChunkSize> chunk;
   CarriedLine carried;
@@ -135,8 +138,9 @@ void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, i
     }
     remaining -= static_cast<int64_t>(size);
   }
+  const std::string cause = failed ? files.FailureText() : std::string();
   files.CloseFile(handle);
-  if (failed) ReportReadError(console, profile);
+  if (failed) ReadErrorExit(text, console, profile, cause);
 
   // A final line without a line end is stored like any other.
   if (stored < kBufferLines && carried.open) StoreLine(text.lineBuffer, stored++, carried, skip);

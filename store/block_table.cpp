@@ -186,7 +186,12 @@ bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& prof
     const bool capped = state.capEnd >= 0;
     stepSpinner(chunks + (failed && !capped ? 1 : 0));
     if (failed && !capped) {
+      // The failure stays in the file status for the caller's message.
+      const int16_t status = files.fileStatus;
+      const int error = files.lastErrno;
       files.CloseFile(handle);
+      files.fileStatus = status;
+      files.lastErrno = error;
       return false;
     }
   }

@@ -120,7 +120,8 @@ void ChooseEncoding(PagedText& text, Console& console);
 
 // One pass over the text: fills blockTable 2..lastBlock+1, lastBlock and
 // lastPage, with the progress message and spinner on row 25. Returns false
-// after a read error (the file is closed); the caller ends the program.
+// after a read error (the file is closed, the failure left in the file
+// status); the caller ends the program.
 bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& profile);
 // Counts one chunk; every period-th chunk shows the next spinner character.
 void StepSpinner(Spinner& spinner, Console& console, int period, int row, int column);
@@ -148,10 +149,16 @@ void SaveBookmark(const PagedText& text, Console& console, const ViewPosition& b
 // ---- Block loader ----
 
 // Loads block k (pages 0..9) and the first page of block k+1 (page 10). A k
-// past lastBlock does nothing. A read error ends the program: Folio clears
-// the screen and shows "Unexpected File Read Error" at row 1, Concord
-// writes it to standard output; then ProgramExit{1}.
+// past lastBlock does nothing. A read error ends the program through
+// ReadErrorExit.
 void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, int k);
+// Ends the program after a read error on the text: Folio clears the screen
+// and shows "Unexpected File Read Error" at row 1; Concord writes it to
+// standard output when that is the terminal (through the screen, CR LF) and
+// nowhere else. Both then end with ProgramExit{1} and the message that
+// names the text and the cause for standard error.
+[[noreturn]] void ReadErrorExit(const PagedText& text, Console& console,
+                                const StoreProfile& profile, std::string_view cause);
 
 // ---- Start-up, the same in both programs up to the loop ----
 
@@ -161,13 +168,21 @@ constexpr int kExitNotFound = 2;
 constexpr int kExitEmptyFile = 3;
 constexpr int kExitReadError = 4;
 
-// Writes the text of the reason (the usage lines for reason 1, after
-// clearing the screen) to standard output, empties the type-ahead and
-// ends the program with code 1.
+// Ends the program with code 1 after a usage or file error, the
+// type-ahead emptied. When standard output is the terminal the text of the
+// reason goes there as the Parts have it (the usage lines for reason 1,
+// after clearing the screen; "ERROR! File not found. " and the rest, CR
+// LF), and the message naming the file and the cause follows on standard
+// error. Otherwise nothing goes to standard output, so that a redirected
+// page list never holds an error: standard error gets the usage lines, or
+// the message, with LF line ends.
 [[noreturn]] void ErrorExit(Console& console, int exitReason,
-                            const std::vector<std::string>& usageLines);
+                            const std::vector<std::string>& usageLines,
+                            std::string_view fileName = {}, std::string_view cause = {});
 
-// Takes the file name from the command tail, checks the file, forms the
+// Takes the file name from the command tail, checks the file (a missing
+// name, a folder or another kind of file is reason 2, a file that cannot
+// be opened for reading reason 4, an empty one reason 3), forms the
 // index file's name, clears the screen, reads or builds the table (Folio
 // offers to save it) and loads block 1. Returns true when an index file is
 // in use. The bookmark from a valid index file goes to bookmark when given.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,10 +52,19 @@ class ReadAhead {
     if (buffer_.size() < kept + size) buffer_.resize(kept + size);
     filled_ += files_.ReadBytes(handle_, buffer_.data() + kept, size);
     shortRead_ = files_.FileError();
+    if (shortRead_) failure_ = files_.FailureText();
     nextRead_ = std::min(2 * nextRead_, kLargestRead);
   }
 
+  // True once a read came up short or failed; the file status of that read
+  // is then in failure().
+ public:
+  bool ShortRead() const { return shortRead_; }
+  const std::string& failure() const { return failure_; }
+
+ private:
   FilePrimitives& files_;
+  std::string failure_;
   int handle_;
   std::vector<char> buffer_;
   int64_t bufferStart_;  // the file offset of buffer_[0]

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "console/messages.h"
 #include "console/text_screen.h"
 #include "store/paged_text.h"
 
@@ -20,6 +21,17 @@ std::string_view ReasonText(int exitReason) {
       return "ERROR! Empty file.";
     default:
       return "ERROR! Unexpected file error.";
+  }
+}
+
+std::string_view DefaultCause(int exitReason) {
+  switch (exitReason) {
+    case kExitNotFound:
+      return "No such file or directory";
+    case kExitEmptyFile:
+      return "Empty file";
+    default:
+      return "Unexpected file error";
   }
 }
 
@@ -52,16 +64,24 @@ void ChooseEncoding(PagedText& text, Console& console) {
   console.textEncoding = text.encoding;
 }
 
-void ErrorExit(Console& console, int exitReason, const std::vector<std::string>& usageLines) {
+void ErrorExit(Console& console, int exitReason, const std::vector<std::string>& usageLines,
+               std::string_view fileName, std::string_view cause) {
+  ProgramExit exit{1};
+  const bool onScreen = console.io.outIsTerminal;
   if (exitReason == kExitUsage) {
-    ClearScreen(console.screen);
-    for (const std::string& line : usageLines) WriteLine(console, line);
+    if (onScreen) {
+      ClearScreen(console.screen);
+      for (const std::string& line : usageLines) WriteLine(console, line);
+    } else {
+      for (const std::string& line : usageLines) exit.errorText += line + "\n";
+    }
   } else {
     // On the console the line starts wherever the cursor stands.
-    WriteLine(console, ReasonText(exitReason));
+    if (onScreen) WriteLine(console, ReasonText(exitReason));
+    exit.errorText = NamedMessage(console, fileName, cause.empty() ? DefaultCause(exitReason) : cause);
   }
   FlushKeyboard(console);
-  throw ProgramExit{1};
+  throw exit;
 }
 
 bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
@@ -70,12 +90,21 @@ bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
   FilePrimitives& files = console.files;
   // Linux names are case-sensitive: the name is used exactly as typed.
   text.textFileName = commandTail;
-  if (text.textFileName.empty()) ErrorExit(console, kExitUsage, usageLines);
-  if (!files.FileExists(text.textFileName)) ErrorExit(console, kExitNotFound, usageLines);
-  text.textLength = files.FileSize(text.textFileName);
+  const std::string& name = text.textFileName;
+  if (name.empty()) ErrorExit(console, kExitUsage, usageLines);
+  // A folder, or a name that leads nowhere, is a file not found, as the
+  // Parts have it; a file that is there but cannot be opened for reading
+  // (its permissions, or a folder on its way that may not be looked into)
+  // is an unexpected file error. The cause in words goes to standard error.
+  const TextFileCheck check = CheckTextFile(name);
+  if (!check.readable) {
+    ErrorExit(console, check.missing ? kExitNotFound : kExitReadError, usageLines, name,
+              check.cause);
+  }
+  text.textLength = files.FileSize(name);
   // A size that cannot be had means the file went away since it was found.
-  if (text.textLength < 0) ErrorExit(console, kExitNotFound, usageLines);
-  if (text.textLength == 0) ErrorExit(console, kExitEmptyFile, usageLines);
+  if (text.textLength < 0) ErrorExit(console, kExitNotFound, usageLines, name);
+  if (text.textLength == 0) ErrorExit(console, kExitEmptyFile, usageLines, name);
 
   ChooseEncoding(text, console);
   text.indexFileName = IndexFileName(text.textFileName);
@@ -96,7 +125,10 @@ bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
     }
   }
   if (!inUse) {
-    if (!BuildBlockTable(text, console, profile)) ErrorExit(console, kExitReadError, usageLines);
+    if (!BuildBlockTable(text, console, profile)) {
+      ErrorExit(console, kExitReadError, usageLines, name,
+                "Read error: " + console.files.FailureText());
+    }
     // The pass has just put the view at the start of the text.
     if (profile.pager) inUse = SaveIndexFile(text, console, ViewPosition{});
   }

@@ -46,17 +46,32 @@ class ConcordBook {
   // Runs the whole program; the result is the exact bytes of standard
   // output. exitCode is 0 when RunConcord returns, else the code it ends
   // with.
-  std::string Run(std::string_view words, Console& console, int& exitCode) {
+  // settings, when given, are used with textPath as the file name.
+  std::string Run(std::string_view words, Console& console, int& exitCode,
+                  ConcordSettings settings = {}) {
     Redirect(words, console);
     auto indexer = std::make_unique<Indexer>();
     exitCode = 0;
+    errorText.clear();
+    settings.fileName = textPath;
     Watchdog watchdog;
     try {
-      RunConcord(*indexer, console, ConcordSettings{textPath});
+      RunConcord(*indexer, console, settings);
     } catch (const ProgramExit& exit) {
       exitCode = exit.code;
+      errorText = exit.errorText;
     }
     return CloseOutput(console);
+  }
+
+  // The same with the options of settings; the exit code follows the
+  // output as "<exit N>" when it is not 0.
+  std::string RunWith(std::string_view words, const ConcordSettings& settings) {
+    Console console;
+    int exitCode = -1;
+    std::string output = Run(words, console, exitCode, settings);
+    if (exitCode != 0) output += "<exit " + std::to_string(exitCode) + ">";
+    return output;
   }
 
   std::string Run(std::string_view words) {
@@ -82,4 +97,6 @@ class ConcordBook {
 
   TempDir dir;
   std::string textPath;
+  // What the last run left for standard error.
+  std::string errorText;
 };

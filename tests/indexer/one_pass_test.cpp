@@ -579,7 +579,12 @@ TEST_F(MismatchTest, ATextCutAfterStartUp) {
   const std::string cut = dir_.File("book.txt");
   const std::string output =
       ExpectSameRuns(words, false, {}, [&] { ASSERT_EQ(truncate(cut.c_str(), 30000), 0); });
-  EXPECT_NE(output.find("Unexpected File Read Error\r\n"), std::string::npos);
+  // The output is a file, so the message is on standard error only.
+  EXPECT_EQ(output.find("Unexpected File Read Error"), std::string::npos);
+  EXPECT_EQ(RunWith(words, Loop::kBatch, false, {},
+                    [&] { ASSERT_EQ(truncate(cut.c_str(), 30000), 0); })
+                .exitCode,
+            1);
 }
 
 TEST_F(OnePassTest, TheProgramTakesTheBatchForAWordListInAFile) {

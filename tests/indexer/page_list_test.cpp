@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "indexer/concord_book.h"
 
@@ -54,6 +55,50 @@ TEST(PageList, QuestionMarkListsEveryPageOfEveryBlock) {
   ConcordBook onePage(3, {});
   EXPECT_EQ(onePage.Run("?\r\n??\r\nEND"),
             "\r\n?" + PagesFromOneTo(10) + "\r\n??" + PagesFromOneTo(10) + "\r\nEND");
+}
+
+TEST(PageListWriter, RangesJoinRunsOfConsecutivePages) {
+  struct Case {
+    std::vector<int> pages;
+    bool plain;
+    bool ranges;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, false, ""},
+      {{3, 17, 40}, false, false, ", 3, 17, 40"},
+      {{3, 17, 40}, true, false, " 3, 17, 40"},
+      {{10, 11, 12}, false, true, ", 10-12"},
+      {{10, 11, 12}, true, true, " 10-12"},
+      {{1, 3, 4, 6, 7, 8, 20}, false, true, ", 1, 3-4, 6-8, 20"},
+      {{5}, true, true, " 5"},
+      {{1, 2}, false, true, ", 1-2"},
+      {{}, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    ListStyle style;
+    style.plain = c.plain;
+    style.ranges = c.ranges;
+    std::string written;
+    PageListWriter list(style, [&](std::string_view text) { written += text; });
+    for (int page : c.pages) list.Add(page);
+    list.Finish();
+    EXPECT_EQ(written, c.written) << c.plain << c.ranges << " " << c.pages.size();
+  }
+}
+
+TEST(PageList, RangesWithTheDefaultLayoutAndWithPlain) {
+  ConcordBook book(300, {
+                            {30, "kiwi on page 2"},
+                            {50, "kiwi, page 3"},
+                            {75, "kiwi on page 4"},
+                            {270, "A kiwi on page 12."},
+                        });
+  ConcordSettings settings{.ranges = true};
+  EXPECT_EQ(book.RunWith("kiwi\r\n?\r\nEND\r\n", settings),
+            "\r\nkiwi, 2-4, 12\r\n?, 1-20\r\nEND");
+  settings.plain = true;
+  EXPECT_EQ(book.RunWith("kiwi\r\n?\r\nEND\r\n", settings), "kiwi: 2-4, 12\n?: 1-20\n");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The word loop driven as a batch run: a word list in a file as standard
 // input, standard output into a file, compared byte for byte.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -107,21 +109,78 @@ TEST_F(WordLoopTest, ClosingScreenHoldsOnlyTheTwoNoticeLines) {
   }
 }
 
-TEST_F(WordLoopTest, UsageAndFileErrorsGoToStandardOutputWithCodeOne) {
+TEST_F(WordLoopTest, UsageAndFileErrorsGoToStandardErrorWithCodeOne) {
+  // Standard output is a file: nothing of an error goes there.
   Console console;
   int exitCode = -1;
   book.textPath.clear();
   std::string usage;
-  for (const std::string& line : ConcordUsage()) usage += line + "\r\n";
-  EXPECT_EQ(book.Run("apple\r\nEND\r\n", console, exitCode), usage);
+  for (const std::string& line : ConcordUsage()) usage += line + "\n";
+  EXPECT_EQ(book.Run("apple\r\nEND\r\n", console, exitCode), "");
+  EXPECT_EQ(book.errorText, usage);
   EXPECT_EQ(exitCode, 1);
   ASSERT_EQ(ConcordUsage().size(), 8u);
   EXPECT_EQ(ConcordUsage()[0], "Syntax  : Concord filenme [<wordlist] [>output]");
 
   book.textPath = book.dir.File("missing.txt");
-  EXPECT_EQ(book.Run("apple\r\n"), "ERROR! File not found. \r\n<exit 1>");
+  EXPECT_EQ(book.Run("apple\r\n"), "<exit 1>");
+  EXPECT_EQ(book.errorText, book.textPath + ": No such file or directory\n");
   book.textPath = book.dir.Write("empty.txt", "");
-  EXPECT_EQ(book.Run("apple\r\n"), "ERROR! Empty file.\r\n<exit 1>");
+  EXPECT_EQ(book.Run("apple\r\n"), "<exit 1>");
+  EXPECT_EQ(book.errorText, book.textPath + ": Empty file\n");
+  book.textPath = book.dir.path();
+  EXPECT_EQ(book.Run("apple\r\n"), "<exit 1>");
+  EXPECT_EQ(book.errorText, book.textPath + ": Is a directory\n");
+}
+
+TEST_F(WordLoopTest, PlainGivesOneLineAWordWithLineFeeds) {
+  const ConcordSettings plain{.plain = true};
+  EXPECT_EQ(book.RunWith("apple\r\nPear\r\nEND\r\n", plain), "apple: 2, 11\nPear:\n");
+  // The word as read, its blanks trimmed; blank lines skipped; no END.
+  EXPECT_EQ(book.RunWith("  apple \n\n   \nPear", plain), "apple: 2, 11\nPear:\n");
+  EXPECT_EQ(book.RunWith("end\r\napple\r\n", plain), "");
+  EXPECT_EQ(book.RunWith("", plain), "");
+  // Through a pipe the words come one by one, with the same lines.
+  Console console;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const std::string words = "apple\n\nPear\nEND\n";
+  ASSERT_EQ(write(pipeEnds[1], words.data(), words.size()), static_cast<ssize_t>(words.size()));
+  close(pipeEnds[1]);
+  auto indexer = std::make_unique<Indexer>();
+  indexer->style.plain = true;
+  indexer->style.skipBlankWords = true;
+  const std::string out = book.dir.File("pipe.out");
+  console.io.inFd = pipeEnds[0];
+  console.io.outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  StartUp(indexer->text, console, kConcordStore, book.textPath, ConcordUsage(), nullptr);
+  {
+    Watchdog watchdog;
+    WordLoop(*indexer, console);
+  }
+  close(console.io.inFd);
+  close(console.io.outFd);
+  EXPECT_EQ(TempDir::Read(out), "apple: 2, 11\nPear:\n");
+}
+
+TEST_F(WordLoopTest, WordsFromAFileLeaveStandardInputAlone) {
+  const std::string list = book.dir.Write("list.txt", "apple\r\n\r\nPear\n\napple\n");
+  ConcordSettings settings{.wordsFile = list};
+  // Standard input holds other words, which are not read.
+  EXPECT_EQ(book.RunWith("Pear\r\nEND\r\n", settings), "\r\napple, 2, 11\r\nPear\r\napple, 2, 11");
+  settings.plain = true;
+  EXPECT_EQ(book.RunWith("", settings), "apple: 2, 11\nPear:\napple: 2, 11\n");
+  // END is optional, and ends the list where it stands.
+  book.dir.Write("list.txt", "apple\nEND\nPear\n");
+  settings.plain = false;
+  EXPECT_EQ(book.RunWith("", settings), "\r\napple, 2, 11\r\nEND");
+  // A words file that is not there is an error that names it.
+  settings.wordsFile = book.dir.File("nowhere.txt");
+  EXPECT_EQ(book.RunWith("apple\r\n", settings), "<exit 1>");
+  EXPECT_EQ(book.errorText, settings.wordsFile + ": No such file or directory\n");
+  settings.wordsFile = book.dir.path();
+  EXPECT_EQ(book.RunWith("apple\r\n", settings), "<exit 1>");
+  EXPECT_EQ(book.errorText, settings.wordsFile + ": Is a directory\n");
 }
 
 // The word field of row 1: blanked from column 41 to 78 at every prompt,

@@ -28,13 +28,17 @@ class RunFolioTest : public PagerTest {
     // Every run starts with its first progress mark shown at once.
     console.lastProgressMs = 0;
     pager = std::make_unique<Pager>();
+    errorText.clear();
     try {
       RunFolio(*pager, console, FolioSettings{tail});
     } catch (const ProgramExit& exit) {
+      errorText = exit.errorText;
       return exit.code;
     }
     return 0;
   }
+  // What the last run left for standard error.
+  std::string errorText;
   std::string Output() const { return TempDir::Read(output); }
   bool Presented(const std::string& message) const {
     for (const std::string& row : terminal.presentedRow25) {
@@ -48,27 +52,61 @@ class RunFolioTest : public PagerTest {
 };
 
 TEST_F(RunFolioTest, NoArgumentPrintsTheUsageAndEndsWithCode1) {
+  const std::vector<std::string> usage = {
+      "Syntax  : Folio filename ",
+      "",
+      "          filename  = ASCII file to read. ",
+      "                      175,000 lines max.",
+      "                      128 char. per line max.",
+  };
+  // Standard output redirected: the usage goes to standard error, LF.
   EXPECT_EQ(RunWith("", {}), 1);
-  EXPECT_EQ(Output(),
-            "Syntax  : Folio filename \r\n"
-            "\r\n"
-            "          filename  = ASCII file to read. \r\n"
-            "                      175,000 lines max.\r\n"
-            "                      128 char. per line max.\r\n");
+  EXPECT_EQ(Output(), "");
+  std::string lines;
+  for (const std::string& line : usage) lines += line + "\n";
+  EXPECT_EQ(errorText, lines);
   // Ended without waiting for a key, and with the type-ahead emptied.
   EXPECT_TRUE(terminal.shownAtKey.empty());
   EXPECT_GE(terminal.discards, 1);
+
+  // Standard output on the terminal: the usage on the cleared screen.
+  console.io.outIsTerminal = true;
+  PrintAt(console.screen, "old", 20, 1, 7);
+  EXPECT_EQ(RunWith("", {}), 1);
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(errorText, "");
+  for (size_t row = 0; row < usage.size(); ++row) {
+    EXPECT_EQ(console.screen.RowText(static_cast<int>(row) + 1),
+              usage[row] + std::string(kScreenColumns - usage[row].size(), ' '));
+  }
+  EXPECT_EQ(Trimmed(console.screen.RowText(20)), "");
 }
 
 TEST_F(RunFolioTest, MissingFileEndsWithCode1) {
   EXPECT_EQ(RunWith(dir.File("absent.txt"), {}), 1);
-  EXPECT_EQ(Output(), "ERROR! File not found. \r\n");
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(errorText, dir.File("absent.txt") + ": No such file or directory\n");
   EXPECT_TRUE(terminal.shownAtKey.empty());
+  console.io.outIsTerminal = true;
+  EXPECT_EQ(RunWith(dir.File("absent.txt"), {}), 1);
+  EXPECT_EQ(Trimmed(console.screen.RowText(1)), "ERROR! File not found.");
+  EXPECT_EQ(errorText, dir.File("absent.txt") + ": No such file or directory\n");
+}
+
+TEST_F(RunFolioTest, AFolderIsAFileNotFoundThatSaysWhatItIs) {
+  console.io.outIsTerminal = true;
+  EXPECT_EQ(RunWith(dir.path(), {}), 1);
+  EXPECT_EQ(Trimmed(console.screen.RowText(1)), "ERROR! File not found.");
+  EXPECT_EQ(errorText, dir.path() + ": Is a directory\n");
 }
 
 TEST_F(RunFolioTest, EmptyFileEndsWithCode1) {
   EXPECT_EQ(RunWith(dir.Write("empty.txt", ""), {}), 1);
-  EXPECT_EQ(Output(), "ERROR! Empty file.\r\n");
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(errorText, dir.File("empty.txt") + ": Empty file\n");
+  console.io.outIsTerminal = true;
+  EXPECT_EQ(RunWith(dir.Write("empty.txt", ""), {}), 1);
+  EXPECT_EQ(Trimmed(console.screen.RowText(1)), "ERROR! Empty file.");
 }
 
 TEST_F(RunFolioTest, NameIsUsedExactlyAsTyped) {
@@ -76,7 +114,7 @@ TEST_F(RunFolioTest, NameIsUsedExactlyAsTyped) {
   EXPECT_EQ(RunWith(file, {'y'}), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.File("Mixed.NDX")));
   EXPECT_EQ(RunWith(dir.File("mixed.case.txt"), {}), 1);
-  EXPECT_EQ(Output(), "ERROR! File not found. \r\n");
+  EXPECT_EQ(errorText, dir.File("mixed.case.txt") + ": No such file or directory\n");
 }
 
 TEST_F(RunFolioTest, SavedIndexFileIsReadAtTheNextStartWithoutAPass) {

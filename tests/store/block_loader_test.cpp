@@ -166,13 +166,25 @@ TEST_P(ShortenedText, AReadErrorEndsTheProgram) {
     EXPECT_EQ(console.screen.RowText(5), std::string(80, ' '));
     EXPECT_EQ(Output(), "");
   } else {
-    EXPECT_EQ(Output(), message + "\r\n");
+    // Standard output is a file here: nothing of the error goes there.
+    EXPECT_EQ(Output(), "");
     EXPECT_EQ(console.screen.RowText(5).substr(0, 14), "left on screen");
+    // With standard output on the terminal, the message is written there.
+    console.io.outIsTerminal = true;
+    MoveCursor(console.screen, 7, 1);
+    EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, profile, 2); }), 1);
+    EXPECT_EQ(console.screen.RowText(7).substr(0, message.size()), message);
+    console.io.outIsTerminal = false;
   }
+  // Standard error gets the name and the cause, whatever the program.
+  const ProgramExit exit = ExitOf([&] { LoadBlock(*text, console, profile, 2); });
+  EXPECT_EQ(exit.errorText, text->textFileName + ": Read error: Unexpected end of file\n");
 
-  // A text that is gone gives the same report.
+  // A text that is gone gives the same report, with its cause.
   std::filesystem::remove(text->textFileName);
-  EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, profile, 1); }), 1);
+  const ProgramExit gone = ExitOf([&] { LoadBlock(*text, console, profile, 1); });
+  EXPECT_EQ(gone.code, 1);
+  EXPECT_EQ(gone.errorText, text->textFileName + ": Read error: No such file or directory\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ShortenedText, ::testing::Bool(),

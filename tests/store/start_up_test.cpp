@@ -34,65 +34,126 @@ class StartUpTest : public StoreTest {
 TEST_F(StartUpTest, ErrorExitWritesTheReasonAndEndsWithCode1) {
   struct Case {
     int reason;
-    std::string output;
+    std::string screenText;  // on standard output, when that is the terminal
+    std::string errorText;   // on standard error
     bool clears;
   };
   const Case cases[] = {
-      {kExitUsage, "Syntax  : Tool filename \r\n\r\n  last line\r\n", true},
-      {kExitNotFound, "ERROR! File not found. \r\n", false},
-      {kExitEmptyFile, "ERROR! Empty file.\r\n", false},
-      {kExitReadError, "ERROR! Unexpected file error.\r\n", false},
+      {kExitUsage, "Syntax  : Tool filename \r\n\r\n  last line\r\n", "", true},
+      {kExitNotFound, "ERROR! File not found. \r\n", "tool: a.txt: No such file or directory\n",
+       false},
+      {kExitEmptyFile, "ERROR! Empty file.\r\n", "tool: a.txt: Empty file\n", false},
+      {kExitReadError, "ERROR! Unexpected file error.\r\n", "tool: a.txt: Unexpected file error\n",
+       false},
   };
+  console.command = "tool";
+  // Standard output on the terminal: the Parts' text there (a terminal
+  // that could not be opened takes it as bytes), the named message after it
+  // on standard error.
+  console.terminal = nullptr;
+  console.io.outIsTerminal = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ClearOutput();
+    PrintAt(console.screen, "on screen", 3, 1, 7);
+    const ProgramExit exit = ExitOf([&] { ErrorExit(console, c.reason, kUsage, "a.txt"); });
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(Output(), c.screenText);
+    EXPECT_EQ(exit.errorText, c.errorText);
+    EXPECT_EQ(Row(3).substr(0, 9), c.clears ? "         " : "on screen");
+  }
+  // Standard output redirected: nothing there; standard error gets the
+  // usage lines or the message, with LF.
+  console.terminal = &terminal;
+  console.io.outIsTerminal = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     ClearOutput();
     PrintAt(console.screen, "on screen", 3, 1, 7);
     int discards = terminal.discards;
-    EXPECT_EQ(ExitCodeOf([&] { ErrorExit(console, c.reason, kUsage); }), 1);
-    EXPECT_EQ(Output(), c.output);
-    EXPECT_EQ(Row(3).substr(0, 9), c.clears ? "         " : "on screen");
+    const ProgramExit exit = ExitOf([&] { ErrorExit(console, c.reason, kUsage, "a.txt"); });
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(exit.errorText,
+              c.reason == kExitUsage ? "Syntax  : Tool filename \n\n  last line\n" : c.errorText);
+    EXPECT_EQ(Row(3).substr(0, 9), "on screen");
     EXPECT_GT(terminal.discards, discards);
   }
+  // The cause given is the one named.
+  const ProgramExit exit =
+      ExitOf([&] { ErrorExit(console, kExitNotFound, kUsage, "book", "Is a directory"); });
+  EXPECT_EQ(exit.errorText, "tool: book: Is a directory\n");
 }
 
 TEST_F(StartUpTest, FileChecksEndThroughTheErrorExit) {
   dir.Write("empty.txt", "");
   dir.Write("Story.TXT", "one line\r\n");
+  dir.Write("plain", "no dot\r\n");
   struct Case {
     std::string tail;
-    std::string output;
+    std::string screenText;
+    std::string cause;  // empty for the usage
   };
   const Case cases[] = {
-      {"", "Syntax  : Tool filename \r\n\r\n  last line\r\n"},
-      {dir.File("missing.txt"), "ERROR! File not found. \r\n"},
+      {"", "Syntax  : Tool filename \r\n\r\n  last line\r\n", ""},
+      {dir.File("missing.txt"), "ERROR! File not found. \r\n", "No such file or directory"},
       // Linux names are case-sensitive and used exactly as typed, blanks
       // after them included.
-      {dir.File("STORY.TXT"), "ERROR! File not found. \r\n"},
-      {dir.File("Story.TXT "), "ERROR! File not found. \r\n"},
-      {dir.path(), "ERROR! File not found. \r\n"},
-      {dir.File("empty.txt"), "ERROR! Empty file.\r\n"},
+      {dir.File("STORY.TXT"), "ERROR! File not found. \r\n", "No such file or directory"},
+      {dir.File("Story.TXT "), "ERROR! File not found. \r\n", "No such file or directory"},
+      // A folder is not found as a file, as in the Parts; the cause says
+      // what it is.
+      {dir.path(), "ERROR! File not found. \r\n", "Is a directory"},
+      {dir.File("plain/x.txt"), "ERROR! File not found. \r\n", "Not a directory"},
+      {"/dev/null", "ERROR! File not found. \r\n", "Not a regular file"},
+      {dir.File("empty.txt"), "ERROR! Empty file.\r\n", "Empty file"},
   };
+  console.terminal = nullptr;
+  console.io.outIsTerminal = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     ClearOutput();
-    EXPECT_EQ(Run(kConcordStore, c.tail), 1);
-    EXPECT_EQ(Output(), c.output);
+    ProgramExit exit = ExitOf([&] { StartUp(*text, console, kConcordStore, c.tail, kUsage, nullptr); });
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(Output(), c.screenText);
+    EXPECT_EQ(exit.errorText, c.cause.empty() ? "" : c.tail + ": " + c.cause + "\n");
   }
+  console.terminal = &terminal;
+  console.io.outIsTerminal = false;
   EXPECT_EQ(Run(kFolioStore, dir.File("Story.TXT")), -1);
   EXPECT_EQ(text->textFileName, dir.File("Story.TXT"));
   EXPECT_EQ(text->indexFileName, dir.File("Story.NDX"));
 }
 
 TEST_F(StartUpTest, AnUnreadableTextEndsWithUnexpectedFileError) {
+  // A file that may not be read, and one in a folder that may not be looked
+  // into: both are there, so both are unexpected file errors, not files
+  // not found; the cause is the same.
   std::string name = dir.Write("locked.txt", NumberedLines(300).bytes);
   ASSERT_EQ(chmod(name.c_str(), 0), 0);
+  std::filesystem::create_directory(dir.File("closed"));
+  std::string hidden = dir.Write("closed/book.txt", NumberedLines(300).bytes);
+  ASSERT_EQ(chmod(dir.File("closed").c_str(), 0), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  console.terminal = nullptr;
+  console.io.outIsTerminal = true;
   std::string report;
-  bool ran = RunUnprivileged([&] { return std::to_string(Run(kFolioStore, name)); }, report);
+  bool ran = RunUnprivileged(
+      [&] {
+        std::string result;
+        for (const std::string& file : {name, hidden}) {
+          const ProgramExit exit =
+              ExitOf([&] { StartUp(*text, console, kFolioStore, file, kUsage, nullptr); });
+          result += std::to_string(exit.code) + " " + exit.errorText;
+        }
+        return result;
+      },
+      report);
   chmod(name.c_str(), 0644);
+  chmod(dir.File("closed").c_str(), 0755);
   if (!ran) GTEST_SKIP() << report;
-  EXPECT_EQ(report, "1");
-  EXPECT_EQ(Output(), "ERROR! Unexpected file error.\r\n");
+  EXPECT_EQ(report, "1 " + name + ": Permission denied\n1 " + hidden + ": Permission denied\n");
+  EXPECT_EQ(Output(), "ERROR! Unexpected file error.\r\nERROR! Unexpected file error.\r\n");
 }
 
 TEST_F(StartUpTest, FolioBuildsOffersAndLoadsBlock1) {

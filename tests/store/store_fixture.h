@@ -66,6 +66,17 @@ inline int ExitCodeOf(const std::function<void()>& body) {
   return -1;
 }
 
+// Runs body with ProgramExit caught and returns it; code -1 when body
+// returned normally.
+inline ProgramExit ExitOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramExit& exit) {
+    return exit;
+  }
+  return ProgramExit{-1};
+}
+
 // The lowest free file handle: a handle left open by the code under test
 // shows as a change of this number.
 inline int LowestFreeHandle() {

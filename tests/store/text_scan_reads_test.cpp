@@ -3,8 +3,8 @@
 // the window rule: an occurrence that starts at s within its block and is L
 // long is seen when it lies inside one window, that is when s is at least
 // 4,096k - 40 for the window k = (s + L - 1) div 4,096 of its last byte (or
-// k is 0), wherever the pieces begin and end, and not at all past the end of
-// a text that was cut short.
+// k is 0), wherever the pieces begin and end; a text cut short is a read
+// error for Concord.
 
 #include <gtest/gtest.h>
 
@@ -90,10 +90,14 @@ TEST_F(ScanReadsTest, TheWindowRuleWhereverTheReadsFall) {
   }
 }
 
-TEST_F(ScanReadsTest, ATextCutShortIsLookedAtOnlyAsFarAsItGoes) {
+TEST_F(ScanReadsTest, ATextCutShortEndsTheWordScanWithAReadError) {
   // Block 2 holds the word; block 5 holds it across the point where the
-  // text is cut after the table was made. Only block 2 is a candidate, so
-  // the scan never loads block 5, whose lines the file no longer has.
+  // text is cut after the table was made. With the whole word kept, block
+  // 5 is a candidate and its load finds the text too short; with part of
+  // it kept, the file pass reads past block 2 to the end of the table and
+  // comes up short. Either way the page list would be shorter than the
+  // text's: Concord ends with the read error and its cause, never with a
+  // shorter list.
   std::mt19937 random(19);
   const std::string word = "QZQZQ";
   LongLineBook book = MakeLongLineBook(random, 5, {{2, 150000}, {5, 200000}}, word);
@@ -102,11 +106,28 @@ TEST_F(ScanReadsTest, ATextCutShortIsLookedAtOnlyAsFarAsItGoes) {
     SCOPED_TRACE(std::to_string(kept) + " characters of the word kept");
     Open(book);
     ASSERT_EQ(truncate(text->textFileName.c_str(), wordInBlock5 + kept), 0);
-    int code = ExitCodeOf([&] { EXPECT_EQ(LastCandidate(word), kept == 3 ? 2 : 5); });
-    // With the whole word kept, block 5 is a candidate again, and its load
-    // finds the text too short.
-    EXPECT_EQ(code, kept == 3 ? -1 : 1);
+    const ProgramExit exit = ExitOf([&] { LastCandidate(word); });
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(exit.errorText, text->textFileName + ": Read error: Unexpected end of file\n");
+    // Standard output is a file: the message of the Parts is not in it.
+    EXPECT_EQ(Output(), "");
   }
+}
+
+TEST_F(ScanReadsTest, FoliosScanLooksAtACutTextOnlyAsFarAsItGoes) {
+  // The same cut for the line profile, which the Parts leave unchecked:
+  // block 2 is the last candidate, and nothing ends the program.
+  std::mt19937 random(19);
+  const std::string word = "QZQZQ";
+  LongLineBook book = MakeLongLineBook(random, 5, {{2, 150000}, {5, 200000}}, word);
+  Open(book);
+  ASSERT_EQ(truncate(text->textFileName.c_str(), book.blockStarts[4] + 200003), 0);
+  ViewPosition view{2, 9, 23};
+  int highlight = 0;
+  int left = 1;
+  EXPECT_EQ(ExitCodeOf([&] { ScanForward(*text, console, word, false, view, highlight, left); }),
+            -1);
+  EXPECT_EQ(highlight, 0);
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ run_concord() {
   (cd "$work" && timeout 60 setsid -w "$CONCORD" "$@" <"$input" >"$output" 2>"$work/stderr")
 }
 
-# expect NAME CODE EXPECTED ACTUAL: the exit code, the exact bytes of
-# standard output, and nothing on standard error.
+# expect NAME CODE EXPECTED ACTUAL [STDERR]: the exit code, the exact bytes
+# of standard output, and of standard error (nothing when not given).
 expect() {
-  local name=$1 wanted=$2 got=$3 expected=$4 actual=$5
+  local name=$1 wanted=$2 got=$3 expected=$4 actual=$5 errors=${6:-}
   if [[ $got != "$wanted" ]]; then
     fail "$name: exit code $got, expected $wanted"
   fi
@@ -43,8 +43,10 @@ expect() {
     echo "  expected: $(od -An -c "$expected" | tr -s ' \n' ' ' | head -c 300)"
     echo "  actual:   $(od -An -c "$actual" | tr -s ' \n' ' ' | head -c 300)"
   fi
-  if [[ -s $work/stderr ]]; then
+  if [[ -z $errors && -s $work/stderr ]]; then
     fail "$name: wrote to standard error: $(head -c 200 "$work/stderr")"
+  elif [[ -n $errors ]] && ! cmp -s "$work/stderr" <(printf '%s' "$errors"); then
+    fail "$name: standard error is \"$(od -An -c "$work/stderr" | tr -s ' \n' ' ' | head -c 300)\""
   fi
 }
 
@@ -67,27 +69,34 @@ fi
 cp "$fixtures/text.txt" "$work/Sample Book.Txt"
 run_concord "$fixtures/worked.in" "$work/blank_name.actual" Sample Book.Txt
 expect "unquoted name with a blank" 0 $? "$fixtures/worked.out" "$work/blank_name.actual"
+: >"$work/nothing.expected"
 run_concord "$fixtures/worked.in" "$work/upper_name.actual" TEXT.TXT
-expect "name in other case" 1 $? "$fixtures/not_found.out" "$work/upper_name.actual"
+expect "name in other case" 1 $? "$work/nothing.expected" "$work/upper_name.actual" \
+  $'concord: TEXT.TXT: No such file or directory\n'
 
-# The error exits, as a user sees them in a redirected output: CR LF line
-# ends and exit code 1. The word list is never read.
+# The error exits with standard output redirected: nothing of them in the
+# page list; the usage lines, or the message that names the file and the
+# cause, on standard error with LF line ends; exit code 1. The word list is
+# never read.
 : >"$work/empty.txt"
+usage=$(tr -d '\r' <"$fixtures/usage.out")$'\n'
 run_concord "$fixtures/worked.in" "$work/usage.actual"
-expect "no argument" 1 $? "$fixtures/usage.out" "$work/usage.actual"
+expect "no argument" 1 $? "$work/nothing.expected" "$work/usage.actual" "$usage"
 run_concord "$fixtures/worked.in" "$work/blanks.actual" "  " "	"
-expect "blanks and a tab as the argument" 1 $? "$fixtures/usage.out" "$work/blanks.actual"
+expect "blanks and a tab as the argument" 1 $? "$work/nothing.expected" "$work/blanks.actual" "$usage"
 run_concord "$fixtures/worked.in" "$work/not_found.actual" missing.txt
-expect "missing file" 1 $? "$fixtures/not_found.out" "$work/not_found.actual"
+expect "missing file" 1 $? "$work/nothing.expected" "$work/not_found.actual" \
+  $'concord: missing.txt: No such file or directory\n'
 run_concord "$fixtures/worked.in" "$work/empty_file.actual" empty.txt
-expect "empty file" 1 $? "$fixtures/empty_file.out" "$work/empty_file.actual"
+expect "empty file" 1 $? "$work/nothing.expected" "$work/empty_file.actual" \
+  $'concord: empty.txt: Empty file\n'
 printf '\r\n' >"$work/empty_list.expected"
 run_concord /dev/null "$work/empty_list.actual" text.txt
 expect "empty word list" 0 $? "$work/empty_list.expected" "$work/empty_list.actual"
 
 # Concord never writes an index file, nor any other file beside the text.
 strays=$(cd "$work" && ls -A | grep -v -e '\.actual$' -e '\.expected$' \
-  -e '^text\.txt$' -e '^Sample Book\.Txt$' -e '^empty\.txt$' -e '^stderr$')
+  -e '^text\.txt$' -e '^Sample Book\.Txt$' -e '^empty\.txt$' -e '^stderr$' -e '^nothing\.expected$')
 if [[ -n $strays ]]; then
   fail "files appeared beside the text: $strays"
 fi

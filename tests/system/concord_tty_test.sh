@@ -124,20 +124,28 @@ done <"$fixtures/usage.out"
 pane_run "$CONCORD" missing.txt
 expect_exit "missing file" 1
 expect_text "missing file" "ERROR! File not found."
+# The message that names the file and the cause follows on standard error.
+expect_row "missing file" 2 "concord: missing.txt: No such file or directory"
 pane_run "$CONCORD" empty.txt
 expect_exit "empty file" 1
 expect_text "empty file" "ERROR! Empty file."
+expect_row "empty file" 2 "concord: empty.txt: Empty file"
 
 # ---- The error exits with standard output redirected ----
 
-pane_run sh -c "'$CONCORD' >usage.out"
+# Nothing of them in the redirected output; standard error, here the
+# terminal, gets the usage lines or the named message with LF line ends.
+pane_run sh -c "'$CONCORD' >usage.out 2>usage.err"
 expect_exit "no argument, redirected" 1
-expect_bytes "no argument, redirected" "$fixtures/usage.out" "$work/usage.out"
+[[ ! -s $work/usage.out ]] || fail "no argument, redirected: standard output holds $(head -c 100 "$work/usage.out")"
+expect_bytes "no argument, redirected" <(tr -d '\r' <"$fixtures/usage.out") "$work/usage.err"
 pane_run sh -c "'$CONCORD' missing.txt >not_found.out"
 expect_exit "missing file, redirected" 1
-expect_bytes "missing file, redirected" "$fixtures/not_found.out" "$work/not_found.out"
+[[ ! -s $work/not_found.out ]] || fail "missing file, redirected: standard output is not empty"
+expect_row "missing file, redirected" 1 "concord: missing.txt: No such file or directory"
 pane_run sh -c "'$CONCORD' empty.txt >empty_file.out"
 expect_exit "empty file, redirected" 1
-expect_bytes "empty file, redirected" "$fixtures/empty_file.out" "$work/empty_file.out"
+[[ ! -s $work/empty_file.out ]] || fail "empty file, redirected: standard output is not empty"
+expect_row "empty file, redirected" 1 "concord: empty.txt: Empty file"
 
 finish

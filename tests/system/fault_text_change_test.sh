@@ -114,8 +114,9 @@ check "replaced: Esc ends with exit code 0" [ "${exit_code:-}" == 0 ]
 modes_unchanged "replaced"
 
 # --- Concord, shortened between two words: the first word's list is whole;
-# the second one's scan reaches the lost part and the message ends the
-# output, exit code 1. The words come through a pipe, one at a time.
+# the second one's scan reaches the lost part: exit code 1, and the message
+# that names the text and the cause on standard error, none of it in the
+# redirected output. The words come through a pipe, one at a time.
 cp "$work/book.orig" "$work/book.txt"
 mkfifo "$work/words"
 (cd "$work" && exec timeout 60 setsid -w "$CONCORD" book.txt <words >concord.out 2>concord.err) &
@@ -134,13 +135,12 @@ wait "$concord"
 code=$?
 exec 3>&-
 check "concord: exit code 1" [ "$code" == 1 ]
-# The list stops where the loader failed; the message ends the output.
+# The list stops where the loader failed, and the run says so.
 check "concord: pages 1 to 20 of the second word" \
   grep -qF "BOOK$(seq -s '' -f ', %g' 1 20)" "$work/concord.out"
 check "concord: no page after 20" [ "$(grep -c 'BOOK.*, 21' "$work/concord.out")" == 0 ]
-check "concord: the message ends the output" \
-  [ "$(tail -c $((${#message} + 2)) "$work/concord.out" | od -An -c | tr -s ' ')" == \
-    "$(printf '%s\r\n' "$message" | od -An -c | tr -s ' ')" ]
-check "concord: nothing on standard error" [ ! -s "$work/concord.err" ]
+check "concord: the output holds no message" [ "$(grep -c "$message" "$work/concord.out")" == 0 ]
+check "concord: the message on standard error" \
+  [ "$(cat "$work/concord.err")" == "concord: book.txt: Read error: Unexpected end of file" ]
 
 finish

@@ -139,9 +139,12 @@ closing_notice "redirected"
 pane_run_keep ./folio
 error_exit "no argument" "${usage[@]}"
 pane_run_keep ./folio missing.txt
-error_exit "missing file" "ERROR! File not found."
+error_exit "missing file" "ERROR! File not found." "folio: missing.txt: No such file or directory"
 pane_run_keep ./folio empty.txt
-error_exit "empty file" "ERROR! Empty file."
+error_exit "empty file" "ERROR! Empty file." "folio: empty.txt: Empty file"
+mkdir -p "$work/book"
+pane_run_keep ./folio book
+error_exit "folder" "ERROR! File not found." "folio: book: Is a directory"
 if [[ $(id -u) == 0 ]]; then
   echo "SKIP (unreadable file): running as root, which may read a file of mode 000"
 else
@@ -162,7 +165,7 @@ fi
 code=$?
 check "no terminal: exit code 1" [ "$code" == 1 ]
 check "no terminal: one line on standard error" [ "$(wc -l <"$work/no-tty.err")" == 1 ]
-check "no terminal: the line names the program" grep -q '^Folio' "$work/no-tty.err"
+check "no terminal: the line names the program" grep -q '^folio: ' "$work/no-tty.err"
 check "no terminal: nothing on standard output" [ ! -s "$work/no-tty.out" ]
 
 # --- --help and --version.

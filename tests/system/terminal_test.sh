@@ -213,7 +213,7 @@ pane_wait_exit
 check "an exception ends with exit code 1" [ "$exit_code" == 1 ]
 modes_unchanged "exception"
 check "an exception writes one line on standard error" \
-  [ "$(cat "$work/stderr")" == "Probe: the probe failed on request" ]
+  [ "$(cat "$work/stderr")" == "terminal_probe: the probe failed on request" ]
 
 # --- An error before any screen: the text on the line below the command,
 # the terminal untouched.
