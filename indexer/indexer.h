@@ -14,7 +14,7 @@
 // What the command line asks of Concord; its options are read in one
 // place, ReadConcordSettings.
 struct ConcordSettings {
-  std::string fileName;  // the command tail
+  std::string fileName = {};  // the command tail
   EncodingChoice encoding = EncodingChoice::kAuto;
   bool plain = false;    // --plain: "WORD: 3, 17, 40" and LF, one line a word
   bool ranges = false;   // --ranges: consecutive pages joined as "10-12"
