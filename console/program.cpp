@@ -57,10 +57,8 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   }
   if (line.Has("help")) {
     for (const std::string& text : info.usageLines) WriteToHandle(1, text + "\n");
-    if (!info.options.empty()) {
-      WriteToHandle(1, "\nOptions:\n");
-      for (const std::string& text : OptionHelpLines(info.options)) WriteToHandle(1, text + "\n");
-    }
+    WriteToHandle(1, "\n" + ShortUsage(info) + "\nOptions:\n");
+    for (const std::string& text : OptionHelpLines(info.options)) WriteToHandle(1, text + "\n");
     return 0;
   }
   if (line.Has("version")) {

@@ -32,5 +32,10 @@ require_packages() {
   fi
 }
 
-# What building and testing need.
-FOLIO_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libutf8proc-dev libgtest-dev tmux strace python3)
+# What building needs (tools/build).
+FOLIO_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libutf8proc-dev)
+# What testing needs besides (tests/run): GoogleTest, tmux for the programs
+# in a real terminal, strace, clang and its sanitizer runtime for the fuzz
+# targets, man-db and groff for the man pages, dpkg-dev for the Debian
+# package's dependencies, python3 for the tests' own models.
+FOLIO_TEST_PACKAGES=(libgtest-dev tmux strace clang libclang-rt-14-dev man-db groff-base dpkg-dev python3)

@@ -176,6 +176,9 @@ check "--help has no CR" [ "$("$FOLIO" --help | tr -cd '\r' | wc -c)" == 0 ]
 check "--help lists the options" \
   matches "$("$FOLIO" --help)" $'Options:\n.*--encoding=NAME.*utf-8.*\n.*--help'
 check "--help fits 80 columns" [ "$("$FOLIO" --help | awk 'length > 80' | wc -l)" == 0 ]
+check "--help then the short usage and the options" \
+  [ "$("$FOLIO" --help | sed -n '6,8p')" == $'\nUsage: folio [OPTION]... FILE\nOptions:' ]
+check "--help names -h and -V" [ "$("$FOLIO" --help | grep -cE -- '-h, --help|-V, --version')" == 2 ]
 "$FOLIO" --help >/dev/null
 check "--help: exit code 0" [ $? == 0 ]
 check "--version" matches "$("$FOLIO" --version)" '^Folio [0-9]+\.[0-9]+\.[0-9]+$'

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The programs installed as a user installs them: cmake --install into a
+# temporary prefix holds the two programs, their man pages, README, LICENSE
+# and the samples, and nothing else in bin/; the installed programs run and
+# the installed man pages show. Then the Debian package: cpack -G DEB builds
+# it, and dpkg-deb lists its files and the dependencies it declares.
+
+set -u
+: "${BUILD_DIR:?BUILD_DIR must name the build folder}"
+: "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+for tool in cmake cpack man dpkg-deb readelf; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (tests/run installs it)"
+done
+((failures == 0)) || exit 1
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/folio-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+# ---- cmake --install
+if ! cmake --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  fail "cmake --install failed:"
+  cat "$work/install.log"
+  exit 1
+fi
+expected_files="bin/concord
+bin/folio
+share/doc/folio-concord/LICENSE
+share/doc/folio-concord/README.md
+share/doc/folio-concord/samples/guide-words.txt
+share/doc/folio-concord/samples/guide.txt
+share/man/man1/concord.1
+share/man/man1/folio.1"
+# Every sample of the repository is installed.
+actual_samples=$(cd "$SOURCE_DIR" && ls samples | sed 's|^|share/doc/folio-concord/samples/|')
+expected_files=$( (grep -v /samples/ <<<"$expected_files"; echo "$actual_samples") | sort)
+files=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+[[ $files == "$expected_files" ]] || fail "the install holds other files: $(diff <(echo "$expected_files") <(echo "$files") | tr '\n' ' ')"
+[[ $(ls "$prefix/bin") == $'concord\nfolio' ]] || fail "bin/ holds more than the two programs: $(ls "$prefix/bin" | tr '\n' ' ')"
+
+version=$("$prefix/bin/folio" --version)
+[[ $version == "Folio "* ]] || fail "installed folio --version says \"$version\""
+help=$("$prefix/bin/concord" --help)
+for option in --plain --ranges --words --help --version; do
+  grep -qe "$option" <<<"$help" || fail "installed concord --help does not name $option"
+done
+[[ $("$prefix/bin/concord" --version) == "Concord ${version#Folio }" ]] || fail "the programs' versions differ"
+# Both are position-independent executables (ELF type DYN, static-pie or
+# dynamic).
+for program in folio concord; do
+  readelf -h "$prefix/bin/$program" | grep -q 'Type:.*DYN' ||
+    fail "$program is not a position-independent executable: $(readelf -h "$prefix/bin/$program" | grep Type:)"
+done
+# The installed concord works on the installed sample.
+out=$(cd "$work" && "$prefix/bin/concord" --plain --words "$prefix/share/doc/folio-concord/samples/guide-words.txt" \
+  "$prefix/share/doc/folio-concord/samples/guide.txt" </dev/null 2>"$work/err")
+[[ $? == 0 && -n $out && ! -s $work/err ]] || fail "installed concord on the sample: exit or output wrong: $(head -c 200 "$work/err")"
+
+# man -l shows both installed pages, without a warning.
+for page in folio concord; do
+  shown=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>"$work/man.err")
+  [[ -s $work/man.err ]] && fail "man -l $page.1 warns: $(head -c 300 "$work/man.err")"
+  upper=${page^^}
+  grep -q "^$upper(1)" <<<"$shown" || fail "man -l $page.1 does not show the page's header"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENCODINGS ENVIRONMENT "EXIT STATUS" FILES LIMITS EXAMPLES; do
+    grep -qx "$section" <<<"$shown" || fail "man -l $page.1 has no section $section"
+  done
+done
+
+# ---- cpack -G DEB
+if ! (cd "$work" && cpack -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/package") >"$work/cpack.log" 2>&1; then
+  fail "cpack -G DEB failed:"
+  cat "$work/cpack.log"
+  exit 1
+fi
+deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
+if [[ -z $deb ]]; then
+  fail "cpack made no .deb"
+  exit 1
+fi
+listing=$(dpkg-deb -c "$deb")
+echo "$(basename "$deb"):"
+awk '{print "  " $NF}' <<<"$listing"
+packaged=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | sed 's|^\./usr/||' | sort)
+[[ $packaged == "$expected_files" ]] || fail "the package holds other files: $(diff <(echo "$expected_files") <(echo "$packaged") | tr '\n' ' ')"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# The package names, without their versions.
+names=" $(sed -E 's/ *\([^)]*\)//g; s/,/ /g' <<<"$depends" | tr -s ' ') "
+for library in libc6 libstdc++6 libgcc-s1 libncursesw6 libtinfo6; do
+  [[ $names == *" $library "* ]] || fail "the package does not depend on $library: $depends"
+done
+[[ $(dpkg-deb -f "$deb" Package) == folio-concord ]] || fail "the package is not named folio-concord"
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "install and package: all checks passed"
