@@ -33,10 +33,24 @@ std::string ProgressLine::Text(const std::string& command, int words, int percen
 
 void ProgressLine::Update(int words, int percent) {
   if (fd_ < 0) return;
+  words_ = words;
+  percent_ = percent;
+  drawn_ = false;
   const int64_t now = NowMs();
   if (now - startMs_ < kFirstAfterMs || (width_ > 0 && now - drawnMs_ < kRedrawEveryMs)) return;
+  Draw(now);
+}
+
+void ProgressLine::Flush() {
+  if (fd_ < 0 || drawn_) return;
+  const int64_t now = NowMs();
+  if (now - startMs_ >= kFirstAfterMs) Draw(now);
+}
+
+void ProgressLine::Draw(int64_t now) {
   drawnMs_ = now;
-  std::string line = "\r" + Text(command_, words, percent);
+  drawn_ = true;
+  std::string line = "\r" + Text(command_, words_, percent_);
   const size_t width = line.size() - 1;
   // A shorter line than the one shown blanks the rest of it.
   if (width < width_) line += std::string(width_ - width, ' ') + "\r" + line.substr(1);

@@ -21,8 +21,13 @@ class ProgressLine {
   // Starts the report on handle fd when it is a terminal; the clock starts
   // now. Without Start, Update and Erase do nothing.
   void Start(int fd, const std::string& command);
-  // The words done so far and the percent of the text scanned (0 to 100).
+  // The words done so far and the percent of the text scanned (0 to 100);
+  // drawn when it is due, else kept for Flush.
   void Update(int words, int percent);
+  // Draws what Update kept and has not drawn, once the first half second
+  // is over, whenever the last drawing was: for a program about to wait
+  // (for its input), so that the line does not stand still on old figures.
+  void Flush();
   // Removes the line, if it was drawn, and puts the cursor where it was.
   void Erase();
 
@@ -36,4 +41,9 @@ class ProgressLine {
   int64_t startMs_ = 0;
   int64_t drawnMs_ = 0;
   size_t width_ = 0;  // of the line on screen, 0 when none is shown
+  int words_ = 0;      // the figures given last
+  int percent_ = 0;
+  bool drawn_ = true;  // they are those on screen
+
+  void Draw(int64_t now);
 };

@@ -92,6 +92,10 @@ void ReleaseInput(Console& console) {
   io.inPending = 0;
 }
 
+bool InputBuffered(const Console& console) {
+  return console.io.inPending < console.io.inBuffer.size();
+}
+
 bool InputIsFile(const Console& console) {
   struct stat status;
   return !console.io.inIsTerminal && fstat(console.io.inFd, &status) == 0 &&

@@ -31,6 +31,9 @@ std::string ReadChars(Console& console, int count);
 // out, so a program that reads the same file next goes on from there (from
 // a pipe the bytes are gone).
 void ReleaseInput(Console& console);
+// Bytes read ahead from a redirected standard input wait to be handed out:
+// the next ReadChars does not wait for its input.
+bool InputBuffered(const Console& console);
 // Standard input is a file of the file system, not a terminal or a pipe:
 // its bytes are all there and can be read ahead without waiting.
 bool InputIsFile(const Console& console);

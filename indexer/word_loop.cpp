@@ -126,6 +126,9 @@ void WordLoop(Indexer& indexer, Console& console) {
     } else if (!readFirst) {
       PromptForWord(console);
     }
+    // About to wait for the next word: the progress report shows how far
+    // the run has come.
+    if (!InputBuffered(console)) indexer.progress.Flush();
     WordEnd end = ReadWord(console, indexer.indexWord, afterCr, echo);
     const std::string asRead = indexer.indexWord;
     indexer.indexWord = NormaliseWord(indexer.indexWord, indexer.text.Encoding());
