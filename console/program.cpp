@@ -79,7 +79,8 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     terminal = OpenTerminal(&error);
   }
   if (terminal == nullptr && info.needsTerminal) {
-    WriteToHandle(2, console->command + ": " + error + "\n");
+    // The reason may quote the environment (the terminal type): shown, not sent.
+    WriteToHandle(2, console->command + ": " + ShowableName(error) + "\n");
     return 1;
   }
   console->terminal = terminal.get();
@@ -105,6 +106,6 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   // text written there reaches the terminal.
   CloseTerminal(terminal.get(), console->screen, console->io.outIsTerminal);
   WriteToHandle(2, errorText);
-  if (!failure.empty()) WriteToHandle(2, console->command + ": " + failure + "\n");
+  if (!failure.empty()) WriteToHandle(2, console->command + ": " + ShowableName(failure) + "\n");
   return code;
 }

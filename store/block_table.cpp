@@ -144,6 +144,10 @@ bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& prof
   PrintAt(console.screen, kBuildingMessage, kMessageRow, 1, kMessageAttribute);
   ShowProgress(console);
   int handle = files.OpenFile(text.textFileName);
+  // A text that does not open fails at its first read; the cause is the
+  // open's.
+  const int16_t openStatus = files.fileStatus;
+  const int openErrno = files.lastErrno;
   if (profile.pager) MoveCursor(console.screen, kMessageRow, profile.tableSpinnerColumn);
   auto stepSpinner = [&](size_t chunks) {
     for (size_t i = 0; i < chunks; ++i) {
@@ -187,8 +191,8 @@ bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& prof
     stepSpinner(chunks + (failed && !capped ? 1 : 0));
     if (failed && !capped) {
       // The failure stays in the file status for the caller's message.
-      const int16_t status = files.fileStatus;
-      const int error = files.lastErrno;
+      const int16_t status = handle < 0 ? openStatus : files.fileStatus;
+      const int error = handle < 0 ? openErrno : files.lastErrno;
       files.CloseFile(handle);
       files.fileStatus = status;
       files.lastErrno = error;

@@ -255,10 +255,14 @@ TEST_F(BlockTableTest, AReadErrorClosesTheFileAndFails) {
   int freeHandle = LowestFreeHandle();
   EXPECT_FALSE(BuildBlockTable(*text, console, kFolioStore));
   EXPECT_EQ(LowestFreeHandle(), freeHandle);
+  // The cause stays for start-up's message.
+  EXPECT_EQ(console.files.FailureText(), "Unexpected end of file");
 
-  // A text that cannot be opened fails at its first read.
+  // A text that cannot be opened fails at its first read, with the cause
+  // of the open.
   text->textFileName = dir.File("gone.txt");
   EXPECT_FALSE(BuildBlockTable(*text, console, kConcordStore));
+  EXPECT_EQ(console.files.FailureText(), "No such file or directory");
 }
 
 TEST_F(BlockTableTest, BinaryAndZeroBytesAreOrdinaryLineBytes) {
