@@ -27,7 +27,8 @@ const std::vector<OptionSpec>& ConcordOptions();
 // option's value cannot be used.
 bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std::string& error);
 
-// How the page lists are written. By default as the Parts have it: a line
+// How the page lists are written. By default in the layout kept byte for
+// byte since the first version: a line
 // end and the echo of the word as read, then ", " and the number of every
 // page, CR LF, the END line; blank lines of the list give empty lines.
 struct ListStyle {
@@ -89,7 +90,7 @@ std::string NormaliseWord(const std::string& word,
 
 // Writes the entry of every page on which indexWord stands as a whole word,
 // in increasing order, as the pages are found (", " and the page number in
-// the layout of the Parts).
+// the default layout).
 void WritePageList(Indexer& indexer, Console& console);
 // The word as --plain shows it: as read, blanks and zero bytes trimmed at
 // both ends.
@@ -123,7 +124,7 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
 // The steps of the word loop that the batch shares.
 enum class WordEnd { kEnter, kEndOfInput };
 // Where ReadWord shows the printable characters as they come: nowhere, on
-// standard output (the echo of the Parts), or in the word field of row 1
+// standard output (the echo of the default layout), or in the word field of row 1
 // (--plain while words are typed).
 enum class Echo { kNone, kOutput, kField };
 // Reads the characters of one word until it is complete.

@@ -47,8 +47,8 @@ void PageListWriter::WriteRun() {
 }
 
 void PageListWriter::WriteEntry(const std::string& entry) {
-  // The Parts put ", " before every page, the first one too, right after
-  // the echo; the plain form has "WORD: 3, 17, 40".
+  // The default layout puts ", " before every page, the first one too,
+  // right after the echo; the plain form has "WORD: 3, 17, 40".
   write_((style_.plain && entries_ == 0 ? " " : ", ") + entry);
   ++entries_;
 }

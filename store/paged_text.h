@@ -170,7 +170,7 @@ constexpr int kExitReadError = 4;
 
 // Ends the program with code 1 after a usage or file error, the
 // type-ahead emptied. When standard output is the terminal the text of the
-// reason goes there as the Parts have it (the usage lines for reason 1,
+// reason goes there as it always has (the usage lines for reason 1,
 // after clearing the screen; "ERROR! File not found. " and the rest, CR
 // LF), and the message naming the file and the cause follows on standard
 // error. Otherwise nothing goes to standard output, so that a redirected

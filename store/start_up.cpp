@@ -92,8 +92,8 @@ bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
   text.textFileName = commandTail;
   const std::string& name = text.textFileName;
   if (name.empty()) ErrorExit(console, kExitUsage, usageLines);
-  // A folder, or a name that leads nowhere, is a file not found, as the
-  // Parts have it; a file that is there but cannot be opened for reading
+  // A folder, or a name that leads nowhere, is a file not found, as it
+  // always was; a file that is there but cannot be opened for reading
   // (its permissions, or a folder on its way that may not be looked into)
   // is an unexpected file error. The cause in words goes to standard error.
   const TextFileCheck check = CheckTextFile(name);

@@ -47,7 +47,7 @@ TEST_F(StartUpTest, ErrorExitWritesTheReasonAndEndsWithCode1) {
        false},
   };
   console.command = "tool";
-  // Standard output on the terminal: the Parts' text there (a terminal
+  // Standard output on the terminal: the screen text there (a terminal
   // that could not be opened takes it as bytes), the named message after it
   // on standard error.
   console.terminal = nullptr;
@@ -101,7 +101,7 @@ TEST_F(StartUpTest, FileChecksEndThroughTheErrorExit) {
       // after them included.
       {dir.File("STORY.TXT"), "ERROR! File not found. \r\n", "No such file or directory"},
       {dir.File("Story.TXT "), "ERROR! File not found. \r\n", "No such file or directory"},
-      // A folder is not found as a file, as in the Parts; the cause says
+      // A folder is not found as a file, as it always was; the cause says
       // what it is.
       {dir.path(), "ERROR! File not found. \r\n", "Is a directory"},
       {dir.File("plain/x.txt"), "ERROR! File not found. \r\n", "Not a directory"},

@@ -109,13 +109,13 @@ TEST_F(ScanReadsTest, ATextCutShortEndsTheWordScanWithAReadError) {
     const ProgramExit exit = ExitOf([&] { LastCandidate(word); });
     EXPECT_EQ(exit.code, 1);
     EXPECT_EQ(exit.errorText, text->textFileName + ": Read error: Unexpected end of file\n");
-    // Standard output is a file: the message of the Parts is not in it.
+    // Standard output is a file: the screen message is not in it.
     EXPECT_EQ(Output(), "");
   }
 }
 
 TEST_F(ScanReadsTest, FoliosScanLooksAtACutTextOnlyAsFarAsItGoes) {
-  // The same cut for the line profile, which the Parts leave unchecked:
+  // The same cut for the line profile, which leaves it unchecked:
   // block 2 is the last candidate, and nothing ends the program.
   std::mt19937 random(19);
   const std::string word = "QZQZQ";
