@@ -100,6 +100,21 @@ expect_exit "typed, redirected" 0
 printf '\r\napple, 2, 15\r\nPear\r\nEND' >"$work/typed.expected"
 expect_bytes "typed, redirected" "$work/typed.expected" "$work/typed.out"
 
+# ---- Typed words with --plain: the word shows in its field on row 1 as it
+# is typed, the output gets one line a word and no echo ----
+
+pane_run sh -c "'$CONCORD' --plain --ranges text.txt >plain.out"
+expect_text "typed, plain" "$prompt"
+pane_keys -l quince
+wait_row "typed, plain: the word in its field" 1 "$prompt quince"
+[[ -z $(pane_row 2) ]] || fail "typed, plain: row 2 shows \"$(pane_row 2)\""
+pane_keys Enter
+pane_type "  Pear "
+pane_type END
+expect_exit "typed, plain" 0
+printf 'quince: 10-11\nPear:\n' >"$work/plain.expected"
+expect_bytes "typed, plain" "$work/plain.expected" "$work/plain.out"
+
 # ---- A word list while there is a terminal ----
 
 cp "$fixtures/worked.in" "$fixtures/no_end.in" "$work/"
