@@ -207,10 +207,9 @@ void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& setti
   // once, not after the table pass; without a text name the usage comes
   // first.
   struct WordsRelease {
-    Console& console;
     int handle = -1;
     ~WordsRelease() { CloseWordList(handle); }
-  } words{console};
+  } words;
   if (!settings.wordsFile.empty() && !settings.fileName.empty()) {
     UseWordsFile(console, settings.wordsFile);
     words.handle = console.io.inFd;
