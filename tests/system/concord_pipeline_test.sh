@@ -31,7 +31,7 @@ expect_screen() {
   fi
 }
 
-# --- The default output, sorted: the CR LF lines of Part 3.2 through sort.
+# --- The default output, sorted: the CR LF lines through sort.
 # The pipelines are scripts, so that each command line fits on one row.
 printf '%s\n' './concord book.txt < words | sort | tr -d "\r"' >"$work/sorted.sh"
 printf '%s\n' './concord --plain --ranges --words words book.txt | sort' >"$work/plain.sh"
