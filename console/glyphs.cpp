@@ -1,5 +1,7 @@
 #include "console/glyphs.h"
 
+#include <unordered_map>
+
 #include "console/unicode.h"
 
 namespace {
@@ -296,7 +298,7 @@ std::string CellText(const Cell& cell, bool utf8) {
   if (cell.code == 0) return GlyphText(cell.character, utf8);
   std::string text;
   if (!utf8) return cell.part == CellPart::kWideLeft ? WideStandIn(cell.code)
-                                                      : std::string(1, AsciiStandInFor(cell.code));
+                                                      : std::string(1, StandInFor(cell.code));
   AppendUtf8(text, cell.code);
   for (char32_t mark : cell.marks) {
     if (mark != 0) AppendUtf8(text, mark);
@@ -327,8 +329,22 @@ std::string GlyphText(uint8_t byte, bool utf8) {
   return text;
 }
 
+char StandInFor(char32_t code) {
+  // The glyphs of the code page, by their Unicode codes, made once.
+  static const std::unordered_map<char32_t, uint8_t> pcBytes = [] {
+    std::unordered_map<char32_t, uint8_t> bytes;
+    for (int byte = 255; byte >= 1; --byte) {
+      bytes[GlyphOf(static_cast<uint8_t>(byte))] = static_cast<uint8_t>(byte);
+    }
+    return bytes;
+  }();
+  auto found = pcBytes.find(code);
+  if (found != pcBytes.end()) return AsciiStandIn(found->second);
+  return AsciiStandInFor(code);
+}
+
 std::string WideStandIn(char32_t code) {
-  const char standIn = AsciiStandInFor(code);
+  const char standIn = StandInFor(code);
   // A full-width letter stands in as the letter and a blank; a character
   // with no stand-in as two question marks, so the columns keep their
   // places either way.

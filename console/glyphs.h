@@ -17,6 +17,12 @@ char AsciiStandIn(uint8_t byte);
 // The glyph of the byte as UTF-8, or its ASCII stand-in.
 std::string GlyphText(uint8_t byte, bool utf8);
 
+// The printable ASCII character that stands in for a Unicode character
+// where the terminal cannot show it: the PC glyph's stand-in when the code
+// page has the character (a box-drawing line stands in as - or |), else the
+// base letter of an accented one, else "?".
+char StandInFor(char32_t code);
+
 // The two ASCII characters that stand in for a wide character.
 std::string WideStandIn(char32_t code);
 

@@ -391,7 +391,7 @@ class TtyTerminal : public Terminal {
         if (mark != 0) glyph[n++] = static_cast<wchar_t>(mark);
       }
     } else {
-      glyph[0] = static_cast<wchar_t>(AsciiStandInFor(shown.code));
+      glyph[0] = static_cast<wchar_t>(StandInFor(shown.code));
     }
     attr_t attrs;
     short pair;

@@ -132,7 +132,9 @@ char AsciiStandInFor(char32_t code) {
       return '-';
     case UTF8PROC_CATEGORY_PI:
     case UTF8PROC_CATEGORY_PF:
-      return '"';
+      // The single quotation marks, the apostrophe among them, stand in as
+      // the apostrophe; the others as the double quote.
+      return (code >= 0x2018 && code <= 0x201B) || code == 0x2039 || code == 0x203A ? '\'' : '"';
     default:
       return '?';
   }
