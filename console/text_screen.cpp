@@ -6,6 +6,27 @@
 #include "console/text_encoding.h"
 #include "console/unicode.h"
 
+namespace {
+
+// A cell about to be written over may be half of a wide character: the
+// other half, which would be left alone, becomes a blank in its colours.
+void ReleaseWideHalves(TextScreen& screen, int cell, int count = 1) {
+  auto blank = [&](int at) {
+    if (at < 0 || at >= kScreenCells) return;
+    Cell& other = screen.cells[at];
+    other = Cell{' ', other.attribute};
+  };
+  if (cell >= 0 && cell < kScreenCells && screen.cells[cell].part == CellPart::kWideRight) {
+    blank(cell - 1);
+  }
+  const int last = cell + count - 1;
+  if (last >= 0 && last < kScreenCells && screen.cells[last].part == CellPart::kWideLeft) {
+    blank(last + 1);
+  }
+}
+
+}  // namespace
+
 std::string TextScreen::RowText(int row) const {
   std::string text(kScreenColumns, ' ');
   for (int column = 1; column <= kScreenColumns; ++column) {
@@ -43,7 +64,10 @@ void PrintAt(TextScreen& screen, std::string_view text, int row, int column, uin
   int cell = (row - 1) * kScreenColumns + (column - 1);
   for (char c : text) {
     if (cell >= kScreenCells) break;
-    if (cell >= 0) screen.cells[cell] = Cell{static_cast<uint8_t>(c), attribute};
+    if (cell >= 0) {
+      ReleaseWideHalves(screen, cell);
+      screen.cells[cell] = Cell{static_cast<uint8_t>(c), attribute};
+    }
     ++cell;
   }
 }
@@ -59,6 +83,7 @@ void ShowWindow(TextScreen& screen, const char* firstRow, int stride, int rows, 
       // The start column may lie far past the row: compare before adding.
       int64_t i = int64_t{startColumn} - 1 + k;
       uint8_t character = (i >= 0 && i < stride) ? static_cast<uint8_t>(source[i]) : ' ';
+      ReleaseWideHalves(screen, cell);
       Cell& target = screen.cells[cell];
       target = Cell{character, attribute != kKeepAttribute ? attribute : target.attribute};
     }
@@ -184,7 +209,10 @@ void PrintTextAt(TextScreen& screen, std::string_view text, const TextEncoding& 
     // A wide character does not start in the last column of a row: that
     // cell stays blank and the character goes on in the next row.
     if (look.width == 2 && (cell + 1) % kScreenColumns == 0) {
-      if (cell >= 0 && cell < kScreenCells) screen.cells[cell] = Cell{' ', attribute};
+      if (cell >= 0 && cell < kScreenCells) {
+        ReleaseWideHalves(screen, cell);
+        screen.cells[cell] = Cell{' ', attribute};
+      }
       ++cell;
     }
     if (cell < 0 || cell + look.width > kScreenCells) {
@@ -192,6 +220,7 @@ void PrintTextAt(TextScreen& screen, std::string_view text, const TextEncoding& 
       last = nullptr;
       return;
     }
+    ReleaseWideHalves(screen, cell, look.width);
     last = &screen.cells[cell];
     PutLook(last, look, attribute);
     cell += look.width;
@@ -241,7 +270,9 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes) {
       case '\a':
         break;
       default: {
-        Cell& cell = screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
+        const int at = (screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1;
+        ReleaseWideHalves(screen, at);
+        Cell& cell = screen.cells[at];
         // Console output keeps the colours already in the cell, as the BIOS
         // teletype service does.
         cell = Cell{static_cast<uint8_t>(c), cell.attribute};
@@ -281,6 +312,7 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncodin
       TeletypeWrite(screen, " ");
       cell = &screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
     }
+    ReleaseWideHalves(screen, static_cast<int>(cell - screen.cells.data()), look.width);
     // Console output keeps the colours already in the cells.
     Cell pair[2] = {cell[0], look.width == 2 ? cell[1] : cell[0]};
     PutLook(pair, look, cell->attribute);

@@ -220,10 +220,17 @@ TEST(PrintTextAt, CharactersRunOnAndAWideOneNeverSplitsAcrossRows) {
   EXPECT_EQ(Shown(screen, 1), std::string(78, ' ') + "é");
   EXPECT_EQ(screen.At(1, 80).part, CellPart::kWhole);
   EXPECT_EQ(Shown(screen, 2), "漢|");
-  // A PrintAt over half of a wide character leaves no stray half drawn.
+  // Writing over either half of a wide character leaves no half of it.
   PrintAt(screen, "x", 2, 1, 7);
-  EXPECT_EQ(screen.At(2, 1).code, 0u);
-  EXPECT_EQ(screen.RowGlyphs(2).substr(0, 1), "x");
+  EXPECT_EQ(Shown(screen, 2), "x");
+  EXPECT_EQ(screen.At(2, 2).part, CellPart::kWhole);
+  PrintTextAt(screen, "\xE6\xBC\xA2", Utf8(), 2, 1, 7);
+  PrintAt(screen, "y", 2, 2, 7);
+  EXPECT_EQ(Shown(screen, 2), " y");
+  PrintTextAt(screen, "\xE6\xBC\xA2", Utf8(), 2, 2, 7);
+  MoveCursor(screen, 2, 3);
+  TeletypeWrite(screen, "z", Utf8());
+  EXPECT_EQ(Shown(screen, 2), "  z");
 }
 
 TEST(TeletypeWrite, Utf8OutputIsWrittenAsCharacters) {

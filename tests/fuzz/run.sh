@@ -5,8 +5,8 @@
 #   tests/fuzz/run.sh [seconds] [target ...]
 #
 # seconds: how long each target runs (default 60, or FUZZ_SECONDS).
-# targets: index_file, block_table, key_decoder, pattern_search (default
-# all). FUZZ_BUILD_DIR names the build folder (default build-fuzz).
+# targets: index_file, block_table, key_decoder, pattern_search,
+# unicode_text (default all). FUZZ_BUILD_DIR names the build folder (default build-fuzz).
 #
 # The first inputs are written at run time by fuzz_seeds; what a target
 # learns is kept in <build>/fuzz/corpus/<target> and used again by the next
@@ -19,7 +19,7 @@ cd "$(dirname "$0")/../.."
 source tools/require.sh
 require_packages "${FOLIO_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 
-all_targets=(index_file block_table key_decoder pattern_search)
+all_targets=(index_file block_table key_decoder pattern_search unicode_text)
 seconds=${FUZZ_SECONDS:-60}
 if [ $# -gt 0 ]; then
   seconds=$1

@@ -117,6 +117,13 @@ void PatternSearchSeeds(SeedWriter& seeds) {
   seeds.Add("1 000 and 99999999999");
 }
 
+void UnicodeTextSeeds(SeedWriter& seeds) {
+  seeds.Add("\x52\x04" "Der \xC3\x84rger \xC3\xBC" "ber caf\xC3\xA9");
+  seeds.Add("\x36\x08" "\xE6\xBC\xA2\xE5\xAD\x97 wide \xF0\x9F\x99\x82 e\xCC\x81\tx");
+  seeds.Add("\x22\x01" "bad \xFF\xFE \xE6\xBC \xC0\xAF \xED\xA0\x80 \xC2\x85 \xE2\x80\xAE");
+  seeds.Add("\x33\x02" "caf\xE9 na\xEFve \xC9T\xC9");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,5 +139,7 @@ int main(int argc, char** argv) {
   KeyDecoderSeeds(keys);
   SeedWriter search(argv[1], "pattern_search");
   PatternSearchSeeds(search);
+  SeedWriter unicode(argv[1], "unicode_text");
+  UnicodeTextSeeds(unicode);
   return 0;
 }
