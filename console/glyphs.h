@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "console/text_screen.h"
-
 // The Unicode code point of the byte's code page 437 glyph. Byte 0 is an
 // empty cell on the PC, so it gives a blank.
 char32_t GlyphOf(uint8_t byte);
@@ -25,8 +23,3 @@ char StandInFor(char32_t code);
 
 // The two ASCII characters that stand in for a wide character.
 std::string WideStandIn(char32_t code);
-
-// The screen as lines of text for the normal terminal once the program has
-// ended: the rows up to the last one with anything on it, each without its
-// trailing blanks and ended by CR LF. Empty when the screen is blank.
-std::string ScreenAsText(const TextScreen& screen, bool utf8);

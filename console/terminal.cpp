@@ -347,12 +347,14 @@ class TtyTerminal : public Terminal {
           const Cell& cell = screen.At(r, c);
           // The halves of a wide character are drawn below, once the row
           // is in place; a half without its other half shows as a blank.
-          SetCell(row[c - 1], cell, cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
+          SetCell(row[c - 1], cell,
+                  cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
         }
         mvwadd_wchnstr(stdscr, r - 1, 0, row.data(), kScreenColumns);
         for (int c = 1; c < kScreenColumns; ++c) {
           const Cell& cell = screen.At(r, c);
-          if (cell.part != CellPart::kWideLeft || screen.At(r, c + 1).part != CellPart::kWideRight) {
+          if (cell.part != CellPart::kWideLeft ||
+              screen.At(r, c + 1).part != CellPart::kWideRight) {
             continue;
           }
           if (utf8_) {
@@ -383,7 +385,7 @@ class TtyTerminal : public Terminal {
     wchar_t glyph[kMarksPerCell + 2] = {};
     if (shown.code == 0) {
       glyph[0] = static_cast<wchar_t>(utf8_ ? GlyphOf(shown.character)
-                                             : static_cast<char32_t>(AsciiStandIn(shown.character)));
+                                            : static_cast<char32_t>(AsciiStandIn(shown.character)));
     } else if (utf8_) {
       glyph[0] = static_cast<wchar_t>(shown.code);
       int n = 1;

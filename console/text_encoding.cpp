@@ -115,7 +115,8 @@ EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd) {
   // Completed with the smallest continuation bytes, it must decode.
   std::string completed(rest);
   while (completed.size() < wanted) completed.push_back('\x80');
-  const bool decodes = wanted > 0 && DecodeUtf8(completed.data(), completed.size()).code != kBadByte;
+  const bool decodes =
+      wanted > 0 && DecodeUtf8(completed.data(), completed.size()).code != kBadByte;
   // Some leads allow only part of the continuation range after them
   // (E0, ED, F0, F4); try the largest ones too.
   std::string high(rest);

@@ -25,6 +25,26 @@ void ReleaseWideHalves(TextScreen& screen, int cell, int count = 1) {
   }
 }
 
+bool IsBlank(const Cell& cell) {
+  if (cell.part == CellPart::kWideRight) return true;
+  if (cell.code != 0) return cell.code == U' ';
+  return cell.character == ' ' || cell.character == 0;
+}
+
+std::string CellText(const Cell& cell, bool utf8) {
+  if (cell.part == CellPart::kWideRight) return std::string();
+  if (cell.code == 0) return GlyphText(cell.character, utf8);
+  std::string text;
+  if (!utf8)
+    return cell.part == CellPart::kWideLeft ? WideStandIn(cell.code)
+                                            : std::string(1, StandInFor(cell.code));
+  AppendUtf8(text, cell.code);
+  for (char32_t mark : cell.marks) {
+    if (mark != 0) AppendUtf8(text, mark);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string TextScreen::RowText(int row) const {
@@ -331,4 +351,25 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncodin
       }
     }
   });
+}
+
+std::string ScreenAsText(const TextScreen& screen, bool utf8) {
+  int lastRow = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (!IsBlank(screen.At(row, column))) lastRow = row;
+    }
+  }
+  std::string text;
+  for (int row = 1; row <= lastRow; ++row) {
+    int end = kScreenColumns;
+    while (end > 0 && IsBlank(screen.At(row, end))) --end;
+    std::string line;
+    for (int column = 1; column <= end; ++column) line += CellText(screen.At(row, column), utf8);
+    // A wide stand-in may end in a blank.
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line;
+    text += "\r\n";
+  }
+  return text;
 }

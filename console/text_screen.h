@@ -39,7 +39,9 @@ struct TextScreen {
   int cursorRow = 1;
   int cursorColumn = 1;
 
-  const Cell& At(int row, int column) const { return cells[(row - 1) * kScreenColumns + column - 1]; }
+  const Cell& At(int row, int column) const {
+    return cells[(row - 1) * kScreenColumns + column - 1];
+  }
   // The 80 characters of a row, as bytes.
   std::string RowText(int row) const;
   // The 80 attribute bytes of a row.
@@ -96,3 +98,9 @@ void MoveCursor(TextScreen& screen, int row, int column);
 // encoding other than CP437, the characters of the text instead.
 void TeletypeWrite(TextScreen& screen, std::string_view bytes);
 void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncoding& encoding);
+
+// The screen as lines of text for the normal terminal once the program has
+// ended: the rows up to the last one with anything on it, each without its
+// trailing blanks and ended by CR LF, in UTF-8 (the glyphs) or as ASCII
+// stand-ins. Empty when the screen is blank.
+std::string ScreenAsText(const TextScreen& screen, bool utf8);

@@ -16,9 +16,9 @@ const utf8proc_uint8_t* Bytes(const char* text) {
 // characters it has (up to the room in out).
 int FullFold(char32_t code, std::array<utf8proc_int32_t, 8>& out) {
   int boundary = 0;
-  utf8proc_ssize_t n =
-      utf8proc_decompose_char(static_cast<utf8proc_int32_t>(code), out.data(),
-                              static_cast<utf8proc_ssize_t>(out.size()), UTF8PROC_CASEFOLD, &boundary);
+  utf8proc_ssize_t n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(code), out.data(),
+                                               static_cast<utf8proc_ssize_t>(out.size()),
+                                               UTF8PROC_CASEFOLD, &boundary);
   return n < 0 ? 0 : static_cast<int>(n);
 }
 
@@ -32,7 +32,8 @@ char32_t ComputeSimpleFold(char32_t code) {
   // capital I) folds simply to its lower case only where that lower case
   // folds in full the same way; otherwise it stays itself, as the dotted
   // capital I does.
-  const char32_t lower = static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(code)));
+  const char32_t lower =
+      static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(code)));
   if (lower == code) return code;
   std::array<utf8proc_int32_t, 8> lowerFolded{};
   const int m = FullFold(lower, lowerFolded);
@@ -52,8 +53,8 @@ Decoded DecodeUtf8(const char* bytes, size_t size) {
 }
 
 size_t EncodeUtf8(char32_t code, char* out) {
-  return static_cast<size_t>(
-      utf8proc_encode_char(static_cast<utf8proc_int32_t>(code), reinterpret_cast<utf8proc_uint8_t*>(out)));
+  return static_cast<size_t>(utf8proc_encode_char(static_cast<utf8proc_int32_t>(code),
+                                                  reinterpret_cast<utf8proc_uint8_t*>(out)));
 }
 
 void AppendUtf8(std::string& text, char32_t code) {
@@ -119,7 +120,8 @@ char AsciiStandInFor(char32_t code) {
   std::array<utf8proc_int32_t, 8> parts{};
   int boundary = 0;
   const utf8proc_ssize_t n = utf8proc_decompose_char(
-      static_cast<utf8proc_int32_t>(code), parts.data(), static_cast<utf8proc_ssize_t>(parts.size()),
+      static_cast<utf8proc_int32_t>(code), parts.data(),
+      static_cast<utf8proc_ssize_t>(parts.size()),
       static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT), &boundary);
   if (n >= 1 && n <= static_cast<utf8proc_ssize_t>(parts.size()) && parts[0] >= 0x20 &&
       parts[0] < 0x7F) {

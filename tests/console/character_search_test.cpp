@@ -38,9 +38,22 @@ TEST(CharacterSearch, FindsTheFirstOccurrenceOnCharacters) {
       {"dotless i is its own letter", "Sarı", "SARI", true, -1},
       {"typed as it stands, it is found", "SARI Sarı", "Sarı", true, 5},
       {"kelvin sign folds to k", "5 \u212A", "k", true, 2},
-      {"bad bytes match only ?", "a\xFF" "b", "a?b", false, 0},
-      {"U+FFFD typed is not a bad byte", "a\xFF" "b", "a\xEF\xBF\xBD" "b", false, -1},
-      {"U+FFFD typed finds itself", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b", true, 0},
+      {"bad bytes match only ?",
+       "a\xFF"
+       "b",
+       "a?b", false, 0},
+      {"U+FFFD typed is not a bad byte",
+       "a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       false, -1},
+      {"U+FFFD typed finds itself",
+       "a\xEF\xBF\xBD"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       true, 0},
       {"leftmost of overlapping", "aaaa", "aa", false, 0},
       {"longer than the text", "ab", "abc", false, -1},
   };
@@ -81,8 +94,8 @@ TEST(CharacterSearch, Latin1ReadsEveryByteAsACharacter) {
 // On random texts of a few letters, accents, wide characters and bad
 // bytes, the fast test says yes exactly where the search finds something.
 TEST(CharacterSearch, TheFastTestAgreesWithTheSearch) {
-  const std::vector<std::string> pieces = {"a", "A", "b", "é", "É", "漢", "\xFF", "\xC3", " ",
-                                           "\xE2\x84\xAA" /* Kelvin */, "k", "?"};
+  const std::vector<std::string> pieces = {
+      "a", "A", "b", "é", "É", "漢", "\xFF", "\xC3", " ", "\xE2\x84\xAA" /* Kelvin */, "k", "?"};
   std::mt19937 random(7);
   auto make = [&](int length) {
     std::string text;

@@ -46,8 +46,8 @@ TEST(CommandLine, OptionsOperandsAndTheirFaults) {
   for (const auto& c : cases) {
     CommandLine line;
     std::string error;
-    const bool ok = ParseCommandLine(static_cast<int>(c.args.size()), c.args.data(), kSpecs, line,
-                                     error);
+    const bool ok =
+        ParseCommandLine(static_cast<int>(c.args.size()), c.args.data(), kSpecs, line, error);
     const std::string shown = c.args.size() > 1 ? c.args[1] : "";
     EXPECT_EQ(ok, c.ok) << shown;
     EXPECT_EQ(error, c.error) << shown;

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "console/text_screen.h"
+
 namespace {
 
 TEST(Glyphs, BytesShowAsTheirCodePage437Pictures) {

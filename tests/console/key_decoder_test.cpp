@@ -213,13 +213,31 @@ TEST(KeyUtf8, TypedCharactersAreTheirUnicodeCodes) {
       {"two bytes", "\xC3\xA9", {0xE9}},
       {"three bytes", "\xE6\xBC\xA2", {0x6F22}},
       {"four bytes", "\xF0\x9F\x99\x82", {0x1F642}},
-      {"between letters", "a\xC3\x84" "b", {'a', 0xC4, 'b'}},
-      {"cut by a letter", "\xE6\xBC" "b", {'b'}},
+      {"between letters",
+       "a\xC3\x84"
+       "b",
+       {'a', 0xC4, 'b'}},
+      {"cut by a letter",
+       "\xE6\xBC"
+       "b",
+       {'b'}},
       {"cut by Esc", "\xE6\x1b[A", {keys::kUp}},
-      {"lone continuation", "\x80" "a", {'a'}},
-      {"invalid lead", "\xFF" "a", {'a'}},
-      {"overlong", "\xC0\xAF" "a", {'a'}},
-      {"surrogate", "\xED\xA0\x80" "a", {'a'}},
+      {"lone continuation",
+       "\x80"
+       "a",
+       {'a'}},
+      {"invalid lead",
+       "\xFF"
+       "a",
+       {'a'}},
+      {"overlong",
+       "\xC0\xAF"
+       "a",
+       {'a'}},
+      {"surrogate",
+       "\xED\xA0\x80"
+       "a",
+       {'a'}},
       {"then a new one", "\xE6\xC3\xA9", {0xE9}},
       {"after a key", "\x1b[6~\xC3\xA9", {keys::kPgDn, 0xE9}},
   };

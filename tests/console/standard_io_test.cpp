@@ -1,9 +1,8 @@
 #include "console/standard_io.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "support/scripted_terminal.h"

@@ -15,11 +15,16 @@ TEST(TextEncoding, NamesOnTheCommandLine) {
     const char* name;
     std::optional<EncodingChoice> choice;
   } cases[] = {
-      {"auto", EncodingChoice::kAuto},       {"cp437", EncodingChoice::kCp437},
-      {"CP437", EncodingChoice::kCp437},     {"utf-8", EncodingChoice::kUtf8},
-      {"UTF8", EncodingChoice::kUtf8},       {"latin1", EncodingChoice::kLatin1},
-      {"ISO-8859-1", EncodingChoice::kLatin1}, {"ascii", std::nullopt},
-      {"", std::nullopt},                    {"utf-16", std::nullopt},
+      {"auto", EncodingChoice::kAuto},
+      {"cp437", EncodingChoice::kCp437},
+      {"CP437", EncodingChoice::kCp437},
+      {"utf-8", EncodingChoice::kUtf8},
+      {"UTF8", EncodingChoice::kUtf8},
+      {"latin1", EncodingChoice::kLatin1},
+      {"ISO-8859-1", EncodingChoice::kLatin1},
+      {"ascii", std::nullopt},
+      {"", std::nullopt},
+      {"utf-16", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseEncodingChoice(c.name), c.choice) << c.name;
   EXPECT_EQ(EncodingName(EncodingKind::kUtf8), "utf-8");
@@ -40,7 +45,10 @@ TEST(TextEncoding, AutoDecidesFromTheTextItself) {
       {"cp437 box drawing", "\xC9\xCD\xCD\xBB\r\n\xBA hi \xBA\r\n", false, EncodingKind::kCp437},
       {"cp437 accents", "caf\x82 na\x8Bve\r\n", false, EncodingKind::kCp437},
       {"utf-8", "caf\xC3\xA9 \xE6\xBC\xA2\n", false, EncodingKind::kUtf8},
-      {"utf-8 with a byte-order mark", "\xEF\xBB\xBF" "plain\n", false, EncodingKind::kUtf8},
+      {"utf-8 with a byte-order mark",
+       "\xEF\xBB\xBF"
+       "plain\n",
+       false, EncodingKind::kUtf8},
       {"byte-order mark before bad bytes", "\xEF\xBB\xBF\xFF\xFE", false, EncodingKind::kUtf8},
       {"one bad byte among utf-8", "caf\xC3\xA9 \xFF\n", false, EncodingKind::kCp437},
       {"sequence cut by the end of the sample", "caf\xC3\xA9 \xE6\xBC", true, EncodingKind::kUtf8},

@@ -53,8 +53,8 @@ TEST(ShowWindow, StartColumnsAndBlanksPastTheRow) {
     ShowWindow(screen, rows.data(), 128, 2, c.startColumn, 80, 23);
     std::string row = screen.RowText(3);
     EXPECT_EQ(row[0], c.firstCell) << c.startColumn;
-    EXPECT_EQ(row.find_last_not_of(' '), c.blanksAtEnd == 80 ? std::string::npos
-                                                             : static_cast<size_t>(79 - c.blanksAtEnd))
+    EXPECT_EQ(row.find_last_not_of(' '),
+              c.blanksAtEnd == 80 ? std::string::npos : static_cast<size_t>(79 - c.blanksAtEnd))
         << c.startColumn;
     EXPECT_EQ(screen.RowAttributes(3), std::string(80, 23));
     EXPECT_EQ(screen.RowText(2), std::string(80, ' '));
@@ -160,11 +160,26 @@ TEST(ShowTextRow, CharactersTakeTheirWidthsAndEdgesCutWideOnesToBlanks) {
       {"start inside a wide one", "a\xE6\xBC\xA2\xE5\xAD\x97z", 3, " 字|z"},
       {"start on a wide one", "a\xE6\xBC\xA2\xE5\xAD\x97z", 2, "漢|字|z"},
       {"combining marks join", "e\xCC\x81 o\xCC\x82\xCC\xA3!", 1, "e\xCC\x81 o\xCC\x82\xCC\xA3!"},
-      {"zero-width joiner is not shown", "a\xE2\x80\x8D" "b", 1, "ab"},
+      {"zero-width joiner is not shown",
+       "a\xE2\x80\x8D"
+       "b",
+       1, "ab"},
       {"controls as PC pictures", "\x01\x1b[31m", 1, "☺←[31m"},
-      {"C1 and direction overrides", "a\xC2\x85" "b\xE2\x80\xAE" "c\xE2\x81\xA6" "d", 1, "a�b�c�d"},
-      {"line separator", "a\xE2\x80\xA8" "b", 1, "a�b"},
-      {"one U+FFFD for each bad byte", "a\xFF\xFE" "b\xE6\xBC" "c", 1, "a��b��c"},
+      {"C1 and direction overrides",
+       "a\xC2\x85"
+       "b\xE2\x80\xAE"
+       "c\xE2\x81\xA6"
+       "d",
+       1, "a�b�c�d"},
+      {"line separator",
+       "a\xE2\x80\xA8"
+       "b",
+       1, "a�b"},
+      {"one U+FFFD for each bad byte",
+       "a\xFF\xFE"
+       "b\xE6\xBC"
+       "c",
+       1, "a��b��c"},
       {"emoji are wide", "\xF0\x9F\x99\x82!", 1, "🙂|!"},
       {"past the end", "abc", 10, ""},
   };
@@ -236,7 +251,10 @@ TEST(PrintTextAt, CharactersRunOnAndAWideOneNeverSplitsAcrossRows) {
 TEST(TeletypeWrite, Utf8OutputIsWrittenAsCharacters) {
   TextScreen screen;
   ClearScreen(screen);
-  TeletypeWrite(screen, "\r\ncaf\xC3\xA9, \xE6\xBC\xA2" "e\xCC\x81", Utf8());
+  TeletypeWrite(screen,
+                "\r\ncaf\xC3\xA9, \xE6\xBC\xA2"
+                "e\xCC\x81",
+                Utf8());
   EXPECT_EQ(Shown(screen, 2), "café, 漢|e\xCC\x81");
   EXPECT_EQ(screen.cursorColumn, 10);
   // A wide character that would end past column 80 goes to the next row.

@@ -30,7 +30,10 @@ TEST(Unicode, DecodesUtf8AndTakesOneByteForAnythingInvalid) {
       {"FF", "\xFF", kBadByte, 1},
       {"cut after the lead", "\xE6", kBadByte, 1},
       {"cut after two of three", "\xE6\xBC", kBadByte, 1},
-      {"lead and then ascii", "\xC3" "A", kBadByte, 1},
+      {"lead and then ascii",
+       "\xC3"
+       "A",
+       kBadByte, 1},
   };
   for (const auto& c : cases) {
     const Decoded decoded = DecodeUtf8(c.bytes.data(), c.bytes.size());
@@ -57,11 +60,11 @@ TEST(Unicode, WidthsOnScreen) {
     char32_t code;
     int width;
   } cases[] = {
-      {U'a', 1},     {U'é', 1},      {U'Ж', 1},          {U'漢', 2}, {U'ア', 2},
-      {U'한', 2},    {U'Ａ', 2},     {U'🙂', 2},         {0x0301, 0}, {0x0308, 0},
-      {0x200D, 0},   {0xFEFF, 0},    {kBadByte, 1},      {0xFFFD, 1},
+      {U'a', 1},    {U'é', 1},   {U'Ж', 1},   {U'漢', 2},  {U'ア', 2},  {U'한', 2},    {U'Ａ', 2},
+      {U'🙂', 2}, {0x0301, 0}, {0x0308, 0}, {0x200D, 0}, {0xFEFF, 0}, {kBadByte, 1}, {0xFFFD, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(CharacterWidth(c.code), c.width) << std::hex << static_cast<uint32_t>(c.code);
+  for (const auto& c : cases)
+    EXPECT_EQ(CharacterWidth(c.code), c.width) << std::hex << static_cast<uint32_t>(c.code);
 }
 
 TEST(Unicode, SimpleCaseFoldingIsOneCharacterToOne) {
@@ -69,15 +72,29 @@ TEST(Unicode, SimpleCaseFoldingIsOneCharacterToOne) {
     char32_t code;
     char32_t folded;
   } cases[] = {
-      {U'A', U'a'},       {U'a', U'a'},       {U'É', U'é'},      {U'Ä', U'ä'},
-      {U'Σ', U'σ'},       {U'ς', U'σ'},       {U'Ж', U'ж'},      {0x212A, U'k'},  // Kelvin sign
-      {U'ſ', U's'},       {U'µ', U'μ'},       {U'ẞ', U'ß'},      {U'ß', U'ß'},
+      {U'A', U'a'},
+      {U'a', U'a'},
+      {U'É', U'é'},
+      {U'Ä', U'ä'},
+      {U'Σ', U'σ'},
+      {U'ς', U'σ'},
+      {U'Ж', U'ж'},
+      {0x212A, U'k'},  // Kelvin sign
+      {U'ſ', U's'},
+      {U'µ', U'μ'},
+      {U'ẞ', U'ß'},
+      {U'ß', U'ß'},
       // The dotless i stays itself, and so does the dotted capital I:
       // neither has a one-to-one folding of its own.
-      {U'ı', U'ı'},       {U'İ', U'İ'},       {U'I', U'i'},      {U'漢', U'漢'},
-      {U'1', U'1'},       {kBadByte, kBadByte},
+      {U'ı', U'ı'},
+      {U'İ', U'İ'},
+      {U'I', U'i'},
+      {U'漢', U'漢'},
+      {U'1', U'1'},
+      {kBadByte, kBadByte},
   };
-  for (const auto& c : cases) EXPECT_EQ(SimpleFold(c.code), c.folded) << std::hex << static_cast<uint32_t>(c.code);
+  for (const auto& c : cases)
+    EXPECT_EQ(SimpleFold(c.code), c.folded) << std::hex << static_cast<uint32_t>(c.code);
 }
 
 TEST(Unicode, LettersMarksAndWhatShowsAsReplacement) {
@@ -89,7 +106,8 @@ TEST(Unicode, LettersMarksAndWhatShowsAsReplacement) {
   }
   EXPECT_TRUE(IsCombiningMark(0x0301));
   EXPECT_FALSE(IsCombiningMark(0x200D));
-  for (char32_t code : {0x80u, 0x85u, 0x9Fu, 0x202Au, 0x202Eu, 0x2066u, 0x2069u, 0x2028u, 0x2029u}) {
+  for (char32_t code :
+       {0x80u, 0x85u, 0x9Fu, 0x202Au, 0x202Eu, 0x2066u, 0x2069u, 0x2028u, 0x2029u}) {
     EXPECT_TRUE(ShowsAsReplacement(code)) << std::hex << static_cast<uint32_t>(code);
   }
   for (char32_t code : {0x7Eu, 0xA0u, 0x2027u, 0x202Fu, 0x2065u, 0x206Au, 0xFFFDu}) {
@@ -101,9 +119,10 @@ TEST(Unicode, AsciiStandIns) {
   const struct {
     char32_t code;
     char standIn;
-  } cases[] = {{U'é', 'e'}, {U'Ä', 'A'}, {U'ﬁ', 'f'}, {U'Ａ', 'A'}, {U'—', '-'},
-               {U'“', '"'}, {U'’', '\''}, {0x00A0, ' '}, {U'漢', '?'}, {U'Ω', '?'}, {kBadByte, '?'}};
-  for (const auto& c : cases) EXPECT_EQ(AsciiStandInFor(c.code), c.standIn) << std::hex << static_cast<uint32_t>(c.code);
+  } cases[] = {{U'é', 'e'},  {U'Ä', 'A'},   {U'ﬁ', 'f'},  {U'Ａ', 'A'}, {U'—', '-'},    {U'“', '"'},
+               {U'’', '\''}, {0x00A0, ' '}, {U'漢', '?'}, {U'Ω', '?'},  {kBadByte, '?'}};
+  for (const auto& c : cases)
+    EXPECT_EQ(AsciiStandInFor(c.code), c.standIn) << std::hex << static_cast<uint32_t>(c.code);
 }
 
 TEST(Unicode, ValidPrefix) {

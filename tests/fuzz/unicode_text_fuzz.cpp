@@ -84,9 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (found) {
     FUZZ_CHECK(found->start <= found->end && found->end <= text.size());
     // The characters of the find match the pattern's one by one.
-    const CharacterPattern again =
-        MakeCharacterPattern(text.substr(found->start, found->end - found->start), encoding,
-                             ignoreCase);
+    const CharacterPattern again = MakeCharacterPattern(
+        text.substr(found->start, found->end - found->start), encoding, ignoreCase);
     FUZZ_CHECK(again.codes.size() == characters.codes.size());
   }
 

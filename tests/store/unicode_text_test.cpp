@@ -76,7 +76,8 @@ TEST_F(UnicodeTextTest, StartUpChoosesTheEncodingFromTheText) {
 }
 
 TEST_F(UnicodeTextTest, TheBlockTableIsTheSameInEveryEncoding) {
-  MadeText made = Book(1000, {{5, "Der \xC3\x84rger \xE6\xBC\xA2\xFF"}, {700, "\xC3\xA9t\xC3\xA9"}});
+  MadeText made =
+      Book(1000, {{5, "Der \xC3\x84rger \xE6\xBC\xA2\xFF"}, {700, "\xC3\xA9t\xC3\xA9"}});
   std::string index;
   for (EncodingChoice choice : {EncodingChoice::kCp437, EncodingChoice::kUtf8,
                                 EncodingChoice::kLatin1, EncodingChoice::kAuto}) {
@@ -94,12 +95,12 @@ TEST_F(UnicodeTextTest, AUtf8RowHoldsTheFirst128CharactersPaddedWithBlanks) {
   // Line 3 starts 6 bytes before the first chunk's end, so that its third
   // character lies across the edge of the first 4,096-byte read.
   MadeText made;
-  made.Add(Repeat(e, 200), "\n");                         // 400 bytes
+  made.Add(Repeat(e, 200), "\n");  // 400 bytes
   made.Add(std::string(4096 - 400 - 1 - 6 - 1, 'x'), "\n");
   made.Add("ab" + han + han + "cd", "\n");
   made.Add(Repeat(han, 50), "\r\n");
   made.Add("bad \xFF\xFE bytes \xE6\xBC", "\n");
-  made.Add(Repeat("\xF0\x9F\x99\x82", 130), "\n");        // 520 bytes of emoji
+  made.Add(Repeat("\xF0\x9F\x99\x82", 130), "\n");  // 520 bytes of emoji
   Start(made.bytes, EncodingChoice::kUtf8);
   EXPECT_EQ(Row(0, 0), Repeat(e, 128));
   // The second 漢 of line 3 takes bytes 4,095 to 4,097.
@@ -165,10 +166,14 @@ TEST_F(UnicodeScanTest, LineScansOnCharactersInTheBlockAndThroughTheFilePass) {
       {"no case finds the small letters", "der \xC3\xA4rger", "\xC3\x84RGER", true, true},
       {"exact misses the other case", "DER \xC3\x84RGER", "\xC3\xA4rger", false, false},
       {"exact finds itself", "der \xC3\xA4rger", "\xC3\xA4rger", false, true},
-      {"greek final sigma", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x82", true, true},
+      {"greek final sigma", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3",
+       "\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x82", true, true},
       {"? is one character", "x\xE6\xBC\xA2y", "x?y", false, true},
       {"? is not one byte", "x\xE6\xBC\xA2y", "x???y", false, false},
-      {"bad bytes only by ?", "a\xFF" "b", "a?b", false, true},
+      {"bad bytes only by ?",
+       "a\xFF"
+       "b",
+       "a?b", false, true},
   };
   for (const auto& c : cases) {
     text = std::make_unique<PagedText>();
