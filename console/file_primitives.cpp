@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -38,14 +36,26 @@ int16_t StatusForErrno(int error) {
   }
 }
 
-void WriteAll(int fd, const char* bytes, size_t length) {
+bool WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
     ssize_t put = write(fd, bytes, length);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
+    if (put < 0) return false;
+    // A write of nothing would come again and again; it is taken as a
+    // device that is full.
+    if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     bytes += put;
     length -= static_cast<size_t>(put);
   }
+  return true;
+}
+
+void HeldFile::Reset(int handle) {
+  if (handle_ > 2) close(handle_);
+  handle_ = handle;
 }
 
 bool FilePrimitives::CheckName(const std::string& name) {
@@ -85,10 +95,42 @@ int64_t FilePrimitives::FileSize(const std::string& name) {
 
 namespace {
 
-// The temporary file that ReplaceFile is writing, for a signal handler to
-// remove: the name is complete whenever the flag is set.
-char pendingTemporary[PATH_MAX];
-volatile sig_atomic_t pendingTemporarySet = 0;
+void Describe(const struct stat& info, FileIdentity& identity) {
+  identity.device = static_cast<uint64_t>(info.st_dev);
+  identity.inode = static_cast<uint64_t>(info.st_ino);
+  identity.size = static_cast<int64_t>(info.st_size);
+  identity.modified = FileTime{static_cast<int64_t>(info.st_mtim.tv_sec),
+                               static_cast<int64_t>(info.st_mtim.tv_nsec)};
+  identity.regular = S_ISREG(info.st_mode);
+  identity.directory = S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+bool FilePrimitives::IdentifyName(const std::string& name, FileIdentity& identity) {
+  Clear();
+  if (!CheckName(name)) return false;
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) {
+    Fail(errno);
+    return false;
+  }
+  Describe(info, identity);
+  return true;
+}
+
+bool FilePrimitives::IdentifyFile(int handle, FileIdentity& identity) {
+  Clear();
+  struct stat info;
+  if (fstat(handle, &info) != 0) {
+    Fail(errno);
+    return false;
+  }
+  Describe(info, identity);
+  return true;
+}
+
+namespace {
 
 int OpenWith(FilePrimitives& files, const std::string& name, int flags) {
   int handle;
@@ -108,13 +150,16 @@ int OpenWith(FilePrimitives& files, const std::string& name, int flags) {
 int FilePrimitives::OpenFile(const std::string& name) {
   Clear();
   if (!CheckName(name)) return -1;
-  return OpenWith(*this, name, O_RDONLY);
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, which may
+  // never come; a plain file reads the same either way. No terminal named
+  // here becomes the program's own.
+  return OpenWith(*this, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
 }
 
 int FilePrimitives::OpenFileForUpdate(const std::string& name) {
   Clear();
   if (!CheckName(name)) return -1;
-  return OpenWith(*this, name, O_RDWR);
+  return OpenWith(*this, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 }
 
 size_t FilePrimitives::ReadBytes(int handle, void* buffer, size_t size) {
@@ -192,55 +237,18 @@ void FilePrimitives::CloseFile(int handle) {
   if (close(handle) != 0 && errno != EINTR) Fail(errno);
 }
 
+void FilePrimitives::SetModifiedTime(int handle, const FileTime& modified) {
+  Clear();
+  const timespec times[2] = {
+      {0, UTIME_OMIT},
+      {static_cast<time_t>(modified.seconds), static_cast<long>(modified.nanoseconds)}};
+  if (futimens(handle, times) != 0) Fail(errno);
+}
+
 void FilePrimitives::DeleteFile(const std::string& name) {
   Clear();
   if (!CheckName(name)) return;
   if (unlink(name.c_str()) != 0) Fail(errno);
-}
-
-void FilePrimitives::ReplaceFile(const std::string& name, std::string_view content) {
-  Clear();
-  if (!CheckName(name)) return;
-  // The temporary file lies in the same folder, so the rename cannot cross
-  // file systems.
-  std::string folder = ".";
-  std::string::size_type slash = name.rfind('/');
-  if (slash != std::string::npos) folder = slash == 0 ? "/" : name.substr(0, slash);
-  std::string temporary = folder + "/.ndx-XXXXXX";
-  if (temporary.size() >= PATH_MAX) {
-    fileStatus = file_status::kBadName;
-    return;
-  }
-  // Signals wait while the file is made and its name noted, so that a
-  // handler never meets a file that exists but is not yet named.
-  sigset_t all, previous;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &previous);
-  int handle = mkostemp(temporary.data(), O_CLOEXEC);
-  int error = errno;
-  if (handle >= 0) {
-    std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
-    pendingTemporarySet = 1;
-  }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (handle < 0) {
-    Fail(error);
-    return;
-  }
-  // The index gets the permissions of any new file the user makes.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(handle, 0666 & ~mask);
-  WriteBytes(handle, content.data(), content.size());
-  int16_t status = fileStatus;
-  if (status == file_status::kOk && fsync(handle) != 0) status = StatusForErrno(errno);
-  if (close(handle) != 0 && status == file_status::kOk) status = StatusForErrno(errno);
-  if (status == file_status::kOk && rename(temporary.c_str(), name.c_str()) != 0) {
-    status = StatusForErrno(errno);
-  }
-  if (status != file_status::kOk) unlink(temporary.c_str());
-  pendingTemporarySet = 0;
-  fileStatus = status;
 }
 
 std::string FilePrimitives::FailureText() const {
@@ -316,8 +324,4 @@ int OpenWordList(const std::string& name, std::string& cause, bool& missing) {
 
 void CloseWordList(int handle) {
   if (handle > 2) close(handle);
-}
-
-void RemovePendingTemporaryFile() {
-  if (pendingTemporarySet) unlink(pendingTemporary);
 }

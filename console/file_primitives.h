@@ -29,10 +29,11 @@ constexpr int16_t kOther = 127;
 // The status that an errno value stands for.
 int16_t StatusForErrno(int error);
 
-// Writes all the bytes to fd, going on after interruptions, and gives up
-// quietly on an error (the bytes are lost, as on a full disk).
-// Async-signal-safe, so the signal handlers use it too.
-void WriteAll(int fd, const char* bytes, size_t length);
+// Writes all the bytes to fd, going on after interruptions. Returns false,
+// with errno set, when a write fails; the rest of the bytes is then lost.
+// Async-signal-safe, so the signal handlers use it too (and ignore the
+// result: there is nothing they could do about it).
+bool WriteAll(int fd, const char* bytes, size_t length);
 
 // Removes the temporary file that ReplaceFile is writing, if there is one.
 // Async-signal-safe: a handler that ends the program calls it, so a save
@@ -56,12 +57,63 @@ TextFileCheck CheckTextFile(const std::string& name);
 int OpenWordList(const std::string& name, std::string& cause, bool& missing);
 // Closes a handle that OpenWordList gave; -1 does nothing.
 void CloseWordList(int handle);
+// A file's time as the file system keeps it, to the nanosecond at best.
+struct FileTime {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  auto operator<=>(const FileTime&) const = default;
+};
+
+// Which file a handle or a name stands for, and the version of it: its
+// length and when its bytes were last changed.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  FileTime modified;
+  bool regular = false;  // a plain file, not a folder, device or FIFO
+  bool directory = false;
+
+  bool SameFile(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// A handle owned by one value for as long as it lives, and closed with it:
+// the text, which stays open for the whole run.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  explicit HeldFile(int handle) : handle_(handle) {}
+  ~HeldFile() { Reset(); }
+  HeldFile(HeldFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  HeldFile& operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+      Reset(other.handle_);
+      other.handle_ = -1;
+    }
+    return *this;
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  // The handle, or -1 when none is held.
+  int get() const { return handle_; }
+  // Closes the handle held, if any, and holds handle instead.
+  void Reset(int handle = -1);
+
+ private:
+  int handle_ = -1;
+};
 
 class FilePrimitives {
  public:
   int16_t fileStatus = file_status::kOk;
   // The errno of the last failure, or 0 (a short read or write, a bad name).
   int lastErrno = 0;
+  // Whether ReplaceFile may make its new file without a name. Tests turn
+  // it off to go the way of the file systems that cannot.
+  bool unnamedNewFiles = true;
 
   // True when the last primitive failed.
   bool FileError() const { return fileStatus != file_status::kOk; }
@@ -73,9 +125,16 @@ class FilePrimitives {
   bool FileExists(const std::string& name);
   // The file's size in bytes, or -1.
   int64_t FileSize(const std::string& name);
-  // Opens for reading only; returns the handle or -1.
+  // What the name stands for, following symbolic links; false when it
+  // names nothing.
+  bool IdentifyName(const std::string& name, FileIdentity& identity);
+  // What the open handle stands for; false when it is no handle.
+  bool IdentifyFile(int handle, FileIdentity& identity);
+  // Opens for reading only; returns the handle or -1. The open never
+  // waits: a FIFO or a device put at the name does not hold it up.
   int OpenFile(const std::string& name);
-  // Opens for reading and writing (the bookmark update); handle or -1.
+  // Opens for reading and writing (the bookmark update); handle or -1. A
+  // symbolic link at the name is refused, never followed.
   int OpenFileForUpdate(const std::string& name);
   // Reads exactly size bytes; fewer is an error (kEndOfFile). Returns the
   // bytes read; the rest of the buffer keeps its content.
@@ -88,10 +147,26 @@ class FilePrimitives {
   // The standard handles 0 to 2 and -1 are never closed (kBadHandle).
   void CloseFile(int handle);
   void DeleteFile(const std::string& name);
-  // Writes content whole to a new temporary file in the same folder and
-  // renames it over name, so a failure leaves any earlier file as it was
-  // and a link at that name is replaced, never written through.
-  void ReplaceFile(const std::string& name, std::string_view content);
+  // Sets the time of the last change of the open file; the time it was
+  // last read is left alone.
+  void SetModifiedTime(int handle, const FileTime& modified);
+
+  // Whether ReplaceFile can write name: its folder may be written, or else
+  // a plain file of that name with no other name may be written in place.
+  // Judged with the effective user and group, as the writes will be.
+  bool CanReplaceFile(const std::string& name);
+  // Puts a file of exactly content at name, whose last change is later
+  // than newerThan, and returns what it is in written. In a folder that
+  // may be written the file is made complete without a name (or under a
+  // temporary name beginning ".ndx-" where the file system cannot do
+  // that) and then takes the name at once, so a failure leaves any earlier
+  // file as it was and a link at that name is replaced, never written
+  // through. Temporary files of that kind left more than a minute ago by
+  // a save that was killed are removed. In a folder that may not be
+  // written, a plain file at the name is emptied and written in place;
+  // after a failure it is left empty, which counts as no file.
+  void ReplaceFile(const std::string& name, std::string_view content,
+                   const FileTime& newerThan = {}, FileIdentity* written = nullptr);
 
  private:
   bool CheckName(const std::string& name);
@@ -103,4 +178,10 @@ class FilePrimitives {
     fileStatus = StatusForErrno(error);
     lastErrno = error;
   }
+  int16_t FillFile(int handle, std::string_view content, const FileTime& newerThan,
+                   FileIdentity* written);
+  int16_t WriteNewFile(const std::string& name, std::string_view content, const FileTime& newerThan,
+                       FileIdentity* written);
+  int16_t WriteInPlace(const std::string& name, std::string_view content, const FileTime& newerThan,
+                       FileIdentity* written);
 };

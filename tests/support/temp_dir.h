@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,14 @@ class TempDir {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
+  }
+
+  // Dates the file's last change seconds back from now. A test that
+  // writes a text and at once an index file beside it gives the text an
+  // earlier time this way, as a text that was there before its index has.
+  static void Age(const std::string& file, int seconds) {
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
   }
 
   static std::string Read(const std::string& file) {

@@ -1,0 +1,315 @@
+// Replacing a file whole, which is how the index file is saved. The new
+// file is complete before it takes the name, so no reader ever finds half
+// of it, and where the file system allows it the file has no name at all
+// until then, so a save killed at any moment leaves nothing behind.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "console/file_primitives.h"
+
+namespace {
+
+// A temporary file is named ".ndx-" and six letters or digits, as
+// mkostemp makes them, so that a later save knows it for what it is.
+constexpr char kTemporaryPrefix[] = ".ndx-";
+constexpr size_t kTemporaryPrefixLength = sizeof kTemporaryPrefix - 1;
+constexpr size_t kTemporaryLetters = 6;
+constexpr char kTemporaryAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// A temporary file older than this belongs to no save that still runs:
+// a save takes milliseconds.
+constexpr int64_t kStaleSeconds = 60;
+// Temporary names tried before a save gives up, all of them taken.
+constexpr int kNameAttempts = 100;
+
+// The temporary file of the save in progress, for a signal handler to
+// remove: the name is complete whenever the flag is set.
+char pendingTemporary[PATH_MAX];
+volatile sig_atomic_t pendingTemporarySet = 0;
+
+// Signals wait while a temporary name is made and noted, so that a handler
+// never meets a file that exists but is not yet noted.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+void NotePending(const std::string& temporary) {
+  std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
+  pendingTemporarySet = 1;
+}
+
+std::string FolderOf(const std::string& name) {
+  std::string::size_type slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+bool FolderWritable(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// A plain file with no other name: writing it in place changes no other
+// file and writes through no link.
+bool PlainSingleFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+bool IsTemporaryName(const char* name) {
+  if (std::strncmp(name, kTemporaryPrefix, kTemporaryPrefixLength) != 0) return false;
+  const char* letters = name + kTemporaryPrefixLength;
+  size_t count = 0;
+  for (; letters[count] != '\0'; ++count) {
+    if (std::strchr(kTemporaryAlphabet, letters[count]) == nullptr) return false;
+  }
+  return count == kTemporaryLetters;
+}
+
+// Removes from folder the temporary files that saves killed more than a
+// minute ago left there: only plain files of the user's own, never a link
+// or anything of another user.
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  DIR* entries = opendir(folder.c_str());
+  if (entries == nullptr) return;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int folderHandle = dirfd(entries);
+  while (const dirent* entry = readdir(entries)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    struct stat info;
+    if (fstatat(folderHandle, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (now.tv_sec - info.st_mtim.tv_sec <= kStaleSeconds) continue;
+    unlinkat(folderHandle, entry->d_name, 0);
+  }
+  closedir(entries);
+}
+
+// A temporary name in folder that no one can guess.
+std::string RandomTemporaryName(const std::string& folder) {
+  unsigned char random[kTemporaryLetters];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // Only a kernel without getrandom gets here; the clock and the process
+    // id still make a name that a second try will not repeat.
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t mix = static_cast<uint64_t>(now.tv_nsec) * 2654435761u ^
+                   static_cast<uint64_t>(getpid()) << 20 ^ static_cast<uint64_t>(now.tv_sec);
+    for (unsigned char& byte : random) {
+      byte = static_cast<unsigned char>(mix);
+      mix = mix >> 8 | mix << 56;
+    }
+  }
+  std::string name = folder + "/" + kTemporaryPrefix;
+  for (unsigned char byte : random) {
+    name.push_back(kTemporaryAlphabet[byte % (sizeof kTemporaryAlphabet - 1)]);
+  }
+  return name;
+}
+
+FileTime ModifiedTime(const struct stat& info) {
+  return {static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
+}
+
+// Gives the open file a last change later than newerThan when it does not
+// have one already: a text changed within the same tick of the clock as
+// its index is written, a text dated in the future, or a file system that
+// keeps times to the second or two would otherwise leave an index that
+// never counts as newer than its text. The smallest step that the file
+// system keeps is taken.
+void MakeNewerThan(int handle, const FileTime& newerThan) {
+  constexpr FileTime kSteps[] = {{0, 1}, {1, 0}, {2, 0}};
+  if (newerThan.seconds > INT64_MAX - 3) return;
+  for (const FileTime& step : kSteps) {
+    struct stat info;
+    if (fstat(handle, &info) != 0 || ModifiedTime(info) > newerThan) return;
+    FileTime later{newerThan.seconds + step.seconds, newerThan.nanoseconds + step.nanoseconds};
+    if (later.nanoseconds >= 1000000000) {
+      later.nanoseconds -= 1000000000;
+      ++later.seconds;
+    }
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(later.seconds), static_cast<long>(later.nanoseconds)}};
+    if (futimens(handle, times) != 0) return;
+  }
+}
+
+// Gives the file without a name open on handle the name target. False,
+// with errno, when it cannot; EEXIST when something has that name.
+bool LinkUnnamed(int handle, const std::string& target) {
+  // Allowed to privileged users only; others go through /proc.
+  if (linkat(handle, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", handle);
+  return linkat(AT_FDCWD, path, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// The file named temporary, complete, takes name in one step; it is
+// removed when it cannot.
+int16_t RenameIntoPlace(const std::string& temporary, const std::string& name) {
+  int16_t status = file_status::kOk;
+  if (rename(temporary.c_str(), name.c_str()) != 0) {
+    status = StatusForErrno(errno);
+    unlink(temporary.c_str());
+  }
+  pendingTemporarySet = 0;
+  return status;
+}
+
+// Links the complete file without a name open on handle at name. What
+// stands at name already is replaced in one step: the file takes a
+// temporary name first and is renamed over it. linkable is false when the
+// file cannot be linked at all (a user without privileges, and no /proc),
+// so the caller goes the named way instead.
+int16_t PlaceUnnamed(int handle, const std::string& name, const std::string& folder,
+                     bool& linkable) {
+  linkable = true;
+  if (LinkUnnamed(handle, name)) return file_status::kOk;
+  if (errno != EEXIST) {
+    linkable = false;
+    return StatusForErrno(errno);
+  }
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string temporary = RandomTemporaryName(folder);
+    if (temporary.size() >= PATH_MAX) return file_status::kBadName;
+    bool linked;
+    int error;
+    {
+      SignalsHeld held;
+      linked = LinkUnnamed(handle, temporary);
+      error = errno;
+      if (linked) NotePending(temporary);
+    }
+    if (linked) return RenameIntoPlace(temporary, name);
+    if (error != EEXIST) return StatusForErrno(error);
+  }
+  return StatusForErrno(EEXIST);
+}
+
+}  // namespace
+
+void RemovePendingTemporaryFile() {
+  if (pendingTemporarySet) unlink(pendingTemporary);
+}
+
+bool FilePrimitives::CanReplaceFile(const std::string& name) {
+  Clear();
+  if (!CheckName(name)) return false;
+  if (FolderWritable(FolderOf(name))) return true;
+  struct stat info;
+  if (lstat(name.c_str(), &info) != 0 || !PlainSingleFile(info)) return false;
+  return faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+void FilePrimitives::ReplaceFile(const std::string& name, std::string_view content,
+                                 const FileTime& newerThan, FileIdentity* written) {
+  Clear();
+  if (!CheckName(name)) return;
+  const std::string folder = FolderOf(name);
+  const int16_t status = FolderWritable(folder) ? WriteNewFile(name, content, newerThan, written)
+                                                : WriteInPlace(name, content, newerThan, written);
+  fileStatus = status;
+}
+
+// Writes content to the new file open on handle, gives it its time and
+// puts it on the disk; written then describes it.
+int16_t FilePrimitives::FillFile(int handle, std::string_view content, const FileTime& newerThan,
+                                 FileIdentity* written) {
+  WriteBytes(handle, content.data(), content.size());
+  if (FileError()) return fileStatus;
+  MakeNewerThan(handle, newerThan);
+  if (fsync(handle) != 0) return StatusForErrno(errno);
+  if (written != nullptr && !IdentifyFile(handle, *written)) return fileStatus;
+  return file_status::kOk;
+}
+
+int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view content,
+                                     const FileTime& newerThan, FileIdentity* written) {
+  const std::string folder = FolderOf(name);
+  RemoveStaleTemporaryFiles(folder);
+  if (unnamedNewFiles) {
+    const int handle = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (handle >= 0) {
+      bool linkable = true;
+      int16_t status = FillFile(handle, content, newerThan, written);
+      if (status == file_status::kOk) status = PlaceUnnamed(handle, name, folder, linkable);
+      close(handle);
+      if (linkable) return status;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR) {
+      // Those two say that the file system, or the kernel, makes no files
+      // without a name; any other failure would meet the named way too.
+      return StatusForErrno(errno);
+    }
+  }
+
+  std::string temporary = folder + "/" + kTemporaryPrefix + "XXXXXX";
+  if (temporary.size() >= PATH_MAX) return file_status::kBadName;
+  int handle;
+  int error;
+  {
+    SignalsHeld held;
+    handle = mkostemp(temporary.data(), O_CLOEXEC);
+    error = errno;
+    if (handle >= 0) NotePending(temporary);
+  }
+  if (handle < 0) return StatusForErrno(error);
+  // The index gets the permissions of any new file the user makes.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(handle, 0666 & ~mask);
+  int16_t status = FillFile(handle, content, newerThan, written);
+  if (close(handle) != 0 && status == file_status::kOk) status = StatusForErrno(errno);
+  if (status != file_status::kOk) {
+    unlink(temporary.c_str());
+    pendingTemporarySet = 0;
+    return status;
+  }
+  return RenameIntoPlace(temporary, name);
+}
+
+int16_t FilePrimitives::WriteInPlace(const std::string& name, std::string_view content,
+                                     const FileTime& newerThan, FileIdentity* written) {
+  const int handle = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) return StatusForErrno(errno);
+  int16_t status = file_status::kOk;
+  struct stat info;
+  if (fstat(handle, &info) != 0) {
+    status = StatusForErrno(errno);
+  } else if (!PlainSingleFile(info)) {
+    status = file_status::kAccessDenied;
+  } else if (ftruncate(handle, 0) != 0) {
+    status = StatusForErrno(errno);
+  } else {
+    status = FillFile(handle, content, newerThan, written);
+    // A file cut short could pass for the index of another text; empty, it
+    // counts as no index at all.
+    if (status != file_status::kOk && ftruncate(handle, 0) != 0) status = StatusForErrno(errno);
+  }
+  if (close(handle) != 0 && status == file_status::kOk) status = StatusForErrno(errno);
+  return status;
+}
