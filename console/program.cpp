@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -66,6 +69,12 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     return 0;
   }
 
+  // A pipe whose reader has gone would end the program at once by SIGPIPE,
+  // with the terminal left in the program's modes. Ignored, the signal
+  // comes back as the error of the write, which ends the run the usual
+  // way; the frame then ends the program by the signal after all.
+  signal(SIGPIPE, SIG_IGN);
+
   // The console is large; it lives on the heap for the whole run.
   auto console = std::make_unique<Console>();
   console->command = CommandName(info);
@@ -107,5 +116,18 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   CloseTerminal(terminal.get(), console->screen, console->io.outIsTerminal);
   WriteToHandle(2, errorText);
   if (!failure.empty()) WriteToHandle(2, console->command + ": " + ShowableName(failure) + "\n");
+  const int outError = console->io.outError;
+  if (outError == EPIPE) {
+    // Output into a pipe that no one reads any more ends a program quietly,
+    // by the signal, as a shell expects of the commands of a pipeline.
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+    raise(SIGPIPE);
+  } else if (outError != 0) {
+    WriteToHandle(2, CommandName(info) + ": write error: " + std::strerror(outError) + "\n");
+  }
   return code;
 }

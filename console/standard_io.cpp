@@ -29,7 +29,10 @@ void WriteText(Console& console, std::string_view text) {
     TeletypeWrite(console.screen, text, EncodingFor(console.textEncoding));
     return;
   }
-  WriteAll(console.io.outFd, text.data(), text.size());
+  if (!WriteAll(console.io.outFd, text.data(), text.size())) {
+    console.io.outError = errno;
+    throw ProgramExit{1};
+  }
 }
 
 void WriteLine(Console& console, std::string_view text) {

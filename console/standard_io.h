@@ -18,9 +18,15 @@ struct StandardIo {
   // not yet handed out by ReadChars.
   std::string inBuffer;
   size_t inPending = 0;
+  // The errno of a write to a redirected standard output that failed, or
+  // 0: a full disk, or a pipe whose reader has gone.
+  int outError = 0;
 };
 
-// Write errors are not reported: the text is lost and the program goes on.
+// A write that fails (a full disk behind ">", a pipe whose reader has
+// gone) ends the run: what follows could not be written either, and a run
+// whose output is lost must not end as if it had succeeded. The error is
+// kept in outError and ProgramExit{1} is thrown; the frame then reports it.
 void WriteText(Console& console, std::string_view text);
 // WriteText, then CR LF.
 void WriteLine(Console& console, std::string_view text);

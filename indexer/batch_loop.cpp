@@ -136,11 +136,12 @@ Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held
 
 // Standard output for one word. On the console it is written at once,
 // since each entry may scroll the screen between the search's marks;
-// elsewhere the word's whole line goes out in one write.
+// elsewhere the word's whole line goes out in one write, by Flush. Nothing
+// is written when it goes: a write that fails ends the run by an
+// exception, which must never leave a destructor.
 class WordOutput {
  public:
   explicit WordOutput(Console& console) : console_(console) {}
-  ~WordOutput() { Flush(); }
 
   void Write(std::string_view text) {
     if (console_.io.outIsTerminal) {
@@ -201,7 +202,10 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
     if (!plain) output.Write(word.asRead);
     ShowWordRead(console, word.asRead);
     indexer.indexWord = word.normalised;
-    if (IsEndWord(word.normalised)) return true;
+    if (IsEndWord(word.normalised)) {
+      output.Flush();
+      return true;
+    }
     if (plain) output.Write(PlainWord(word.asRead) + ":");
     if (word.search != Search::kNone) {
       // Only a pass that read the whole text as the table describes it

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+
 #include "console/console.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
@@ -39,6 +42,44 @@ TEST(StandardIo, RedirectedOutputGetsTheBytesAndTheScreenNothing) {
   close(console.io.outFd);
   EXPECT_EQ(TempDir::Read(file), "\r\napple, 2x\r\n");
   EXPECT_EQ(console.screen.RowText(1), std::string(80, ' '));
+}
+
+// A write to standard output that fails ends the run at once, with the
+// error kept for the frame to report: a full disk, a pipe whose reader has
+// gone, a handle that is closed.
+TEST(StandardIo, AFailedWriteEndsTheRunWithTheError) {
+  int reader[2];
+  ASSERT_EQ(pipe(reader), 0);
+  close(reader[0]);
+  // The frame ignores SIGPIPE, so that the write comes back with EPIPE.
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  const struct {
+    const char* name;
+    int fd;
+    int error;
+  } cases[] = {
+      {"full", open("/dev/full", O_WRONLY), ENOSPC},
+      {"closed pipe", reader[1], EPIPE},
+      {"closed handle", 1000, EBADF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.fd, 0);
+    Console console;
+    console.io.outFd = c.fd;
+    int code = -1;
+    try {
+      WriteLine(console, "apple, 2");
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(console.io.outError, c.error);
+    if (c.fd != 1000) close(c.fd);
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 TEST(StandardIo, OutputToTheTerminalGoesThroughTheScreen) {
