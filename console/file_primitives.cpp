@@ -282,9 +282,10 @@ TextFileCheck CheckTextFile(const std::string& name) {
     check.missing = true;
     return check;
   }
+  // A FIFO put at the name since the look must not hold the open up.
   int handle;
   do {
-    handle = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    handle = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
     check.cause = std::strerror(errno);

@@ -181,7 +181,8 @@ class OnePass {
 
 bool OnePass::Run(FilePrimitives& files, const std::function<void()>& eachPiece) {
   const int64_t end = text_.blockTable[text_.lastBlock + 1];
-  int handle = files.OpenFile(text_.textFileName);
+  const int handle = text_.textFile.get();
+  files.SeekFile(handle, 0);
   if (files.FileError()) return false;
   for (pieceStart_ = 0; pieceStart_ < end && consistent_;
        pieceStart_ += static_cast<int64_t>(pieceSize_)) {
@@ -201,7 +202,6 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void()>& eachPiece)
     if (consistent_) FeedPiece();
     if (eachPiece) eachPiece();
   }
-  files.CloseFile(handle);
   if (!consistent_) return false;
 
   const int64_t textEnd = pieceStart_;

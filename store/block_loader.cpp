@@ -99,12 +99,12 @@ void ReadErrorExit(const PagedText& text, Console& console, const StoreProfile& 
 void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, int k) {
   if (k < 1 || k > text.lastBlock) return;
   FilePrimitives& files = console.files;
-  // A text that can no longer be opened is a read error with the cause of
-  // the open, when there is anything to read.
-  int handle = files.OpenFile(text.textFileName);
-  int64_t remaining = text.textLength - text.blockTable[k];
-  if (handle < 0 && remaining > 0) ReadErrorExit(text, console, profile, files.FailureText());
+  // The text open since start-up, so a text replaced under its name is
+  // still read as the table knows it. Without a handle the seek and the
+  // first read fail and report the error.
+  const int handle = text.textFile.get();
   files.SeekFile(handle, text.blockTable[k]);
+  int64_t remaining = text.textLength - text.blockTable[k];
 
   std::array<char, kChunkSize> chunk;
   CarriedLine carried;
@@ -138,9 +138,7 @@ void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, i
     }
     remaining -= static_cast<int64_t>(size);
   }
-  const std::string cause = failed ? files.FailureText() : std::string();
-  files.CloseFile(handle);
-  if (failed) ReadErrorExit(text, console, profile, cause);
+  if (failed) ReadErrorExit(text, console, profile, files.FailureText());
 
   // A final line without a line end is stored like any other.
   if (stored < kBufferLines && carried.open) StoreLine(text.lineBuffer, stored++, carried, skip);

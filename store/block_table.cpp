@@ -143,11 +143,10 @@ bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& prof
 
   PrintAt(console.screen, kBuildingMessage, kMessageRow, 1, kMessageAttribute);
   ShowProgress(console);
-  int handle = files.OpenFile(text.textFileName);
-  // A text that does not open fails at its first read; the cause is the
-  // open's.
-  const int16_t openStatus = files.fileStatus;
-  const int openErrno = files.lastErrno;
+  // The text open since start-up, read from its start; a text that could
+  // not be opened has no handle, and the first read fails.
+  const int handle = text.textFile.get();
+  files.SeekFile(handle, 0);
   if (profile.pager) MoveCursor(console.screen, kMessageRow, profile.tableSpinnerColumn);
   auto stepSpinner = [&](size_t chunks) {
     for (size_t i = 0; i < chunks; ++i) {
@@ -189,15 +188,8 @@ bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& prof
     const size_t chunks = CountPiece(state, table, piece.get(), usable, size);
     const bool capped = state.capEnd >= 0;
     stepSpinner(chunks + (failed && !capped ? 1 : 0));
-    if (failed && !capped) {
-      // The failure stays in the file status for the caller's message.
-      const int16_t status = handle < 0 ? openStatus : files.fileStatus;
-      const int error = handle < 0 ? openErrno : files.lastErrno;
-      files.CloseFile(handle);
-      files.fileStatus = status;
-      files.lastErrno = error;
-      return false;
-    }
+    // The failure stays in the file status for the caller's message.
+    if (failed && !capped) return false;
   }
 
   const bool capped = state.capEnd >= 0;
@@ -214,7 +206,6 @@ bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& prof
   // of the chunk in which the cap was reached.
   if (block > kMaxBlocks) block = kMaxBlocks;
   text.blockTable[block + 1] = capped ? state.capEnd : state.pieceStart;
-  files.CloseFile(handle);
 
   text.lastBlock = block;
   text.lastPage = static_cast<int>(lines / kLinesPerPage);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/text_screen.h"
+#include "store/line_ends.h"
 #include "store/paged_text.h"
 
 namespace {
@@ -55,10 +56,35 @@ std::string BookmarkBytes(const ViewPosition& bookmark) {
   return bytes;
 }
 
+// The text at its name is still the file that start-up opened, as it was
+// then.
+bool TextUnchanged(const PagedText& text, FilePrimitives& files) {
+  FileIdentity now;
+  return files.IdentifyName(text.textFileName, now) && now.SameFile(text.textIdentity) &&
+         now.size == text.textIdentity.size && now.modified == text.textIdentity.modified;
+}
+
 // An index file named like the text itself (a text called story.NDX) would
 // be the text: it is never read as an index nor written over.
 bool NamesTheText(const PagedText& text) {
   return text.indexFileName == text.textFileName;
+}
+
+// Every block but the first begins just after a line end: one byte read
+// a block, through the open text, tells a table of another text of the
+// same length (a typo fixed, a line moved) from the text's own.
+bool BlocksFollowLineEnds(const PagedText& text, FilePrimitives& files,
+                          const std::array<int64_t, kMaxBlocks + 2>& table, int lastBlock) {
+  const int handle = text.textFile.get();
+  for (int k = 2; k <= lastBlock; ++k) {
+    if (table[k] < 1) return false;
+    char before;
+    files.SeekFile(handle, table[k] - 1);
+    if (files.FileError()) return false;
+    files.ReadBytes(handle, &before, 1);
+    if (files.FileError() || (before != kCarriageReturn && before != kLineFeed)) return false;
+  }
+  return true;
 }
 
 // Reads and checks the open file. Nothing of the file reaches the table
@@ -93,6 +119,8 @@ bool ReadCheckedTable(PagedText& text, FilePrimitives& files, int handle, ViewPo
     previous = offset;
   }
 
+  if (!BlocksFollowLineEnds(text, files, table, lastBlock)) return false;
+
   table[1] = 0;
   text.blockTable = table;
   text.lastBlock = lastBlock;
@@ -106,10 +134,12 @@ bool ReadCheckedTable(PagedText& text, FilePrimitives& files, int handle, ViewPo
 std::string IndexFileName(const std::string& textFileName) {
   std::string::size_type slash = textFileName.rfind('/');
   std::string::size_type component = slash == std::string::npos ? 0 : slash + 1;
+  // The last dot, so that notes.2024.txt and notes.2025.txt keep indexes of
+  // their own; for a name with one dot (every DOS name) it is the first.
   // A dot that starts the component (.profile) marks a hidden file, not a
-  // type, so the search begins after it.
-  std::string::size_type dot = textFileName.find('.', component + 1);
-  if (dot == std::string::npos) return textFileName + ".NDX";
+  // type, and does not count.
+  std::string::size_type dot = textFileName.rfind('.');
+  if (dot == std::string::npos || dot <= component) return textFileName + ".NDX";
   return textFileName.substr(0, dot + 1) + "NDX";
 }
 
@@ -134,14 +164,28 @@ bool ReadIndexFile(PagedText& text, Console& console, ViewPosition* bookmark) {
   FilePrimitives& files = console.files;
   int handle = files.OpenFile(text.indexFileName);
   if (files.FileError()) return false;
-  bool valid = ReadCheckedTable(text, files, handle, bookmark);
+  // A text changed after its index was written may have kept its length
+  // (a typo fixed) and still moved its lines. A change within the same
+  // tick of the file system's clock leaves the two times equal, so an
+  // equal time counts as a change too: a pass too many is cheap, a table
+  // of another text gives wrong pages. The save makes sure that an index
+  // it writes is newer than its text.
+  FileIdentity index;
+  bool valid = files.IdentifyFile(handle, index) && index.regular &&
+               text.textIdentity.modified < index.modified &&
+               ReadCheckedTable(text, files, handle, bookmark);
   files.CloseFile(handle);
+  if (valid) text.indexIdentity = index;
   return valid;
 }
 
 bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view) {
   if (text.lastBlock < kSmallestOffered || text.textLength >= kIndexableLength) return false;
   if (NamesTheText(text)) return false;
+  // No offer that can only fail: in a folder that may not be written the
+  // save needs an index file there that may be written in place.
+  FilePrimitives& files = console.files;
+  if (!files.CanReplaceFile(text.indexFileName)) return false;
   const std::string size = std::to_string(kHeaderSize + kOffsetSize * text.lastBlock);
   MoveCursor(console.screen, kMessageRow, kOfferCursorColumn);
   Tone(console, kToneFrequency, kToneTicks);
@@ -153,10 +197,18 @@ bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view) 
   if (key != 'Y' && key != 'y') return false;
 
   // Written whole to a new file that then takes the name, so a failure
-  // leaves an earlier index file as it was.
-  FilePrimitives& files = console.files;
-  files.ReplaceFile(text.indexFileName, IndexFileContent(text, view));
-  if (!files.FileError()) return true;
+  // leaves an earlier index file as it was. The index is made newer than
+  // the text as start-up found it, and only while the text is still that
+  // one: a table of a text changed since would be stale from the start.
+  if (TextUnchanged(text, files)) {
+    FileIdentity written;
+    files.ReplaceFile(text.indexFileName, IndexFileContent(text, view), text.textIdentity.modified,
+                      &written);
+    if (!files.FileError()) {
+      text.indexIdentity = written;
+      return true;
+    }
+  }
   Tone(console, kToneFrequency, kToneTicks);
   // The message is shorter than the offer it replaces; the rest of the row
   // is blanked so that no tail of the question stands behind it.
@@ -170,15 +222,25 @@ bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view) 
 
 void SaveBookmark(const PagedText& text, Console& console, const ViewPosition& bookmark) {
   FilePrimitives& files = console.files;
+  // A link put at the name since start-up is not followed, and a file put
+  // there another way is not the one in use: the bookmark then stays in
+  // memory only.
   int handle = files.OpenFileForUpdate(text.indexFileName);
   if (files.FileError()) return;
-  // Reading the length field both checks that the file still holds it and
-  // moves the position to the bookmark fields.
-  std::array<uint8_t, kBookmarkOffset> length;
-  files.ReadBytes(handle, length.data(), length.size());
-  if (!files.FileError()) {
-    std::string bytes = BookmarkBytes(bookmark);
-    files.WriteBytes(handle, bytes.data(), bytes.size());
+  FileIdentity index;
+  if (files.IdentifyFile(handle, index) && index.SameFile(text.indexIdentity)) {
+    // Reading the length field both checks that the file still holds it
+    // and moves the position to the bookmark fields.
+    std::array<uint8_t, kBookmarkOffset> length;
+    files.ReadBytes(handle, length.data(), length.size());
+    if (!files.FileError()) {
+      std::string bytes = BookmarkBytes(bookmark);
+      files.WriteBytes(handle, bytes.data(), bytes.size());
+      // The file's time tells which text its table was made from; a
+      // bookmark leaves that as it was, or a text changed meanwhile would
+      // pass for the one of the table at the next start.
+      if (!files.FileError()) files.SetModifiedTime(handle, index.modified);
+    }
   }
   files.CloseFile(handle);
 }

@@ -92,6 +92,13 @@ inline constexpr StoreProfile kConcordStore{38, false};
 
 struct PagedText {
   std::string textFileName;
+  // The text, open from start-up to the end of the run. The table pass,
+  // every block load, the scan's file pass and Concord's one pass read it
+  // through this handle, so a text that another file replaces under its
+  // name meanwhile is never mixed with the one the table was made from.
+  HeldFile textFile;
+  // The text as start-up found it through the handle.
+  FileIdentity textIdentity;
   int64_t textLength = 0;
   // The encoding asked for, and the one the text is read in (decided at
   // start-up from the choice and the text's first megabyte).
@@ -105,11 +112,21 @@ struct PagedText {
   int lastBlock = 0;
   int lastPage = 0;  // lines of the last block div 24
   std::string indexFileName;
+  // The index file that start-up read or the save wrote: the bookmark is
+  // written to this file only.
+  FileIdentity indexIdentity;
   LineBuffer lineBuffer;
   Spinner spinner;
 
   const TextEncoding& Encoding() const { return EncodingFor(encoding); }
 };
+
+// ---- The text ----
+
+// Opens textFileName for the run and notes what it is in textIdentity; an
+// earlier handle is closed. False, with the file status set, when it
+// cannot be opened.
+bool OpenText(PagedText& text, FilePrimitives& files);
 
 // Decides the text's encoding from the choice (auto reads the first
 // megabyte of the text) and sets the line buffer up for it. A text that
@@ -128,22 +145,26 @@ void StepSpinner(Spinner& spinner, Console& console, int period, int row, int co
 
 // ---- Index file ----
 
-// The index file's name: from the last path component, its first dot (not
+// The index file's name: from the last path component, its last dot (not
 // one that starts the component) is kept and NDX appended, else ".NDX".
 std::string IndexFileName(const std::string& textFileName);
 // Present when the file exists with at least 14 bytes.
 bool IndexFilePresent(const PagedText& text, Console& console);
 // The file's bytes for the current table and the given bookmark.
 std::string IndexFileContent(const PagedText& text, const ViewPosition& bookmark);
-// Reads the table from the index file; false when the file is invalid (it
-// does not match the text, is short, or holds values out of range). When
-// valid and bookmark is given, the bookmark fields go there.
+// Reads the table from the index file; false when the file is invalid: it
+// does not match the text's length, is short, holds values out of range,
+// was last changed no later than the text, or names a block start that
+// does not follow a line end of the open text. When valid and bookmark is
+// given, the bookmark fields go there.
 bool ReadIndexFile(PagedText& text, Console& console, ViewPosition* bookmark);
-// The offer after a pass (texts of 6 blocks or more): on Y the file is
-// written; returns true when it was written and is now in use.
+// The offer after a pass (texts of 6 blocks or more, where the index file
+// can be written): on Y the file is written, unless the text has changed
+// since start-up; returns true when it was written and is now in use.
 bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view);
-// Rewrites the bookmark fields (bytes 4 to 9) of the index file in use.
-// Failures pass silently.
+// Rewrites the bookmark fields (bytes 4 to 9) of the index file in use,
+// when the name still stands for that very file and is no link. Failures
+// pass silently.
 void SaveBookmark(const PagedText& text, Console& console, const ViewPosition& bookmark);
 
 // ---- Block loader ----

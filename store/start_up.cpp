@@ -37,6 +37,12 @@ std::string_view DefaultCause(int exitReason) {
 
 }  // namespace
 
+bool OpenText(PagedText& text, FilePrimitives& files) {
+  text.textFile.Reset(files.OpenFile(text.textFileName));
+  if (files.FileError()) return false;
+  return files.IdentifyFile(text.textFile.get(), text.textIdentity);
+}
+
 void ChooseEncoding(PagedText& text, Console& console) {
   // Auto looks at the first megabyte; UTF-8 only at its byte-order mark.
   std::string sample;
@@ -44,13 +50,14 @@ void ChooseEncoding(PagedText& text, Console& console) {
   if (text.encodingChoice == EncodingChoice::kAuto) wanted = kEncodingSampleBytes;
   if (text.encodingChoice == EncodingChoice::kUtf8) wanted = kByteOrderMarkLength;
   if (wanted > 0 && text.textLength > 0) {
+    // Read through the text's own handle, from its start.
     FilePrimitives& files = console.files;
-    const int handle = files.OpenFile(text.textFileName);
+    const int handle = text.textFile.get();
+    files.SeekFile(handle, 0);
     if (!files.FileError()) {
       sample.resize(static_cast<size_t>(
           std::min<int64_t>(text.textLength, static_cast<int64_t>(wanted))));
       sample.resize(files.ReadBytes(handle, sample.data(), sample.size()));
-      files.CloseFile(handle);
     }
   }
   const bool cutAtEnd = text.textLength > static_cast<int64_t>(sample.size());
@@ -101,9 +108,20 @@ bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
     ErrorExit(console, check.missing ? kExitNotFound : kExitReadError, usageLines, name,
               check.cause);
   }
-  text.textLength = files.FileSize(name);
-  // A size that cannot be had means the file went away since it was found.
-  if (text.textLength < 0) ErrorExit(console, kExitNotFound, usageLines, name);
+  // From here on the text is the file open on the handle, whatever comes
+  // to stand at its name; its length is that file's. One that went away
+  // since the check is not found, one of another kind put there since is
+  // refused as it would have been.
+  if (!OpenText(text, files)) {
+    const bool gone = files.fileStatus == file_status::kNotFound ||
+                      files.fileStatus == file_status::kPathNotFound;
+    ErrorExit(console, gone ? kExitNotFound : kExitReadError, usageLines, name,
+              files.FailureText());
+  }
+  if (!text.textIdentity.regular) {
+    ErrorExit(console, kExitNotFound, usageLines, name, "Not a regular file");
+  }
+  text.textLength = text.textIdentity.size;
   if (text.textLength == 0) ErrorExit(console, kExitEmptyFile, usageLines, name);
 
   ChooseEncoding(text, console);

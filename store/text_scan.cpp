@@ -124,16 +124,12 @@ struct ScanPlace {
 // occurrence across a window boundary is seen when it has at most 41
 // characters. For Folio reads are not checked: a short one only means fewer
 // bytes to look at, and the row test of the block then decides. For Concord
-// a read that comes up short, or a text that no longer opens, ends the
-// program through ReadErrorExit: a page list must never be silently
-// shorter than the text's.
+// a read that comes up short ends the program through ReadErrorExit: a
+// page list must never be silently shorter than the text's.
 int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& profile,
                        const Pattern& pattern, int first) {
   FilePrimitives& files = console.files;
-  int handle = files.OpenFile(text.textFileName);
-  if (handle < 0 && !profile.store.pager) {
-    ReadErrorExit(text, console, profile.store, files.FailureText());
-  }
+  const int handle = text.textFile.get();
   files.SeekFile(handle, text.blockTable[first]);
   if (profile.cursorOnSpinner) {
     MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
@@ -160,7 +156,6 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
       }
     }
   }
-  files.CloseFile(handle);
   // A short read after the candidate was found reads nothing it needs.
   if (bytes.ShortRead() && candidate == 0 && !profile.store.pager) {
     ReadErrorExit(text, console, profile.store, bytes.failure());

@@ -77,13 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   *text = PagedText{};
-  text->textFileName = fuzz::WriteFile("text.txt", bytes);
-  text->textLength = static_cast<int64_t>(size);
-  text->indexFileName = IndexFileName(text->textFileName);
+  fuzz::UseText(*text, console.files, "text.txt", bytes);
   // The two programs differ only in where the marks go.
   const StoreProfile& profile = (data[0] & 1) ? kFolioStore : kConcordStore;
+  // A second view of the same text, for the index file read back.
+  auto reread = std::make_unique<PagedText>();
+  reread->textFileName = text->textFileName;
+  FUZZ_CHECK(OpenText(*reread, console.files));
+  reread->textLength = text->textLength;
+  reread->indexFileName = text->indexFileName;
 
-  // The pass and every load close the text again.
+  // The pass, every load and the index file's read leave no other file
+  // open than the text's.
   const int freeHandle = fuzz::LowestFreeHandle();
   FUZZ_CHECK(BuildBlockTable(*text, console, profile));
   CheckTable(*text, bytes);
@@ -92,10 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::CheckBlocksLoad(*text, console, profile, bytes);
 
   // The table written as an index file reads back as it was.
-  auto reread = std::make_unique<PagedText>();
-  reread->textFileName = text->textFileName;
-  reread->textLength = text->textLength;
-  reread->indexFileName = text->indexFileName;
   fuzz::WritePath(text->indexFileName, IndexFileContent(*text, ViewPosition{}));
   ViewPosition bookmark{0, -1, -1};
   FUZZ_CHECK(ReadIndexFile(*reread, console, &bookmark));

@@ -5,11 +5,13 @@
 // reads its tables against.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -62,6 +64,19 @@ inline std::string WriteFile(std::string_view name, std::string_view bytes) {
   std::string path = WorkFolder() + "/" + std::string(name);
   WritePath(path, bytes);
   return path;
+}
+
+// Writes a text of the work folder and opens it for the paged text as
+// start-up does. The text is dated an hour back, so that an index file
+// written beside it later is newer, as it must be to be read.
+inline void UseText(PagedText& text, FilePrimitives& files, std::string_view name,
+                    std::string_view bytes) {
+  text.textFileName = WriteFile(name, bytes);
+  const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+  FUZZ_CHECK(utimensat(AT_FDCWD, text.textFileName.c_str(), times, 0) == 0);
+  FUZZ_CHECK(OpenText(text, files));
+  text.textLength = static_cast<int64_t>(bytes.size());
+  text.indexFileName = IndexFileName(text.textFileName);
 }
 
 // The lowest free file handle: a file that the code under test left open

@@ -4,6 +4,7 @@
 // stay inside its buffers, leave the table alone when it rejects a file,
 // and take from a file it accepts a table that the loader can use.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,20 +25,33 @@ Console& QuietConsole() {
   return console;
 }
 
-// The text as start-up leaves it, with the table built by a pass: the
-// state in which a rejected index file must leave it.
-const PagedText& BuiltText(int which) {
-  static std::unique_ptr<PagedText> built[fuzz::kIndexTexts];
+// The text as start-up leaves it, open, with the table built by a pass,
+// and that table kept aside: the state in which a rejected index file must
+// leave the text, and to which it goes back before every input.
+struct BuiltText {
+  PagedText text;
+  std::array<int64_t, kMaxBlocks + 2> blockTable;
+  int lastBlock;
+  int lastPage;
+};
+
+BuiltText& Built(int which) {
+  static std::unique_ptr<BuiltText> built[fuzz::kIndexTexts];
   if (!built[which]) {
-    built[which] = std::make_unique<PagedText>();
-    PagedText& text = *built[which];
-    const std::string& bytes = fuzz::IndexText(which);
-    text.textFileName = fuzz::WriteFile(fuzz::IndexTextName(which), bytes);
-    text.textLength = static_cast<int64_t>(bytes.size());
-    text.indexFileName = IndexFileName(text.textFileName);
+    built[which] = std::make_unique<BuiltText>();
+    PagedText& text = built[which]->text;
+    fuzz::UseText(text, QuietConsole().files, fuzz::IndexTextName(which), fuzz::IndexText(which));
     FUZZ_CHECK(BuildBlockTable(text, QuietConsole(), kConcordStore));
+    built[which]->blockTable = text.blockTable;
+    built[which]->lastBlock = text.lastBlock;
+    built[which]->lastPage = text.lastPage;
   }
-  return *built[which];
+  BuiltText& b = *built[which];
+  b.text.blockTable = b.blockTable;
+  b.text.lastBlock = b.lastBlock;
+  b.text.lastPage = b.lastPage;
+  b.text.indexIdentity = FileIdentity{};
+  return b;
 }
 
 void PutNegatedLength(std::string& content, int64_t length) {
@@ -70,33 +84,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t control = data[0];
   const int which = control % fuzz::kIndexTexts;
-  const PagedText& built = BuiltText(which);
+  BuiltText& built = Built(which);
+  PagedText& text = built.text;
   const std::string& textBytes = fuzz::IndexText(which);
 
   std::string content(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (control < kRawLengthField && content.size() >= 4) PutNegatedLength(content, built.textLength);
-  fuzz::WritePath(built.indexFileName, content);
+  if (control < kRawLengthField && content.size() >= 4) PutNegatedLength(content, text.textLength);
+  fuzz::WritePath(text.indexFileName, content);
 
   Console& console = QuietConsole();
-  FUZZ_CHECK(IndexFilePresent(built, console) == (content.size() >= kHeaderSize));
+  FUZZ_CHECK(IndexFilePresent(text, console) == (content.size() >= kHeaderSize));
 
-  static auto text = std::make_unique<PagedText>();
-  *text = built;
-  // Whatever the result, the index file and the text are closed again.
+  // Whatever the result, the index file is closed again.
   const int freeHandle = fuzz::LowestFreeHandle();
   const ViewPosition untouched{-1, -1, -1};
   ViewPosition bookmark = untouched;
-  if (!ReadIndexFile(*text, console, &bookmark)) {
-    FUZZ_CHECK(text->blockTable == built.blockTable);
-    FUZZ_CHECK(text->lastBlock == built.lastBlock);
-    FUZZ_CHECK(text->lastPage == built.lastPage);
+  if (!ReadIndexFile(text, console, &bookmark)) {
+    FUZZ_CHECK(text.blockTable == built.blockTable);
+    FUZZ_CHECK(text.lastBlock == built.lastBlock);
+    FUZZ_CHECK(text.lastPage == built.lastPage);
     FUZZ_CHECK(bookmark == untouched);
     FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
     return 0;
   }
 
-  CheckAccepted(*text, bookmark, content);
-  fuzz::CheckBlocksLoad(*text, console, kConcordStore, textBytes);
+  CheckAccepted(text, bookmark, content);
+  fuzz::CheckBlocksLoad(text, console, kConcordStore, textBytes);
   FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;
 }

@@ -36,12 +36,9 @@ void IndexFileSeeds(SeedWriter& seeds) {
   Console console;
   for (int which = 0; which < fuzz::kIndexTexts; ++which) {
     auto text = std::make_unique<PagedText>();
-    const std::string& bytes = fuzz::IndexText(which);
-    text->textFileName = fuzz::WriteFile(fuzz::IndexTextName(which), bytes);
-    text->textLength = static_cast<int64_t>(bytes.size());
+    fuzz::UseText(*text, console.files, fuzz::IndexTextName(which), fuzz::IndexText(which));
     FUZZ_CHECK(BuildBlockTable(*text, console, kConcordStore));
     const std::string control(1, static_cast<char>(which));
-    text->indexFileName = IndexFileName(text->textFileName);
     const std::string atStart = IndexFileContent(*text, ViewPosition{1, 0, 0});
     // The reader must take the file as the system writes it, or the seeds
     // would never reach past its checks.

@@ -40,9 +40,12 @@ enum class Loop { kWordByWord, kBatch, kProgram };
 
 class OnePassTest : public ::testing::Test {
  protected:
+  // The book is a minute old, older than the index files written beside
+  // it.
   void UseBook(const std::string& text) {
     bookText_ = text;
     bookPath_ = dir_.Write("book.txt", text);
+    TempDir::Age(bookPath_, 60);
   }
 
   RunResult RunWith(const std::string& words, Loop loop, bool outputOnScreen = false,
@@ -51,6 +54,7 @@ class OnePassTest : public ::testing::Test {
     RunResult run;
     // Each run starts from the whole book, whatever the run before did.
     dir_.Write("book.txt", bookText_);
+    TempDir::Age(bookPath_, 60);
     Console console;
     ScriptedTerminal terminal;
     console.terminal = &terminal;

@@ -112,7 +112,7 @@ TEST_F(RunFolioTest, EmptyFileEndsWithCode1) {
 TEST_F(RunFolioTest, NameIsUsedExactlyAsTyped) {
   std::string file = dir.Write("Mixed.Case.txt", NumberedLines(kSavedLines));
   EXPECT_EQ(RunWith(file, {'y'}), 0);
-  EXPECT_TRUE(std::filesystem::exists(dir.File("Mixed.NDX")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("Mixed.Case.NDX")));
   EXPECT_EQ(RunWith(dir.File("mixed.case.txt"), {}), 1);
   EXPECT_EQ(errorText, dir.File("mixed.case.txt") + ": No such file or directory\n");
 }

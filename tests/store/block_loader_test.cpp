@@ -106,8 +106,9 @@ TEST_F(BlockLoaderTest, TheEmptyLastBlockOf480LinesReadsNothing) {
   MadeText made = NumberedLines(480);
   BuildAndLoad(made.bytes, 1);
   ASSERT_EQ(text->lastBlock, 3);
-  // Nothing is read: even a text that is gone now gives no error.
-  std::filesystem::remove(text->textFileName);
+  // Nothing is read: even without a handle to read through there is no
+  // error.
+  text->textFile.Reset();
   LoadBlock(*text, console, kFolioStore, 3);
   for (int n = 0; n < kBufferLines; ++n) ASSERT_EQ(LineRow(n), kBlankRow) << "line " << n;
   ExpectRows24Zero();
@@ -117,7 +118,7 @@ TEST_F(BlockLoaderTest, ABlockPastTheLastDoesNothing) {
   MadeText made = NumberedLines(30);
   BuildAndLoad(made.bytes, 1);
   LineBuffer before = text->lineBuffer;
-  std::filesystem::remove(text->textFileName);
+  text->textFile.Reset();
   for (int k : {2, 99, 0, -3}) {
     EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, kFolioStore, k); }), -1) << k;
   }
@@ -180,11 +181,16 @@ TEST_P(ShortenedText, AReadErrorEndsTheProgram) {
   const ProgramExit exit = ExitOf([&] { LoadBlock(*text, console, profile, 2); });
   EXPECT_EQ(exit.errorText, text->textFileName + ": Read error: Unexpected end of file\n");
 
-  // A text that is gone gives the same report, with its cause.
+  // A text removed since is still the file held open, cut as it is: the
+  // same report. A load without a handle to read through fails too.
   std::filesystem::remove(text->textFileName);
-  const ProgramExit gone = ExitOf([&] { LoadBlock(*text, console, profile, 1); });
-  EXPECT_EQ(gone.code, 1);
-  EXPECT_EQ(gone.errorText, text->textFileName + ": Read error: No such file or directory\n");
+  const ProgramExit removed = ExitOf([&] { LoadBlock(*text, console, profile, 2); });
+  EXPECT_EQ(removed.code, 1);
+  EXPECT_EQ(removed.errorText, text->textFileName + ": Read error: Unexpected end of file\n");
+  text->textFile.Reset();
+  const ProgramExit none = ExitOf([&] { LoadBlock(*text, console, profile, 1); });
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.errorText, text->textFileName + ": Read error: Bad file descriptor\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ShortenedText, ::testing::Bool(),
@@ -204,6 +210,7 @@ TEST_F(BlockLoaderTest, OffsetsPast2GiB) {
             static_cast<ssize_t>(tail.size()));
   close(handle);
   text->textFileName = name;
+  ASSERT_TRUE(OpenText(*text, console.files));
   text->textLength = firstLineEnd + static_cast<int64_t>(tail.size());
   text->lastBlock = 3;
   text->lastPage = 5;

@@ -258,11 +258,12 @@ TEST_F(BlockTableTest, AReadErrorClosesTheFileAndFails) {
   // The cause stays for start-up's message.
   EXPECT_EQ(console.files.FailureText(), "Unexpected end of file");
 
-  // A text that cannot be opened fails at its first read, with the cause
-  // of the open.
+  // A text that cannot be opened leaves no handle: the pass fails at its
+  // first read.
   text->textFileName = dir.File("gone.txt");
+  EXPECT_FALSE(OpenText(*text, console.files));
   EXPECT_FALSE(BuildBlockTable(*text, console, kConcordStore));
-  EXPECT_EQ(console.files.FailureText(), "No such file or directory");
+  EXPECT_EQ(console.files.FailureText(), "Bad file descriptor");
 }
 
 TEST_F(BlockTableTest, BinaryAndZeroBytesAreOrdinaryLineBytes) {

@@ -1,10 +1,12 @@
 // The index file: its name, its bytes as written, every way a file is
 // rejected, the save offer and its failure, and the bookmark update.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -41,14 +43,21 @@ void Set32(std::string& bytes, size_t at, int64_t value) {
 TEST(IndexFileName, FromTheLastPathComponent) {
   const std::pair<const char*, const char*> cases[] = {
       {"story.txt", "story.NDX"},
-      {"a.b.c", "a.NDX"},
+      // With more dots the last one counts, so that names alike up to a
+      // later dot keep indexes of their own.
+      {"a.b.c", "a.b.NDX"},
+      {"notes.2024.txt", "notes.2024.NDX"},
+      {"notes.2025.txt", "notes.2025.NDX"},
+      {"archive.tar.gz", "archive.tar.NDX"},
       {"notes", "notes.NDX"},
       {"story.", "story.NDX"},
       {"v1.2/story", "v1.2/story.NDX"},
       {"v1.2/story.doc", "v1.2/story.NDX"},
+      {"v1.2/notes.2024.txt", "v1.2/notes.2024.NDX"},
       {"./story.txt", "./story.NDX"},
       {"../story", "../story.NDX"},
       {".profile", ".profile.NDX"},
+      {".profile.txt", ".profile.NDX"},
       {"dir/.hidden.txt", "dir/.hidden.NDX"},
       {"/abs/path/Story.TXT", "/abs/path/Story.NDX"},
       {"with blank.txt ", "with blank.NDX"},
@@ -147,8 +156,8 @@ TEST_F(IndexFileTest, SmallAndHugeTextsAreNeverOffered) {
 
 TEST_F(IndexFileTest, AValidFileFillsTheTableAndTheBookmark) {
   UseSevenBlocks();
-  PagedText built = *text;
-  std::string content = IndexFileContent(built, ViewPosition{7, 2, 23});
+  const auto built = text->blockTable;
+  std::string content = IndexFileContent(*text, ViewPosition{7, 2, 23});
   // Extra bytes behind the offsets are ignored.
   dir.Write("story.NDX", content + "trailing bytes");
   text->blockTable.fill(-7);
@@ -161,7 +170,7 @@ TEST_F(IndexFileTest, AValidFileFillsTheTableAndTheBookmark) {
   EXPECT_EQ(bookmark, (ViewPosition{7, 2, 23}));
   EXPECT_EQ(text->lastBlock, 7);
   EXPECT_EQ(text->lastPage, 2);
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(text->blockTable[k], built.blockTable[k]) << k;
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(text->blockTable[k], built[k]) << k;
   // Concord passes no bookmark.
   EXPECT_TRUE(Read(nullptr));
 }
@@ -348,38 +357,333 @@ TEST_F(IndexFileTest, ASymbolicLinkAtTheNameIsReplacedNotWrittenThrough) {
 
 TEST_F(IndexFileTest, ASaveThatFailsLeavesTheEarlierFileAndSaysSo) {
   UseSevenBlocks();
-  const std::string earlier = "an earlier index file";
-  dir.Write("story.NDX", earlier);
-  // The folder can be read but not written by anyone but its owner.
+  // A folder stands at the index file's name: the offer comes, since the
+  // folder of the text may be written, but the new file cannot take the
+  // name.
+  fs::create_directory(text->indexFileName);
+  dir.Write("story.NDX/inside", "kept");
+  terminal.keys = {'Y', 'x', 'z'};
+  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  // Two tones (the offer and the error), two keys used (the answer and the
+  // key after the error), and the message alone on row 25: no tail of the
+  // longer offer is left.
+  EXPECT_EQ(terminal.bells, 2);
+  EXPECT_EQ(terminal.keys.size(), 1u);
+  const std::string message = "Error creating Index file.  Any key . . .";
+  EXPECT_EQ(terminal.lastShown.RowText(25),
+            message + std::string(kScreenColumns - message.size(), ' '));
+  EXPECT_EQ(TempDir::Read(dir.File("story.NDX/inside")), "kept");
+  // Nothing was left behind in the folder: the text, the folder at the
+  // index file's name, standard output.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// In a folder that may not be written, the offer comes only where the
+// save can succeed: where a plain index file of one name stands there that
+// may be written in place.
+struct LockedFolder {
+  const char* name;
+  const char* index;  // "" for none, "file", "link" or "two names"
+  mode_t mode;        // of the index file, or of the file the link names
+  bool offered;
+};
+
+class LockedFolderTest : public IndexFileTest,
+                         public ::testing::WithParamInterface<LockedFolder> {};
+
+TEST_P(LockedFolderTest, OffersOnlyWhereTheIndexCanBeWritten) {
+  const LockedFolder& c = GetParam();
+  UseSevenBlocks();
+  const std::string earlier = "an earlier index file of another text";
+  const std::string index = text->indexFileName;
+  const std::string elsewhere = dir.File("elsewhere");
+  const std::string kind = c.index;
+  if (kind == "file" || kind == "two names") {
+    dir.Write("story.NDX", earlier);
+    ASSERT_EQ(chmod(index.c_str(), c.mode), 0);
+    if (kind == "two names") {
+      ASSERT_EQ(link(index.c_str(), dir.File("second.NDX").c_str()), 0);
+    }
+  } else if (kind == "link") {
+    fs::create_directory(elsewhere);
+    const std::string target = dir.Write("elsewhere/target", earlier);
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    fs::create_symlink(target, index);
+  }
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   std::string report;
-  bool ran = RunUnprivileged(
+  const bool ran = RunUnprivileged(
       [&] {
-        ScriptedTerminal keys{'Y', 'x', 'z'};
+        ScriptedTerminal keys{'Y', 'x'};
         console.terminal = &keys;
-        bool saved = SaveIndexFile(*text, console, ViewPosition{});
-        return std::string(saved ? "saved" : "failed") + "|" + std::to_string(keys.bells) + "|" +
-               std::to_string(keys.keys.size()) + "|" + keys.lastShown.RowText(25);
+        const bool saved = SaveIndexFile(*text, console, ViewPosition{});
+        return std::to_string(keys.shownAtKey.size()) + (saved ? " saved" : " not saved");
       },
       report);
-  chmod(dir.path().c_str(), 0755);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   if (!ran) GTEST_SKIP() << report;
-  const std::string message = "Error creating Index file.  Any key . . .";
-  // Two tones (the offer and the error), two keys used (the answer and the
-  // key after the error), the message on row 25.
-  EXPECT_EQ(report.substr(0, report.rfind('|') + 1), "failed|2|1|");
-  // The message stands alone on row 25: no tail of the longer offer is left.
-  EXPECT_EQ(report.substr(report.rfind('|') + 1),
-            message + std::string(kScreenColumns - message.size(), ' '));
-  EXPECT_EQ(IndexBytes(), earlier);
-  // Nothing was left behind in the folder.
-  int entries = 0;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    (void)entry;
-    ++entries;
+  // One key awaited: the answer to the offer, which then succeeded.
+  EXPECT_EQ(report, c.offered ? "1 saved" : "0 not saved");
+  if (kind == "file" || kind == "two names") {
+    EXPECT_EQ(IndexBytes(), c.offered ? kSevenBlocksIndex : earlier);
+  } else if (kind == "link") {
+    EXPECT_TRUE(fs::is_symlink(index));
+    EXPECT_EQ(TempDir::Read(dir.File("elsewhere/target")), earlier);
+  } else {
+    EXPECT_FALSE(fs::exists(index));
   }
-  EXPECT_EQ(entries, 3);  // the text, the earlier index file, standard output
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockedFolderTest,
+    ::testing::Values(LockedFolder{"NoIndexFile", "", 0, false},
+                      LockedFolder{"AReadOnlyIndexFile", "file", 0444, false},
+                      LockedFolder{"AWritableIndexFile", "file", 0666, true},
+                      LockedFolder{"AWritableIndexFileOfTwoNames", "two names", 0666, false},
+                      LockedFolder{"ALinkToAWritableFile", "link", 0666, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+FileTime ModifiedOf(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+void SetModified(const std::string& path, FileTime time) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {time.seconds, time.nanoseconds}};
+  EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+FileTime Plus(FileTime time, int64_t nanoseconds) {
+  int64_t total = time.nanoseconds + nanoseconds;
+  int64_t carry = total >= 0 ? total / 1000000000 : (total - 999999999) / 1000000000;
+  return {time.seconds + carry, total - carry * 1000000000};
+}
+
+// A text may change and keep its length. The index file written for it
+// before is then rejected when the text is newer than it (to the
+// nanosecond, an equal time counting as newer), or when one of its blocks
+// does not begin just after a line end of the text.
+struct StaleCase;
+
+class StaleIndexFile : public IndexFileTest, public ::testing::WithParamInterface<StaleCase> {
+ public:
+  PagedText& Text() { return *text; }
+  TempDir& Dir() { return dir; }
+};
+
+struct StaleCase {
+  const char* name;
+  // Changes the text or the index file after a valid one was written.
+  std::function<void(StaleIndexFile&, const std::string& index)> change;
+  bool valid;
+};
+
+TEST_P(StaleIndexFile, IsRejectedAsAnInvalidOne) {
+  UseSevenBlocks();
+  dir.Write("story.NDX", kSevenBlocksIndex);
+  GetParam().change(*this, text->indexFileName);
+  // The start-up opens the text as it is now.
+  ASSERT_TRUE(OpenText(*text, console.files));
+  text->blockTable.fill(-7);
+  EXPECT_EQ(Read(), GetParam().valid);
+  // A rejected file leaves the table alone.
+  if (!GetParam().valid) {
+    EXPECT_EQ(text->blockTable[2], -7);
+  }
+}
+
+// Puts bytes at offset of the text in place: the length stays.
+void Overwrite(StaleIndexFile& test, int64_t offset, const std::string& bytes) {
+  std::fstream file(test.Text().textFileName, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(offset);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleIndexFile,
+    ::testing::Values(
+        StaleCase{"AsWritten", [](StaleIndexFile&, const std::string&) {}, true},
+        StaleCase{"TextANanosecondOlder",
+                  [](StaleIndexFile& s, const std::string& index) {
+                    SetModified(s.Text().textFileName, Plus(ModifiedOf(index), -1));
+                  },
+                  true},
+        StaleCase{"TextOfTheSameInstant",
+                  [](StaleIndexFile& s, const std::string& index) {
+                    SetModified(s.Text().textFileName, ModifiedOf(index));
+                  },
+                  false},
+        StaleCase{"TextANanosecondNewer",
+                  [](StaleIndexFile& s, const std::string& index) {
+                    SetModified(s.Text().textFileName, Plus(ModifiedOf(index), 1));
+                  },
+                  false},
+        // A typo fixed after the index was written: "ab" becomes "ba" in
+        // line 3. The lines have not moved, but only a pass could tell.
+        StaleCase{"TypoFixedAfterTheIndex",
+                  [](StaleIndexFile& s, const std::string&) { Overwrite(s, 8, "ba"); }, false},
+        // The index file is copied in from a text of the same length whose
+        // lines are longer: block 3 begins inside a line of this one.
+        StaleCase{"ABlockInsideALine",
+                  [](StaleIndexFile& s, const std::string& index) {
+                    std::string bytes = kSevenBlocksIndex;
+                    Set32(bytes, 18, 3 * 960 - 2);
+                    s.Dir().Write("story.NDX", bytes);
+                    TempDir::Age(s.Text().textFileName, 120);
+                    EXPECT_LT(ModifiedOf(s.Text().textFileName), ModifiedOf(index));
+                  },
+                  false},
+        StaleCase{"ABlockOneByteLate",
+                  [](StaleIndexFile& s, const std::string&) {
+                    std::string bytes = kSevenBlocksIndex;
+                    Set32(bytes, kFirstOffset + 4 * 5, 6 * 960 + 1);
+                    s.Dir().Write("story.NDX", bytes);
+                  },
+                  false},
+        StaleCase{"ABlockAtTheStart",
+                  [](StaleIndexFile& s, const std::string&) {
+                    std::string bytes = kSevenBlocksIndex;
+                    Set32(bytes, kFirstOffset, 0);
+                    s.Dir().Write("story.NDX", bytes);
+                  },
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The index the save writes is read back as valid whatever the line ends,
+// and whatever the text's time: also for a text dated in the future, or
+// one changed in the very tick of the clock in which the index is written.
+struct SavedCase {
+  const char* name;
+  const char* ending;
+  int64_t textAgeSeconds;  // negative: in the future
+};
+
+class SavedIndexFile : public IndexFileTest, public ::testing::WithParamInterface<SavedCase> {};
+
+TEST_P(SavedIndexFile, IsReadBackAsValid) {
+  const SavedCase& c = GetParam();
+  UseText(NumberedLines(1500, {c.ending}).bytes);
+  if (c.textAgeSeconds != kTextAge) {
+    TempDir::Age(text->textFileName, static_cast<int>(c.textAgeSeconds));
+    ASSERT_TRUE(OpenText(*text, console.files));
+  }
+  Build();
+  const auto built = text->blockTable;
+  terminal.keys = {'Y'};
+  ASSERT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_GT(ModifiedOf(text->indexFileName), ModifiedOf(text->textFileName));
+  text->blockTable.fill(-7);
+  EXPECT_TRUE(Read());
+  EXPECT_EQ(text->blockTable, built);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavedIndexFile,
+                         ::testing::Values(SavedCase{"CrLf", "\r\n", 60},
+                                           SavedCase{"LfAlone", "\n", 60},
+                                           SavedCase{"CrAlone", "\r", 60},
+                                           SavedCase{"TextOfNow", "\r\n", 0},
+                                           SavedCase{"TextOfTomorrow", "\r\n", -86400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text that changed between start-up and the save would get an index of
+// a table made from what it was: nothing is written, and the error shows.
+struct ChangedBeforeSave {
+  const char* name;
+  std::function<void(const std::string& textName, TempDir& dir)> change;
+  bool saved;
+};
+
+class TextChangedBeforeTheSave : public IndexFileTest,
+                                 public ::testing::WithParamInterface<ChangedBeforeSave> {};
+
+TEST_P(TextChangedBeforeTheSave, WritesNoIndex) {
+  UseSevenBlocks();
+  GetParam().change(text->textFileName, dir);
+  terminal.keys = {'Y', 'x'};
+  EXPECT_EQ(SaveIndexFile(*text, console, ViewPosition{}), GetParam().saved);
+  EXPECT_EQ(fs::exists(text->indexFileName), GetParam().saved);
+  EXPECT_EQ(terminal.bells, GetParam().saved ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextChangedBeforeTheSave,
+    ::testing::Values(ChangedBeforeSave{"Unchanged", [](const std::string&, TempDir&) {}, true},
+                      ChangedBeforeSave{"EditedInPlace",
+                                        [](const std::string& name, TempDir&) {
+                                          std::fstream file(name, std::ios::in | std::ios::out);
+                                          file.write("ba", 2);
+                                        },
+                                        false},
+                      ChangedBeforeSave{"ReplacedByRename",
+                                        [](const std::string& name, TempDir& dir) {
+                                          std::string other =
+                                              dir.Write("other.txt", TempDir::Read(name));
+                                          TempDir::Age(other, 120);
+                                          fs::rename(other, name);
+                                        },
+                                        false},
+                      ChangedBeforeSave{"Removed",
+                                        [](const std::string& name, TempDir&) { fs::remove(name); },
+                                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bookmark goes only to the index file in use: not through a link put
+// at its name, not into another file put there. It leaves the file's time
+// as it was, which ties the file to its text.
+struct BookmarkTarget {
+  const char* name;
+  // Puts something at the index file's name; returns the file whose bytes
+  // must then stay as they are, or "" when the bookmark is written.
+  std::function<std::string(const std::string& index, TempDir& dir)> replace;
+};
+
+class BookmarkTargetTest : public IndexFileTest,
+                           public ::testing::WithParamInterface<BookmarkTarget> {};
+
+TEST_P(BookmarkTargetTest, OnlyTheFileInUseGetsTheBookmark) {
+  UseSevenBlocks();
+  terminal.keys = {'Y'};
+  ASSERT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  const FileTime written = ModifiedOf(text->indexFileName);
+  const std::string kept = GetParam().replace(text->indexFileName, dir);
+  const std::string before = kept.empty() ? IndexBytes() : TempDir::Read(kept);
+  SaveBookmark(*text, console, ViewPosition{5, 3, 17});
+  if (kept.empty()) {
+    EXPECT_EQ(IndexBytes().substr(4, 6), FromHex("0500 0300 1100"));
+    EXPECT_EQ(ModifiedOf(text->indexFileName), written);
+  } else {
+    EXPECT_EQ(TempDir::Read(kept), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BookmarkTargetTest,
+    ::testing::Values(BookmarkTarget{"TheFileInUse",
+                                     [](const std::string&, TempDir&) { return std::string(); }},
+                      BookmarkTarget{"ALinkToAnotherIndex",
+                                     [](const std::string& index, TempDir& dir) {
+                                       std::string other =
+                                           dir.Write("other.NDX", TempDir::Read(index));
+                                       fs::remove(index);
+                                       fs::create_symlink(other, index);
+                                       return other;
+                                     }},
+                      BookmarkTarget{"ALinkToTheFileInUse",
+                                     [](const std::string& index, TempDir& dir) {
+                                       std::string moved = dir.File("moved.NDX");
+                                       fs::rename(index, moved);
+                                       fs::create_symlink(moved, index);
+                                       return moved;
+                                     }},
+                      BookmarkTarget{"AnotherFileRenamedOverIt",
+                                     [](const std::string& index, TempDir& dir) {
+                                       std::string other =
+                                           dir.Write("other.NDX", TempDir::Read(index));
+                                       fs::rename(other, index);
+                                       return index;
+                                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndexFileTest, AReadOnlyIndexFileIsReadAndItsBookmarkLeftAlone) {
   UseSevenBlocks();

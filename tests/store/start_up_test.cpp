@@ -194,13 +194,14 @@ TEST_F(StartUpTest, ConcordBuildsWithoutOffer) {
 }
 
 TEST_F(StartUpTest, AValidIndexIsReadNotBuilt) {
-  // The index was made for another text of the same length: only the
-  // length ties them, so its offsets are used as they stand.
+  // An index newer than its text, of the text's length and with every
+  // block beginning after a line end, is used as it stands: here block 2
+  // begins a line early, which nothing but a pass could tell.
   MadeText made = NumberedLines(1500);
-  std::string name = dir.Write("book.txt", made.bytes);
   UseText(made.bytes, "book.txt");
+  const std::string name = text->textFileName;
   Build();
-  text->blockTable[2] = 480;
+  text->blockTable[2] = made.StartOf(240);
   dir.Write("book.NDX", IndexFileContent(*text, ViewPosition{4, 5, 6}));
   for (const StoreProfile* profile : {&kFolioStore, &kConcordStore}) {
     text = std::make_unique<PagedText>();
@@ -208,7 +209,7 @@ TEST_F(StartUpTest, AValidIndexIsReadNotBuilt) {
     bookmark = ViewPosition{0, 0, 0};
     EXPECT_EQ(Run(*profile, name), -1);
     EXPECT_TRUE(inUse);
-    EXPECT_EQ(text->blockTable[2], 480);
+    EXPECT_EQ(text->blockTable[2], made.StartOf(240));
     EXPECT_EQ(text->lastBlock, 7);
     EXPECT_EQ(bookmark, (ViewPosition{4, 5, 6}));
     EXPECT_EQ(Row(25), Padded("Reading Page Index, Please wait ..."));

@@ -87,6 +87,9 @@ inline int LowestFreeHandle() {
 
 class StoreTest : public ::testing::Test {
  protected:
+  // How old the texts are made: older than any index file a test writes.
+  static constexpr int kTextAge = 60;
+
   StoreTest() {
     console.terminal = &terminal;
     outputFile = dir.File("stdout");
@@ -94,9 +97,12 @@ class StoreTest : public ::testing::Test {
   }
   ~StoreTest() override { close(console.io.outFd); }
 
-  // Writes the text file and names it in the paged text, as start-up does.
+  // Writes the text file, a minute old, and opens and names it in the
+  // paged text, as start-up does.
   void UseText(const std::string& bytes, const std::string& name = "story.txt") {
     text->textFileName = dir.Write(name, bytes);
+    TempDir::Age(text->textFileName, kTextAge);
+    ASSERT_TRUE(OpenText(*text, console.files));
     text->textLength = static_cast<int64_t>(bytes.size());
     text->indexFileName = IndexFileName(text->textFileName);
     text->blockTable[1] = 0;
@@ -117,4 +123,3 @@ class StoreTest : public ::testing::Test {
   std::unique_ptr<PagedText> text = std::make_unique<PagedText>();
   std::string outputFile;
 };
-
