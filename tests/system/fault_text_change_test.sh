@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The text changes under the programs while they run: deleted, shortened,
-# or replaced by another of the same length. A load that needs what is
-# lost ends the program with "Unexpected File Read Error" and exit code 1,
-# with the terminal as it was; a load that needs only what is left, or a
-# text replaced by one of the same length, is simply shown.
+# The text changes under the programs while they run: shortened, replaced
+# by another file at its name, written over in place, deleted. The text
+# stays open from start-up on, so a text that another file replaces under
+# its name (as an editor saves through a rename) or that is deleted is
+# still shown as it was when the program started. A text changed in place
+# shows its new bytes. A load that needs what a shortened text has lost
+# ends the program with "Unexpected File Read Error" and exit code 1, with
+# the terminal as it was; a load that needs only what is left is simply
+# shown.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -59,15 +63,44 @@ read_error() {
 
 tmux_start 80 25
 
-# --- Deleted: what the line buffer holds can still be shown; End needs a
-# block that can no longer be read.
-start_folio "deleted"
-rm "$work/book.txt"
-pane_keys PageDown
-expect_row_like "deleted: PgDn within the block" 1 '^Line 0025 of the book\.'
-check "deleted: page 2" [ "$(pane_page)" == 2 ]
-pane_keys End
-read_error "deleted, End"
+# --- Replaced under its name, or deleted: every load still reads the text
+# that folio started with. A rename over the name, a removal and a new file
+# made at the name, the text moved away and another put in its place, and
+# the text deleted and nothing put there.
+replacements=(rename remove_and_write move_away delete)
+for replacement in "${replacements[@]}"; do
+  name="replaced ($replacement)"
+  start_folio "$name" || continue
+  make_book LINE >"$work/book.new"
+  case $replacement in
+    rename) mv "$work/book.new" "$work/book.txt" ;;
+    remove_and_write) rm "$work/book.txt" && cp "$work/book.new" "$work/book.txt" ;;
+    move_away) mv "$work/book.txt" "$work/book.old" && mv "$work/book.new" "$work/book.txt" ;;
+    delete) rm "$work/book.txt" ;;
+  esac
+  rm -f "$work/book.new"
+  pane_keys End
+  expect_row_like "$name: End shows the text folio started with" 1 '^Line 1681 of the book\.'
+  check "$name: page 71" [ "$(pane_page)" == 71 ]
+  pane_keys Home
+  expect_row_like "$name: Home" 1 '^Line 0001 of the book\.'
+  # The scan's file pass reads the text folio started with as well.
+  pane_keys S
+  expect_row_like "$name: the scan prompt" 25 '^Scan For : *$' || continue
+  # ReadKey discards keys typed ahead: one key at a time, as a user types.
+  word=Treasure
+  for ((i = 0; i < ${#word}; i++)); do
+    pane_keys -l "${word:i:1}"
+    wait_for_row 25 "^Scan For : ${word:0:i+1} *\$" || fail "$name: typing, row 25 is '$(pane_row 25)'"
+  done
+  pane_keys Enter
+  expect_row_like "$name: the scan finds line 1500" 25 ' 63 *$'
+  pane_keys Escape
+  pane_wait_exit || continue
+  check "$name: Esc ends with exit code 0" [ "$exit_code" == 0 ]
+  modes_unchanged "$name"
+  rm -f "$work/book.old"
+done
 
 # --- Shortened to 2.5 blocks: block 2 and the first page of block 3 are
 # still there, so Ctrl+PgDn shows them; End needs block 8.
@@ -95,23 +128,22 @@ start_folio "emptied"
 pane_keys Home
 read_error "emptied, Home"
 
-# --- Replaced by another text of the same length, first by a rename over
-# the name, then written in place: each load shows the new bytes.
-start_folio "replaced"
-make_book LINE >"$work/book.new"
-mv "$work/book.new" "$work/book.txt"
+# --- Written over in place by another text of the same length: the file
+# folio holds open is that file, and each load shows its new bytes.
+start_folio "written in place"
+make_book LINE | dd of="$work/book.txt" conv=notrunc status=none
 pane_keys End
-expect_row_like "replaced by rename: End" 1 '^LINE 1681 of the book\.'
-check "replaced by rename: page 71" [ "$(pane_page)" == 71 ]
+expect_row_like "written in place: End" 1 '^LINE 1681 of the book\.'
+check "written in place: page 71" [ "$(pane_page)" == 71 ]
 make_book line | dd of="$work/book.txt" conv=notrunc status=none
 pane_keys Home
-expect_row_like "replaced in place: Home" 1 '^line 0001 of the book\.'
-check "replaced in place: page 1" [ "$(pane_page)" == 1 ]
-check "replaced in place: row 24" matches "$(pane_row 24)" '^line 0024 of the book\.'
+expect_row_like "written in place: Home" 1 '^line 0001 of the book\.'
+check "written in place: page 1" [ "$(pane_page)" == 1 ]
+check "written in place: row 24" matches "$(pane_row 24)" '^line 0024 of the book\.'
 pane_keys Escape
 pane_wait_exit
-check "replaced: Esc ends with exit code 0" [ "${exit_code:-}" == 0 ]
-modes_unchanged "replaced"
+check "written in place: Esc ends with exit code 0" [ "${exit_code:-}" == 0 ]
+modes_unchanged "written in place"
 
 # --- Concord, shortened between two words: the first word's list is whole;
 # the second one's scan reaches the lost part: exit code 1, and the message
@@ -142,5 +174,32 @@ check "concord: no page after 20" [ "$(grep -c 'BOOK.*, 21' "$work/concord.out")
 check "concord: the output holds no message" [ "$(grep -c "$message" "$work/concord.out")" == 0 ]
 check "concord: the message on standard error" \
   [ "$(cat "$work/concord.err")" == "concord: book.txt: Read error: Unexpected end of file" ]
+
+# --- Concord, the text replaced by a rename between two words: the second
+# word's list is still that of the text it started with.
+cp "$work/book.orig" "$work/book.txt"
+rm -f "$work/words" "$work/concord.out" "$work/concord.err"
+mkfifo "$work/words"
+(cd "$work" && exec timeout 60 setsid -w "$CONCORD" book.txt <words >concord.out 2>concord.err) &
+concord=$!
+exec 3>"$work/words"
+printf 'TREASURE\r\n' >&3
+waited=0
+until grep -q 'TREASURE, 63' "$work/concord.out" 2>/dev/null || ((waited >= 200)); do
+  sleep 0.05
+  waited=$((waited + 1))
+done
+check "concord, renamed over: the list of the first word" grep -q 'TREASURE, 63' "$work/concord.out"
+make_book Other >"$work/book.new"
+mv "$work/book.new" "$work/book.txt"
+printf 'TREASURE\r\nOTHER\r\nEND\r\n' >&3
+exec 3>&-
+wait "$concord"
+code=$?
+check "concord, renamed over: exit code 0" [ "$code" == 0 ]
+check "concord, renamed over: the text it started with" \
+  [ "$(tr -d '\r' <"$work/concord.out" | grep -c '^TREASURE, 63$')" == 2 ]
+check "concord, renamed over: nothing of the new text" grep -qx $'OTHER\r' "$work/concord.out"
+check "concord, renamed over: nothing on standard error" [ ! -s "$work/concord.err" ]
 
 finish
