@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The index file cannot be written: a folder the user may not write in, a
-# full file system, a file size limit, a folder standing at the index
-# file's name. Each time folio shows "Error creating Index file.  Any key
-# . . .", waits for a key, leaves an earlier file at that name as it was
-# and no temporary file beside it, and goes on showing the book.
+# The index file cannot be written: a full file system, a file size limit,
+# a folder standing at the index file's name. Each time folio shows "Error
+# creating Index file.  Any key . . .", waits for a key, leaves an earlier
+# file at that name as it was and no temporary file beside it, and goes on
+# showing the book. In a folder the user may not write in, folio offers to
+# save only where it can: where an index file there may be written in place.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -56,13 +57,59 @@ save_fails() {
 
 tmux_start 80 25
 
+# locked NAME MODE OFFERED [PREFIX...]: in a folder that may not be written,
+# with an earlier index file of that mode (none for "-"), folio started as
+# PREFIX ./folio locked/book.txt offers the save when OFFERED is 1 (and it
+# is then written in place, and read at the next start), and otherwise goes
+# straight to the first page without waiting for a key; the earlier file is
+# then as it was.
+locked() {
+  local name=$1 mode=$2 offered=$3
+  shift 3
+  rm -f "$work/locked/book.NDX"
+  if [[ $mode != - ]]; then
+    cp "$work/stale.NDX" "$work/locked/book.NDX"
+    chmod "$mode" "$work/locked/book.NDX"
+  fi
+  chmod a-w "$work/locked"
+  pane_run_keep "$@" ./folio locked/book.txt
+  if ((offered)); then
+    expect_text "$name: the save offer" "$offer" || return
+    pane_keys y
+  fi
+  expect_row_like "$name: the first page" 1 '^Line 0001 of the book\.' || return
+  expect_row_like "$name: the status line" 25 '^↑ ↓' || return
+  pane_keys Escape
+  pane_wait_exit || return
+  check "$name: exit code 0" [ "$exit_code" == 0 ]
+  if ((offered)); then
+    check "$name: the index file is written in place" [ "$(stat -c %s "$work/locked/book.NDX")" == 46 ]
+    pane_run_keep "$@" ./folio locked/book.txt
+    expect_row_like "$name: the next start reads it" 25 '^↑ ↓' || return
+    check "$name: no offer at the next start" [ "$(pane_screen | grep -c 'Save Index')" == 0 ]
+    pane_keys Escape
+    pane_wait_exit
+  elif [[ $mode != - ]]; then
+    check "$name: the earlier index file is unchanged" cmp -s "$work/stale.NDX" "$work/locked/book.NDX"
+  else
+    check "$name: no index file" [ ! -e "$work/locked/book.NDX" ]
+  fi
+  check "$name: nothing else in the folder" [ -z "$(ls -A "$work/locked" | grep -v -x -e book.txt -e book.NDX)" ]
+  chmod u+w "$work/locked"
+}
+
+# locked_cases [PREFIX...]: no index file, a read-only one, a writable one.
+locked_cases() {
+  locked "read-only folder, no index file" - 0 "$@"
+  locked "read-only folder, a read-only index file" 444 0 "$@"
+  locked "read-only folder, a writable index file" 666 1 "$@"
+}
+
 # --- A folder the user may not write in. Root may write anywhere, so then
 # folio runs as nobody, for whom the work folder is opened up.
 prepare "$work/locked"
 if [[ $(id -u) != 0 ]]; then
-  chmod a-w "$work/locked"
-  save_fails "read-only folder" locked
-  chmod u+w "$work/locked"
+  locked_cases
 elif ! command -v setpriv >/dev/null; then
   echo "SKIP (read-only folder): running as root and setpriv is missing, so no user without rights can run folio"
 elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
@@ -72,8 +119,8 @@ elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$FOLIO"; t
 else
   chmod 755 "$work"
   chmod 755 "$work/locked"
-  chmod 644 "$work/locked/book.txt" "$work/locked/book.NDX"
-  save_fails "read-only folder" locked setpriv --reuid=nobody --regid=nogroup --clear-groups
+  chmod 644 "$work/locked/book.txt"
+  locked_cases setpriv --reuid=nobody --regid=nogroup --clear-groups
   chmod 700 "$work"
 fi
 
