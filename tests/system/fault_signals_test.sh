@@ -33,7 +33,7 @@ killed() {
 no_leftovers() {
   local extra
   extra=$(cd "$work" && ls -A | grep -v -x -E \
-    'folio|book\.(txt|NDX)|stale\.NDX|gap\.txt|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|tmux-[0-9]+\.socket|bell')
+    'folio|book\.(txt|NDX)|stale\.NDX|gap\.txt|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|tmux-[0-9]+\.socket|bell|strace\.log')
   check "$name: no file is left behind (found: ${extra//$'\n'/ })" [ -z "$extra" ]
 }
 
@@ -119,44 +119,78 @@ else
 fi
 
 # --- While it writes the index file. The write takes microseconds, so
-# strace holds the program in its fsync for seconds: by then the new
-# file is written under its temporary name, and the signal ends the
-# program before the rename. An earlier index file of another text stands
-# at the name; it must come through unchanged.
+# strace holds the program at one of its steps for seconds, and the signal
+# ends it there. An earlier index file of another text stands at the name;
+# it must come through unchanged, and nothing may be left beside it.
+#   unnamed, fsync: the new file is complete and has no name yet;
+#   unnamed, link: it has just been linked under a temporary name, to be
+#     renamed over the earlier file (each link is held: the first, to the
+#     index file's own name, finds the earlier file there);
+#   named, fsync: the new file cannot be linked into place (as for a user
+#     without privileges where there is no /proc), so it is written again
+#     under a temporary name; each fsync is held, the second is that file's.
+# A held step ends before the signal is taken, so the step after it is
+# where the signal ends the program.
 printf 'an index file of an earlier text, 46 bytes..\r\n' >"$work/stale.NDX"
+steps=(
+  "unnamed, fsync|-e trace=fsync -e inject=fsync:delay_enter=4000000"
+  "unnamed, link|-e trace=linkat -e inject=linkat:delay_exit=2000000"
+  "named, fsync|-e trace=linkat,fsync -e inject=linkat:error=ENOENT -e inject=fsync:delay_exit=2000000"
+)
+work_real=$(realpath "$work")
 if ! command -v strace >/dev/null; then
   echo "SKIP (writing the index): strace is missing, so the write cannot be held for the signal"
 elif ! strace -f -qq -o /dev/null true 2>/dev/null; then
   echo "SKIP (writing the index): strace may not trace here (no ptrace)"
 else
-  for signal in "${signals[@]}"; do
-    name="writing the index, SIG$signal"
-    rm -f "$work"/.ndx-*
-    cp "$work/stale.NDX" "$work/book.NDX"
-    pane_run_pid strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=4000000 \
-      ./folio book.txt
-    pane_pid || continue
-    expect_text "$name: the save offer" "$offer" || continue
-    pane_keys y
-    # The new file is complete under its temporary name when fsync starts.
-    temporary=
-    for ((i = 0; i < 100; i++)); do
-      temporary=$(cd "$work" && find . -maxdepth 1 -name '.ndx-*' -size 46c | head -1)
-      [[ -n $temporary ]] && break
-      sleep 0.02
+  for step in "${steps[@]}"; do
+    IFS='|' read -r way options <<<"$step"
+    for signal in "${signals[@]}"; do
+      name="writing the index ($way), SIG$signal"
+      cp "$work/stale.NDX" "$work/book.NDX"
+      rm -f "$work/strace.log"
+      # shellcheck disable=SC2086
+      pane_run_pid strace -f -qq -o "$work/strace.log" $options ./folio "$work/book.txt"
+      pane_pid || continue
+      expect_text "$name: the save offer" "$offer" || continue
+      pane_keys y
+      folio_pid=
+      for ((i = 0; i < 100; i++)); do
+        folio_pid=$(ps -o pid= --ppid "$pid" | tr -d ' ')
+        [[ -n $folio_pid ]] && break
+        sleep 0.02
+      done
+      if [[ -z $folio_pid ]]; then
+        fail "$name: folio is not running under strace"
+        continue
+      fi
+      # Where the new file of 46 bytes stands while the step is held.
+      temporary= unnamed=
+      for ((i = 0; i < 500; i++)); do
+        temporary=$(cd "$work" && find . -maxdepth 1 -name '.ndx-*' -size 46c | head -1)
+        for fd in /proc/"$folio_pid"/fd/*; do
+          if [[ $(readlink "$fd") == "$work_real/#"*" (deleted)" && $(stat -L -c %s "$fd") == 46 ]]; then
+            unnamed=$fd
+          fi
+        done
+        [[ -n $temporary || ($way == "unnamed, fsync" && -n $unnamed) ]] && break
+        sleep 0.02
+      done
+      if [[ $way == "unnamed, fsync" ]]; then
+        check "$name: the new file has no name" test -n "$unnamed" -a -z "$temporary"
+      else
+        check "$name: the new file has a temporary name" [ -n "$temporary" ]
+      fi
+      if [[ $way == named* ]]; then
+        check "$name: the file without a name was not linked" grep -q 'linkat(.*INJECTED' "$work/strace.log"
+      fi
+      kill -s "$signal" "$folio_pid"
+      pane_wait_exit || continue
+      check "$name: died of SIG$signal" [ "$exit_code" == $((128 + $(kill -l "$signal"))) ]
+      modes_unchanged "$name"
+      check "$name: the earlier index file is unchanged" cmp -s "$work/stale.NDX" "$work/book.NDX"
+      no_leftovers "$name"
     done
-    check "$name: the new file is written under a temporary name" [ -n "$temporary" ]
-    folio_pid=$(ps -o pid= --ppid "$pid" | tr -d ' ')
-    if [[ -z $folio_pid ]]; then
-      fail "$name: folio is not running under strace"
-      continue
-    fi
-    kill -s "$signal" "$folio_pid"
-    pane_wait_exit || continue
-    check "$name: died of SIG$signal" [ "$exit_code" == $((128 + $(kill -l "$signal"))) ]
-    modes_unchanged "$name"
-    check "$name: the earlier index file is unchanged" cmp -s "$work/stale.NDX" "$work/book.NDX"
-    no_leftovers "$name"
   done
   # The next start finds only the earlier file and rejects it again.
   pane_run_keep ./folio book.txt
@@ -167,6 +201,41 @@ else
   pane_keys Escape
   pane_wait_exit
   check "after the kills: exit code 0" [ "${exit_code:-}" == 0 ]
+
+  # Temporary files of the named way that a save killed by SIGKILL left
+  # (no handler runs then) are removed by a later save in the folder, once
+  # they are older than a minute; a younger one may belong to a save that
+  # still runs, and stays. So it is for either way of saving: the second
+  # run is on a file system made to refuse files without a name (of the
+  # opens of the folder, the first lists it, the second asks for such a
+  # file and fails with EOPNOTSUPP).
+  for way in unnamed named; do
+    name="leftovers ($way way)"
+    rm -f "$work/book.NDX" "$work/strace.log"
+    printf 'left by a killed save' >"$work/.ndx-Old123"
+    printf 'left by a running save' >"$work/.ndx-New123"
+    touch -d '2 minutes ago' "$work/.ndx-Old123"
+    touch -d '10 seconds ago' "$work/.ndx-New123"
+    if [[ $way == unnamed ]]; then
+      pane_run_keep ./folio "$work/book.txt"
+    else
+      pane_run_keep strace -f -qq -o "$work/strace.log" -P "$work" -e trace=openat \
+        -e inject=openat:error=EOPNOTSUPP:when=2 ./folio "$work/book.txt"
+    fi
+    expect_text "$name: the save offer" "$offer" || continue
+    pane_keys y
+    expect_row_like "$name: the first page" 1 '^Line 0001 of the book\.' || continue
+    pane_keys Escape
+    pane_wait_exit || continue
+    if [[ $way == named ]]; then
+      check "$name: a file without a name was refused" grep -q 'O_TMPFILE.*INJECTED' "$work/strace.log"
+    fi
+    check "$name: the index file is saved" [ "$(stat -c %s "$work/book.NDX")" == 46 ]
+    check "$name: the old leftover is removed" [ ! -e "$work/.ndx-Old123" ]
+    check "$name: the young one stays" [ -e "$work/.ndx-New123" ]
+    rm -f "$work/.ndx-New123"
+    no_leftovers "$name"
+  done
 fi
 
 # --- A half-written index file, as an interrupted writer that wrote in
