@@ -72,8 +72,12 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   // A pipe whose reader has gone would end the program at once by SIGPIPE,
   // with the terminal left in the program's modes. Ignored, the signal
   // comes back as the error of the write, which ends the run the usual
-  // way; the frame then ends the program by the signal after all.
-  signal(SIGPIPE, SIG_IGN);
+  // way; the frame then ends the program by the signal after all, unless
+  // whoever started it ignores the signal too.
+  struct sigaction ignorePipe = {}, startPipe = {};
+  ignorePipe.sa_handler = SIG_IGN;
+  sigemptyset(&ignorePipe.sa_mask);
+  sigaction(SIGPIPE, &ignorePipe, &startPipe);
 
   // The console is large; it lives on the heap for the whole run.
   auto console = std::make_unique<Console>();
@@ -117,7 +121,7 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   WriteToHandle(2, errorText);
   if (!failure.empty()) WriteToHandle(2, console->command + ": " + ShowableName(failure) + "\n");
   const int outError = console->io.outError;
-  if (outError == EPIPE) {
+  if (outError == EPIPE && startPipe.sa_handler != SIG_IGN) {
     // Output into a pipe that no one reads any more ends a program quietly,
     // by the signal, as a shell expects of the commands of a pipeline.
     signal(SIGPIPE, SIG_DFL);
@@ -126,7 +130,7 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     sigaddset(&pipeSignal, SIGPIPE);
     sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
     raise(SIGPIPE);
-  } else if (outError != 0) {
+  } else if (outError != 0 && outError != EPIPE) {
     WriteToHandle(2, CommandName(info) + ": write error: " + std::strerror(outError) + "\n");
   }
   return code;
