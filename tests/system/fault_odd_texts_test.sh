@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Texts no one made for a pager: lines of 1 MiB, a file of zero bytes,
-# random bytes, exactly 176,400 lines and one more, and a text of more than
-# 2 GiB (a sparse file). folio shows the first page and, after End, the
-# last one with its number, and ends on Esc with the terminal as it was;
-# concord lists the pages of a word or two and ends on END.
+# Texts no one made for a pager: lines of 1 MiB and of 50 MB, a file of
+# zero bytes, random bytes, exactly 176,400 lines and one more, a text of
+# more than 2 GiB and one of 3 GiB that is all hole (sparse files). folio
+# shows the first page and, after End, the last one with its number, and
+# ends on Esc with the terminal as it was; concord lists the pages of a
+# word or two and ends on END. Names that are no text are refused at once:
+# a FIFO or a device ("ERROR! Not a regular file."), a /proc file whose
+# length reads as 0 ("ERROR! Empty file."). A text cut to nothing after the
+# table pass and before the first load ends with "Unexpected File Read
+# Error".
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -151,5 +156,115 @@ else
   index_words "more than 2 GiB" huge.txt $'START, 1\nFINAL, 63' START FINAL
 fi
 rm -f "$work/huge.txt"
+
+# --- Lines of 50 MB: shown and searched by their first 128 characters.
+{
+  printf 'Very long line '
+  head -c 50000000 /dev/zero | tr '\0' v
+  printf '\r\nSecond line after it.\r\n'
+} >"$work/long50.txt"
+show_text "a line of 50 MB" long50.txt '^Very long line v{65}$' 1 2 '^Second line after it\.'
+index_words "a line of 50 MB" long50.txt $'VERY, 1\nSECOND, 1\nV' VERY SECOND V
+rm -f "$work/long50.txt"
+
+# --- 3 GiB and nothing but a hole: one line of zero bytes without a line
+# end, shown as an empty first and last page.
+if ! truncate -s 3G "$work/hole.txt" 2>/dev/null; then
+  echo "SKIP (3 GiB of hole): the file system does not take a file of that size"
+elif (($(stat -c %b "$work/hole.txt") * 512 > 64 * 1024 * 1024)); then
+  echo "SKIP (3 GiB of hole): the file system does not keep sparse files"
+else
+  # Each load of block 1 reads the whole line to find its end, which takes
+  # seconds, and keys typed meanwhile are thrown away: so only the first
+  # page and Esc.
+  name="3 GiB of hole"
+  pane_run_keep ./folio hole.txt
+  if expect_row_like "$name: the first page" 25 '^↑ ↓ ← → ' 120; then
+    check "$name: page 1" [ "$(pane_page)" == 1 ]
+    check "$name: row 1 empty" [ -z "$(pane_row 1)" ]
+    pane_keys Escape
+    pane_wait_exit 20
+    check "$name: Esc ends with exit code 0" [ "${exit_code:-}" == 0 ]
+    modes_unchanged "$name"
+  fi
+  index_words "3 GiB of hole" hole.txt 'WORD' WORD
+fi
+rm -f "$work/hole.txt"
+
+# --- Names that stand for no text: refused at once, by both programs,
+# with exit code 1. A FIFO with no writer, the zero and null devices, and
+# a /proc file, whose length the system gives as 0.
+mkfifo "$work/fifo"
+refused=(
+  "fifo|ERROR! Not a regular file."
+  "/dev/zero|ERROR! Not a regular file."
+  "/dev/null|ERROR! Not a regular file."
+  "/proc/self/status|ERROR! Empty file."
+)
+for item in "${refused[@]}"; do
+  IFS='|' read -r file message <<<"$item"
+  name="refused: $file"
+  printf 'WORD\r\nEND\r\n' >"$work/words.in"
+  (cd "$work" && timeout 10 setsid -w "$CONCORD" "$file" <words.in >words.out 2>words.err)
+  code=$?
+  check "$name: concord ends with exit code 1 (got $code)" [ "$code" == 1 ]
+  check "$name: concord says '$message' ('$(tr '\r\n' '~|' <"$work/words.out")')" \
+    [ "$(cat "$work/words.out")" == "$message"$'\r' ]
+  check "$name: concord writes nothing on standard error" [ ! -s "$work/words.err" ]
+  pane_run_keep ./folio "$file"
+  pane_wait_exit 10 || continue
+  check "$name: folio ends with exit code 1" [ "$exit_code" == 1 ]
+  modes_unchanged "$name"
+  check "$name: folio says '$message'" grep -qxF "$message" <<<"$(after_command)"
+done
+rm -f "$work/fifo"
+
+# --- Cut to nothing between the table pass and the first load. folio
+# holds there with its save offer; concord is held by strace at its first
+# read of the text, which is that of the load.
+awk 'BEGIN { for (n = 1; n <= 1700; n++) printf "Line %04d of the book.\r\n", n }' >"$work/cut.txt"
+pane_run_keep ./folio cut.txt
+if expect_text "cut before the first load: the save offer" "Save Index to disk"; then
+  : >"$work/cut.txt"
+  pane_keys n
+  pane_wait_exit 10
+  check "cut before the first load: folio ends with exit code 1" [ "${exit_code:-}" == 1 ]
+  modes_unchanged "cut before the first load"
+  check "cut before the first load: folio says so" \
+    grep -qxF "Unexpected File Read Error" <<<"$(after_command)"
+fi
+if ! command -v strace >/dev/null || ! strace -f -qq -o /dev/null true 2>/dev/null; then
+  echo "SKIP (concord, cut before the first load): strace is missing or may not trace here"
+else
+  awk 'BEGIN { for (n = 1; n <= 1700; n++) printf "Line %04d of the book.\r\n", n }' >"$work/cut.txt"
+  printf 'LINE\r\nEND\r\n' >"$work/words.in"
+  (cd "$work" && exec timeout 60 setsid -w strace -f -qq -o /dev/null -P "$work/cut.txt" \
+    -e trace=read -e inject=read:delay_enter=3000000:when=1 \
+    "$CONCORD" "$work/cut.txt" <words.in >words.out 2>words.err) &
+  runner=$!
+  # The read is held once concord is stopped at it: its system call is 0
+  # (read) on the handle of the text.
+  held=
+  for ((i = 0; i < 200; i++)); do
+    for pid in $(pgrep -f "^$CONCORD $work/cut.txt"); do
+      for fd in /proc/"$pid"/fd/*; do
+        [[ $(readlink "$fd") == "$(realpath "$work/cut.txt")" ]] || continue
+        read -r number handle _ <"/proc/$pid/syscall" 2>/dev/null || continue
+        [[ $number == 0 && $((handle)) == "${fd##*/}" ]] && held=$pid
+      done
+    done
+    [[ -n $held ]] && break
+    sleep 0.02
+  done
+  check "concord, cut before the first load: held at the load's read" [ -n "$held" ]
+  : >"$work/cut.txt"
+  wait "$runner"
+  code=$?
+  check "concord, cut before the first load: exit code 1 (got $code)" [ "$code" == 1 ]
+  check "concord, cut before the first load: the message ('$(tr '\r\n' '~|' <"$work/words.out")')" \
+    [ "$(cat "$work/words.out")" == "Unexpected File Read Error"$'\r' ]
+  check "concord, cut before the first load: nothing on standard error" [ ! -s "$work/words.err" ]
+fi
+rm -f "$work/cut.txt"
 
 finish
