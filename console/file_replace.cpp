@@ -32,6 +32,9 @@ constexpr char kTemporaryAlphabet[] =
 // A temporary file older than this belongs to no save that still runs:
 // a save takes milliseconds.
 constexpr int64_t kStaleSeconds = 60;
+// The files saved this way are index files, of 2,954 bytes at most; a
+// larger file of such a name is something of the user's own.
+constexpr off_t kLargestTemporaryFile = 4096;
 // Temporary names tried before a save gives up, all of them taken.
 constexpr int kNameAttempts = 100;
 
@@ -89,8 +92,8 @@ bool IsTemporaryName(const char* name) {
 }
 
 // Removes from folder the temporary files that saves killed more than a
-// minute ago left there: only plain files of the user's own, never a link
-// or anything of another user.
+// minute ago left there: only small plain files of the user's own, never
+// a link or anything of another user.
 void RemoveStaleTemporaryFiles(const std::string& folder) {
   DIR* entries = opendir(folder.c_str());
   if (entries == nullptr) return;
@@ -102,6 +105,7 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
     struct stat info;
     if (fstatat(folderHandle, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (info.st_size > kLargestTemporaryFile) continue;
     if (now.tv_sec - info.st_mtim.tv_sec <= kStaleSeconds) continue;
     unlinkat(folderHandle, entry->d_name, 0);
   }

@@ -247,6 +247,8 @@ TEST_P(ReplaceFileWay, LeftoversOfKilledSavesAreRemovedAfterAMinute) {
   for (const Leftover& leftover : leftovers) {
     TempDir::Age(dir.Write(leftover.name, "left"), leftover.age);
   }
+  // Larger than any index file: a file of the user's own, whatever its name.
+  TempDir::Age(dir.Write(".ndx-Large1", std::string(5000, 'x')), 120);
   // A link and a folder of such a name are no leftover files.
   std::filesystem::create_symlink("story.txt", dir.File(".ndx-Link01"));
   std::filesystem::create_directory(dir.File(".ndx-Fold01"));
@@ -257,6 +259,7 @@ TEST_P(ReplaceFileWay, LeftoversOfKilledSavesAreRemovedAfterAMinute) {
   for (const Leftover& leftover : leftovers) {
     EXPECT_EQ(std::filesystem::exists(dir.File(leftover.name)), !leftover.removed) << leftover.name;
   }
+  EXPECT_TRUE(std::filesystem::exists(dir.File(".ndx-Large1")));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".ndx-Link01")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File(".ndx-Fold01")));
 }
