@@ -1,5 +1,6 @@
 #include "console/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,24 @@ namespace {
 // is not set up, or no longer.
 void WriteToHandle(int fd, std::string_view text) {
   WriteAll(fd, text.data(), text.size());
+}
+
+// A standard handle that the program was started without (closed by the
+// shell, as by <&- or >&-) would be handed out by the next open: the text
+// would become standard input and be read as the word list, or the
+// terminal standard output. Each such handle is taken by /dev/null opened
+// for reading only, so that a read of it ends at once and a write fails,
+// as they would on the closed handle.
+void TakeClosedStandardHandles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free handle is the one just found closed.
+    const int opened = open("/dev/null", O_RDONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
 }
 
 }  // namespace
@@ -52,6 +71,7 @@ void BadCommandLine(const ProgramInfo& info, const std::string& message) {
 
 int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info,
                       const std::function<void(Console&, const CommandLine& line)>& body) {
+  TakeClosedStandardHandles();
   CommandLine line;
   std::string parseError;
   if (!ParseCommandLine(argc, argv, info.options, line, parseError)) {

@@ -6,7 +6,8 @@
 # quietly, by SIGPIPE as the commands of a pipeline end, or with exit code
 # 1 when it was started with SIGPIPE ignored. Word lists from a file and
 # from an endless pipe alike, and in a terminal the terminal is left as it
-# was.
+# was. Started with standard input or output closed, concord never takes
+# its text for either.
 
 set -u
 : "${CONCORD:?CONCORD must name the built concord}"
@@ -63,6 +64,15 @@ for case in "${cases[@]}"; do
   code=$?
   outcome "$name" "$expected" "$message" "$code" "$work/errors"
 done
+
+# --- Started without standard input or output (closed by the shell): the
+# text is never taken for either. Without input there are no words; without
+# output the first write fails.
+(cd "$work" && timeout 20 setsid -w "$CONCORD" book.txt <&- >closed.out 2>errors)
+outcome "standard input closed" 0 "" $? "$work/errors"
+check "standard input closed: only the first line end" [ "$(od -An -c "$work/closed.out" | tr -d ' ')" == '\r\n' ]
+(cd "$work" && timeout 20 setsid -w "$CONCORD" book.txt <many.in >&- 2>errors)
+outcome "standard output closed" 1 "concord: write error: Bad file descriptor" $? "$work/errors"
 
 # --- In a terminal: concord shows its screen there while its output goes
 # into a pipe that closes. It ends as the pipe closes, and leaves the
