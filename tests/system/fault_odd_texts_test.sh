@@ -157,13 +157,30 @@ else
 fi
 rm -f "$work/huge.txt"
 
+# first_page_only NAME FILE ROW1 ROW2: folio shows FILE with rows 1 and 2
+# matching ROW1 and ROW2 on page 1, and ends on Esc. For texts of lines so
+# long that each load of a block takes a while to read them to their ends:
+# keys typed meanwhile are thrown away, so only the first page is looked at.
+first_page_only() {
+  local name=$1 file=$2 first=$3 second=$4
+  pane_run_keep ./folio "$file"
+  expect_row_like "$name: the first page" 25 '^↑ ↓ ← → ' 120 || return
+  check "$name: page 1" [ "$(pane_page)" == 1 ]
+  check "$name: row 1" matches "$(pane_row 1)" "$first"
+  check "$name: row 2" matches "$(pane_row 2)" "$second"
+  pane_keys Escape
+  pane_wait_exit 60 || return
+  check "$name: Esc ends with exit code 0" [ "$exit_code" == 0 ]
+  modes_unchanged "$name"
+}
+
 # --- Lines of 50 MB: shown and searched by their first 128 characters.
 {
   printf 'Very long line '
   head -c 50000000 /dev/zero | tr '\0' v
   printf '\r\nSecond line after it.\r\n'
 } >"$work/long50.txt"
-show_text "a line of 50 MB" long50.txt '^Very long line v{65}$' 1 2 '^Second line after it\.'
+first_page_only "a line of 50 MB" long50.txt '^Very long line v{65}$' '^Second line after it\.$'
 index_words "a line of 50 MB" long50.txt $'VERY, 1\nSECOND, 1\nV' VERY SECOND V
 rm -f "$work/long50.txt"
 
@@ -174,19 +191,7 @@ if ! truncate -s 3G "$work/hole.txt" 2>/dev/null; then
 elif (($(stat -c %b "$work/hole.txt") * 512 > 64 * 1024 * 1024)); then
   echo "SKIP (3 GiB of hole): the file system does not keep sparse files"
 else
-  # Each load of block 1 reads the whole line to find its end, which takes
-  # seconds, and keys typed meanwhile are thrown away: so only the first
-  # page and Esc.
-  name="3 GiB of hole"
-  pane_run_keep ./folio hole.txt
-  if expect_row_like "$name: the first page" 25 '^↑ ↓ ← → ' 120; then
-    check "$name: page 1" [ "$(pane_page)" == 1 ]
-    check "$name: row 1 empty" [ -z "$(pane_row 1)" ]
-    pane_keys Escape
-    pane_wait_exit 20
-    check "$name: Esc ends with exit code 0" [ "${exit_code:-}" == 0 ]
-    modes_unchanged "$name"
-  fi
+  first_page_only "3 GiB of hole" hole.txt '^$' '^$'
   index_words "3 GiB of hole" hole.txt 'WORD' WORD
 fi
 rm -f "$work/hole.txt"
@@ -238,7 +243,10 @@ if ! command -v strace >/dev/null || ! strace -f -qq -o /dev/null true 2>/dev/nu
 else
   awk 'BEGIN { for (n = 1; n <= 1700; n++) printf "Line %04d of the book.\r\n", n }' >"$work/cut.txt"
   printf 'LINE\r\nEND\r\n' >"$work/words.in"
-  (cd "$work" && exec timeout 60 setsid -w strace -f -qq -o /dev/null -P "$work/cut.txt" \
+  # A build with the leak checker has it off here: it cannot run under
+  # ptrace.
+  (cd "$work" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    exec timeout 60 setsid -w strace -f -qq -o /dev/null -P "$work/cut.txt" \
     -e trace=read -e inject=read:delay_enter=3000000:when=1 \
     "$CONCORD" "$work/cut.txt" <words.in >words.out 2>words.err) &
   runner=$!
