@@ -22,6 +22,34 @@ void WriteToHandle(int fd, std::string_view text) {
   WriteAll(fd, text.data(), text.size());
 }
 
+// "folio: write error: No space left on device" on standard error, for an
+// output that failed; nothing for a pipe whose reader has gone, as the
+// commands of a pipeline end quietly then.
+void ReportWriteError(const ProgramInfo& info, int error) {
+  if (error == EPIPE) return;
+  WriteToHandle(2, CommandName(info) + ": write error: " + std::strerror(error) + "\n");
+}
+
+// What --help and --version write straight to standard output, before the
+// console is set up. A write that fails makes the run fail, as any output
+// of the programs does.
+class DirectOutput {
+ public:
+  void Line(const std::string& text) {
+    const std::string line = text + "\n";
+    if (error_ == 0 && !WriteAll(1, line.data(), line.size())) error_ = errno;
+  }
+  // The exit code: 0 when everything was written.
+  int End(const ProgramInfo& info) const {
+    if (error_ == 0) return 0;
+    ReportWriteError(info, error_);
+    return 1;
+  }
+
+ private:
+  int error_ = 0;
+};
+
 // A standard handle that the program was started without (closed by the
 // shell, as by <&- or >&-) would be handed out by the next open: the text
 // would become standard input and be read as the word list, or the
@@ -79,14 +107,16 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     return kExitBadCommandLine;
   }
   if (line.Has("help")) {
-    for (const std::string& text : info.usageLines) WriteToHandle(1, text + "\n");
-    WriteToHandle(1, "\n" + ShortUsage(info) + "\nOptions:\n");
-    for (const std::string& text : OptionHelpLines(info.options)) WriteToHandle(1, text + "\n");
-    return 0;
+    DirectOutput out;
+    for (const std::string& text : info.usageLines) out.Line(text);
+    out.Line("\n" + ShortUsage(info) + "\nOptions:");
+    for (const std::string& text : OptionHelpLines(info.options)) out.Line(text);
+    return out.End(info);
   }
   if (line.Has("version")) {
-    WriteToHandle(1, info.name + " " FOLIO_VERSION "\n");
-    return 0;
+    DirectOutput out;
+    out.Line(info.name + " " FOLIO_VERSION);
+    return out.End(info);
   }
 
   // A pipe whose reader has gone would end the program at once by SIGPIPE,
@@ -150,8 +180,8 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     sigaddset(&pipeSignal, SIGPIPE);
     sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
     raise(SIGPIPE);
-  } else if (outError != 0 && outError != EPIPE) {
-    WriteToHandle(2, CommandName(info) + ": write error: " + std::strerror(outError) + "\n");
+  } else if (outError != 0) {
+    ReportWriteError(info, outError);
   }
   return code;
 }

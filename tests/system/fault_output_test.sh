@@ -7,7 +7,7 @@
 # 1 when it was started with SIGPIPE ignored. Word lists from a file and
 # from an endless pipe alike, and in a terminal the terminal is left as it
 # was. Started with standard input or output closed, concord never takes
-# its text for either.
+# its text for either. --help and --version to a full disk fail as well.
 
 set -u
 : "${CONCORD:?CONCORD must name the built concord}"
@@ -63,6 +63,18 @@ for case in "${cases[@]}"; do
   )
   code=$?
   outcome "$name" "$expected" "$message" "$code" "$work/errors"
+done
+
+# --- What both programs write before they look at a text: --help and
+# --version to a full disk fail the same way.
+for program in "$CONCORD" "${FOLIO:-}"; do
+  [[ -n $program ]] || continue
+  command=$(basename "$program")
+  for option in --help --version; do
+    (cd "$work" && timeout 20 "$program" "$option" >/dev/full 2>errors)
+    outcome "$command $option to a full disk" 1 "$command: write error: No space left on device" \
+      $? "$work/errors"
+  done
 done
 
 # --- Started without standard input or output (closed by the shell): the
