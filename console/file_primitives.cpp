@@ -107,11 +107,12 @@ void Describe(const struct stat& info, FileIdentity& identity) {
 
 }  // namespace
 
-bool FilePrimitives::IdentifyName(const std::string& name, FileIdentity& identity) {
+bool FilePrimitives::IdentifyName(const std::string& name, FileIdentity& identity,
+                                  bool followLinks) {
   Clear();
   if (!CheckName(name)) return false;
   struct stat info;
-  if (stat(name.c_str(), &info) != 0) {
+  if ((followLinks ? stat(name.c_str(), &info) : lstat(name.c_str(), &info)) != 0) {
     Fail(errno);
     return false;
   }

@@ -125,9 +125,9 @@ class FilePrimitives {
   bool FileExists(const std::string& name);
   // The file's size in bytes, or -1.
   int64_t FileSize(const std::string& name);
-  // What the name stands for, following symbolic links; false when it
-  // names nothing.
-  bool IdentifyName(const std::string& name, FileIdentity& identity);
+  // What the name stands for, following symbolic links unless told not
+  // to; false when it names nothing.
+  bool IdentifyName(const std::string& name, FileIdentity& identity, bool followLinks = true);
   // What the open handle stands for; false when it is no handle.
   bool IdentifyFile(int handle, FileIdentity& identity);
   // Opens for reading only; returns the handle or -1. The open never
@@ -156,7 +156,8 @@ class FilePrimitives {
   // Judged with the effective user and group, as the writes will be.
   bool CanReplaceFile(const std::string& name);
   // Puts a file of exactly content at name, whose last change is later
-  // than newerThan, and returns what it is in written. In a folder that
+  // than newerThan (unless that time lies ahead of the clock), and returns
+  // what it is in written. In a folder that
   // may be written the file is made complete without a name (or under a
   // temporary name beginning ".ndx-" where the file system cannot do
   // that) and then takes the name at once, so a failure leaves any earlier

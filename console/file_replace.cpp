@@ -140,13 +140,18 @@ FileTime ModifiedTime(const struct stat& info) {
 
 // Gives the open file a last change later than newerThan when it does not
 // have one already: a text changed within the same tick of the clock as
-// its index is written, a text dated in the future, or a file system that
-// keeps times to the second or two would otherwise leave an index that
-// never counts as newer than its text. The smallest step that the file
-// system keeps is taken.
+// its index is written, or one on a file system that keeps times to the
+// second or two, would otherwise leave an index that never counts as newer
+// than its text. The smallest step that the file system keeps is taken.
+// A time further ahead of the clock than such a step is not followed: the
+// file would then pass as newer than a change made to the text before
+// that time comes.
 void MakeNewerThan(int handle, const FileTime& newerThan) {
   constexpr FileTime kSteps[] = {{0, 1}, {1, 0}, {2, 0}};
-  if (newerThan.seconds > INT64_MAX - 3) return;
+  constexpr int64_t kLargestStepSeconds = 2;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (newerThan.seconds > static_cast<int64_t>(now.tv_sec) + kLargestStepSeconds) return;
   for (const FileTime& step : kSteps) {
     struct stat info;
     if (fstat(handle, &info) != 0 || ModifiedTime(info) > newerThan) return;

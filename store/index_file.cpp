@@ -64,10 +64,17 @@ bool TextUnchanged(const PagedText& text, FilePrimitives& files) {
          now.size == text.textIdentity.size && now.modified == text.textIdentity.modified;
 }
 
-// An index file named like the text itself (a text called story.NDX) would
-// be the text: it is never read as an index nor written over.
-bool NamesTheText(const PagedText& text) {
-  return text.indexFileName == text.textFileName;
+// An index file that is the text itself would be the text: it is never
+// read as an index nor written over. So it is for a text named like its
+// index (story.NDX), and for an index file name that stands for the text's
+// file: a second name of it, or, on a file system that does not tell case,
+// a name that differs from the text's in case only (story.ndx). A link at
+// the index file's name is a file of its own, which a save replaces.
+bool NamesTheText(const PagedText& text, FilePrimitives& files) {
+  if (text.indexFileName == text.textFileName) return true;
+  FileIdentity index;
+  return files.IdentifyName(text.indexFileName, index, /*followLinks=*/false) &&
+         index.SameFile(text.textIdentity);
 }
 
 // Every block but the first begins just after a line end: one byte read
@@ -144,8 +151,8 @@ std::string IndexFileName(const std::string& textFileName) {
 }
 
 bool IndexFilePresent(const PagedText& text, Console& console) {
-  if (NamesTheText(text)) return false;
   FilePrimitives& files = console.files;
+  if (NamesTheText(text, files)) return false;
   return files.FileExists(text.indexFileName) && files.FileSize(text.indexFileName) >= kHeaderSize;
 }
 
@@ -181,10 +188,10 @@ bool ReadIndexFile(PagedText& text, Console& console, ViewPosition* bookmark) {
 
 bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view) {
   if (text.lastBlock < kSmallestOffered || text.textLength >= kIndexableLength) return false;
-  if (NamesTheText(text)) return false;
+  FilePrimitives& files = console.files;
+  if (NamesTheText(text, files)) return false;
   // No offer that can only fail: in a folder that may not be written the
   // save needs an index file there that may be written in place.
-  FilePrimitives& files = console.files;
   if (!files.CanReplaceFile(text.indexFileName)) return false;
   const std::string size = std::to_string(kHeaderSize + kOffsetSize * text.lastBlock);
   MoveCursor(console.screen, kMessageRow, kOfferCursorColumn);

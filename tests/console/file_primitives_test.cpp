@@ -167,18 +167,25 @@ TEST_P(ReplaceFileWay, TellsWhatItWroteAndMakesItNewerThanAsked) {
   TempDir dir;
   std::string name = dir.File("story.NDX");
   FilePrimitives files = Files();
-  // A time in the future: the file is given one just past it.
-  const FileTime tomorrow{time(nullptr) + 86400, 999999999};
+  // A time just ahead of the clock, as a text changed in the same tick, or
+  // kept to the second: the file is given one just past it.
+  const FileTime soon{time(nullptr) + 1, 999999999};
   FileIdentity written;
-  files.ReplaceFile(name, "content", tomorrow, &written);
+  files.ReplaceFile(name, "content", soon, &written);
   ASSERT_FALSE(files.FileError());
   FileIdentity named;
   ASSERT_TRUE(files.IdentifyName(name, named));
   EXPECT_TRUE(named.SameFile(written));
   EXPECT_EQ(named.modified, written.modified);
   EXPECT_EQ(named.size, 7);
-  EXPECT_GT(named.modified, tomorrow);
-  EXPECT_EQ(named.modified, (FileTime{tomorrow.seconds + 1, 0}));
+  EXPECT_EQ(named.modified, (FileTime{soon.seconds + 1, 0}));
+  // A time far ahead is not followed: the file keeps the time of its
+  // writing.
+  const FileTime tomorrow{time(nullptr) + 86400, 0};
+  files.ReplaceFile(name, "content", tomorrow, &written);
+  ASSERT_FALSE(files.FileError());
+  EXPECT_LT(written.modified, tomorrow);
+  EXPECT_LE(written.modified.seconds, time(nullptr));
 }
 
 // A save cut short by a signal. A file size limit of 0 makes the write

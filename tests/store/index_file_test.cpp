@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -263,6 +264,22 @@ TEST_F(IndexFileTest, AnIndexNamedLikeTheTextIsNeverReadNorWritten) {
   terminal.keys = {'Y'};
   EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
   EXPECT_EQ(TempDir::Read(text->textFileName), bytes);
+}
+
+TEST_F(IndexFileTest, AnIndexNameThatStandsForTheTextIsNeverReadNorWritten) {
+  // A second name of the text at the index file's name, as a file system
+  // that does not tell case gives to story.ndx beside story.NDX.
+  std::string bytes;
+  for (int i = 0; i < 1490; ++i) bytes += "ab\r\n";
+  UseText(bytes, "story.txt");
+  Build();
+  ASSERT_EQ(link(text->textFileName.c_str(), text->indexFileName.c_str()), 0);
+  EXPECT_FALSE(IndexFilePresent(*text, console));
+  terminal.keys = {'Y'};
+  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_TRUE(terminal.shownAtKey.empty());
+  EXPECT_EQ(TempDir::Read(text->textFileName), bytes);
+  EXPECT_EQ(TempDir::Read(text->indexFileName), bytes);
 }
 
 TEST_F(IndexFileTest, AHugeTextNeverMatches) {
@@ -551,12 +568,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The index the save writes is read back as valid whatever the line ends,
-// and whatever the text's time: also for a text dated in the future, or
-// one changed in the very tick of the clock in which the index is written.
+// also for a text changed in the very second in which its index is
+// written. A text dated in the future is never taken as unchanged: an
+// index newer than it would hide the changes made before that time comes,
+// so its table is built at every start.
 struct SavedCase {
   const char* name;
   const char* ending;
-  int64_t textAgeSeconds;  // negative: in the future
+  int textAgeSeconds;  // negative: in the future
+  bool readBack;
 };
 
 class SavedIndexFile : public IndexFileTest, public ::testing::WithParamInterface<SavedCase> {};
@@ -565,25 +585,28 @@ TEST_P(SavedIndexFile, IsReadBackAsValid) {
   const SavedCase& c = GetParam();
   UseText(NumberedLines(1500, {c.ending}).bytes);
   if (c.textAgeSeconds != kTextAge) {
-    TempDir::Age(text->textFileName, static_cast<int>(c.textAgeSeconds));
+    TempDir::Age(text->textFileName, c.textAgeSeconds);
     ASSERT_TRUE(OpenText(*text, console.files));
   }
   Build();
   const auto built = text->blockTable;
   terminal.keys = {'Y'};
   ASSERT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
-  EXPECT_GT(ModifiedOf(text->indexFileName), ModifiedOf(text->textFileName));
+  EXPECT_EQ(ModifiedOf(text->indexFileName) > ModifiedOf(text->textFileName), c.readBack);
   text->blockTable.fill(-7);
-  EXPECT_TRUE(Read());
-  EXPECT_EQ(text->blockTable, built);
+  EXPECT_EQ(Read(), c.readBack);
+  if (c.readBack) {
+    EXPECT_EQ(text->blockTable, built);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SavedIndexFile,
-                         ::testing::Values(SavedCase{"CrLf", "\r\n", 60},
-                                           SavedCase{"LfAlone", "\n", 60},
-                                           SavedCase{"CrAlone", "\r", 60},
-                                           SavedCase{"TextOfNow", "\r\n", 0},
-                                           SavedCase{"TextOfTomorrow", "\r\n", -86400}),
+                         ::testing::Values(SavedCase{"CrLf", "\r\n", 60, true},
+                                           SavedCase{"LfAlone", "\n", 60, true},
+                                           SavedCase{"CrAlone", "\r", 60, true},
+                                           SavedCase{"TextOfNow", "\r\n", 0, true},
+                                           SavedCase{"TextOfTheNextSecond", "\r\n", -1, true},
+                                           SavedCase{"TextOfTomorrow", "\r\n", -86400, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A text that changed between start-up and the save would get an index of
