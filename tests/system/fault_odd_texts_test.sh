@@ -5,10 +5,9 @@
 # shows the first page and, after End, the last one with its number, and
 # ends on Esc with the terminal as it was; concord lists the pages of a
 # word or two and ends on END. Names that are no text are refused at once:
-# a FIFO or a device ("ERROR! Not a regular file."), a /proc file whose
-# length reads as 0 ("ERROR! Empty file."). A text cut to nothing after the
-# table pass and before the first load ends with "Unexpected File Read
-# Error".
+# a FIFO or a device ("Not a regular file"), a /proc file whose length
+# reads as 0 ("Empty file"). A text cut to nothing after the table pass and
+# before the first load ends with a read error.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -197,32 +196,36 @@ fi
 rm -f "$work/hole.txt"
 
 # --- Names that stand for no text: refused at once, by both programs,
-# with exit code 1. A FIFO with no writer, the zero and null devices, and
-# a /proc file, whose length the system gives as 0.
+# with exit code 1 and the name and the cause on standard error. A FIFO
+# with no writer, the zero and null devices, and a /proc file, whose
+# length the system gives as 0. On the terminal folio also shows the
+# reason as it always has.
 mkfifo "$work/fifo"
 refused=(
-  "fifo|ERROR! Not a regular file."
-  "/dev/zero|ERROR! Not a regular file."
-  "/dev/null|ERROR! Not a regular file."
-  "/proc/self/status|ERROR! Empty file."
+  "fifo|ERROR! File not found.|Not a regular file"
+  "/dev/zero|ERROR! File not found.|Not a regular file"
+  "/dev/null|ERROR! File not found.|Not a regular file"
+  "/proc/self/status|ERROR! Empty file.|Empty file"
 )
 for item in "${refused[@]}"; do
-  IFS='|' read -r file message <<<"$item"
+  IFS='|' read -r file reason cause <<<"$item"
   name="refused: $file"
   printf 'WORD\r\nEND\r\n' >"$work/words.in"
   (cd "$work" && timeout 10 setsid -w "$CONCORD" "$file" <words.in >words.out 2>words.err)
   code=$?
   check "$name: concord ends with exit code 1 (got $code)" [ "$code" == 1 ]
-  check "$name: concord says '$message' ('$(tr '\r\n' '~|' <"$work/words.out")')" \
-    [ "$(cat "$work/words.out")" == "$message"$'\r' ]
-  check "$name: concord writes nothing on standard error" [ ! -s "$work/words.err" ]
-  pane_run_keep ./folio "$file"
+  check "$name: concord writes nothing on standard output" [ ! -s "$work/words.out" ]
+  check "$name: concord says '$cause' ('$(cat "$work/words.err")')" \
+    [ "$(cat "$work/words.err")" == "concord: $file: $cause" ]
+  pane_run_keep sh -c "./folio $file 2>folio.err"
   pane_wait_exit 10 || continue
   check "$name: folio ends with exit code 1" [ "$exit_code" == 1 ]
   modes_unchanged "$name"
-  check "$name: folio says '$message'" grep -qxF "$message" <<<"$(after_command)"
+  check "$name: folio shows '$reason'" grep -qxF "$reason" <<<"$(after_command)"
+  check "$name: folio says '$cause' ('$(cat "$work/folio.err")')" \
+    [ "$(cat "$work/folio.err")" == "folio: $file: $cause" ]
 done
-rm -f "$work/fifo"
+rm -f "$work/fifo" "$work/folio.err"
 
 # --- Cut to nothing between the table pass and the first load. folio
 # holds there with its save offer; concord is held by strace at its first
@@ -269,9 +272,9 @@ else
   wait "$runner"
   code=$?
   check "concord, cut before the first load: exit code 1 (got $code)" [ "$code" == 1 ]
-  check "concord, cut before the first load: the message ('$(tr '\r\n' '~|' <"$work/words.out")')" \
-    [ "$(cat "$work/words.out")" == "Unexpected File Read Error"$'\r' ]
-  check "concord, cut before the first load: nothing on standard error" [ ! -s "$work/words.err" ]
+  check "concord, cut before the first load: nothing on standard output" [ ! -s "$work/words.out" ]
+  check "concord, cut before the first load: the message ('$(cat "$work/words.err")')" \
+    [ "$(cat "$work/words.err")" == "concord: $work/cut.txt: Read error: Unexpected end of file" ]
 fi
 rm -f "$work/cut.txt"
 
