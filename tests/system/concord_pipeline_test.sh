@@ -35,7 +35,9 @@ expect_screen() {
 # The pipelines are scripts, so that each command line fits on one row.
 printf '%s\n' './concord book.txt < words | sort | tr -d "\r"' >"$work/sorted.sh"
 printf '%s\n' './concord --plain --ranges --words words book.txt | sort' >"$work/plain.sh"
-printf '%s\n' 'strace -f -o trace -e trace=open,openat ./concord book.txt < words | sort >/dev/null' \
+# A build with the leak checker has it off under strace: it cannot run
+# under ptrace.
+printf '%s\n' 'ASAN_OPTIONS=detect_leaks=0 strace -f -o trace -e trace=open,openat ./concord book.txt < words | sort >/dev/null' \
   >"$work/traced.sh"
 pane_run_keep sh sorted.sh
 pane_wait_exit 20
