@@ -79,12 +79,15 @@ bool NamesTheText(const PagedText& text, FilePrimitives& files) {
 
 // Every block but the first begins just after a line end: one byte read
 // a block, through the open text, tells a table of another text of the
-// same length (a typo fixed, a line moved) from the text's own.
+// same length (a typo fixed, a line moved) from the text's own. The one
+// exception is the empty block at the text's end that follows a final
+// line without a line end, when that line is the last of a block.
 bool BlocksFollowLineEnds(const PagedText& text, FilePrimitives& files,
                           const std::array<int64_t, kMaxBlocks + 2>& table, int lastBlock) {
   const int handle = text.textFile.get();
   for (int k = 2; k <= lastBlock; ++k) {
     if (table[k] < 1) return false;
+    if (table[k] == text.textLength) continue;
     char before;
     files.SeekFile(handle, table[k] - 1);
     if (files.FileError()) return false;

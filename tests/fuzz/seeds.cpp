@@ -72,6 +72,9 @@ void BlockTableSeeds(SeedWriter& seeds) {
   edge += std::string(kChunkSize - 1 - edge.size(), 'y') + "\r\n" + crlf;
   seeds.Add(edge);
   seeds.Add(std::string(5000, 'L') + "\r\nshort\r\n" + std::string(300, 'M'));
+  // 240 lines, the last without a line end: the empty block 2 begins at
+  // the text's end, after no line end, and its index file is still valid.
+  seeds.Add(std::string(kLinesPerBlock - 1, '\n') + "z");
   // One line short of the cap, so that small changes land on either side.
   seeds.Add(std::string(kMaxLines - 1, '\n') + "x\r\ny\rz");
 }

@@ -577,19 +577,28 @@ struct SavedCase {
   const char* ending;
   int textAgeSeconds;  // negative: in the future
   bool readBack;
+  // 1,440 lines, the last without a line end: the empty block 7 begins at
+  // the text's end, after no line end.
+  bool lastLineOpen = false;
 };
 
 class SavedIndexFile : public IndexFileTest, public ::testing::WithParamInterface<SavedCase> {};
 
 TEST_P(SavedIndexFile, IsReadBackAsValid) {
   const SavedCase& c = GetParam();
-  UseText(NumberedLines(1500, {c.ending}).bytes);
+  std::string bytes = NumberedLines(c.lastLineOpen ? 1440 : 1500, {c.ending}).bytes;
+  if (c.lastLineOpen) bytes.resize(bytes.size() - std::string(c.ending).size());
+  UseText(bytes);
   if (c.textAgeSeconds != kTextAge) {
     TempDir::Age(text->textFileName, c.textAgeSeconds);
     ASSERT_TRUE(OpenText(*text, console.files));
   }
   Build();
   const auto built = text->blockTable;
+  if (c.lastLineOpen) {
+    ASSERT_EQ(text->lastBlock, 7);
+    ASSERT_EQ(text->blockTable[7], text->textLength);
+  }
   terminal.keys = {'Y'};
   ASSERT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
   EXPECT_EQ(ModifiedOf(text->indexFileName) > ModifiedOf(text->textFileName), c.readBack);
@@ -606,7 +615,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedIndexFile,
                                            SavedCase{"CrAlone", "\r", 60, true},
                                            SavedCase{"TextOfNow", "\r\n", 0, true},
                                            SavedCase{"TextOfTheNextSecond", "\r\n", -1, true},
-                                           SavedCase{"TextOfTomorrow", "\r\n", -86400, false}),
+                                           SavedCase{"TextOfTomorrow", "\r\n", -86400, false},
+                                           SavedCase{"LastLineOpen", "\r\n", 60, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A text that changed between start-up and the save would get an index of
