@@ -8,12 +8,16 @@
 # targets: index_file, block_table, key_decoder, pattern_search,
 # unicode_text (default all). FUZZ_BUILD_DIR names the build folder (default build-fuzz).
 #
-# The first inputs are written at run time by fuzz_seeds; what a target
-# learns is kept in <build>/fuzz/corpus/<target> and used again by the next
-# run. An input that breaks a target is kept in <build>/fuzz/findings/
-# <target>/; run the target on that file alone to see the fault again. The
-# script prints per target how long it ran and what it found, and exits
-# with 1 when any target found something.
+# Every run starts from the inputs written at run time by fuzz_seeds and
+# from the corpus kept in the repository, tests/fuzz/corpus/<target> (the
+# inputs of the long campaigns, and every input that once broke a target);
+# what a target learns is kept in <build>/fuzz/corpus/<target> and used
+# again by the next run. With FUZZ_KEEP=1 the repository's corpus takes in
+# what the run learned, merged down to the inputs that reach code the
+# others do not. An input that breaks a target is kept in
+# <build>/fuzz/findings/<target>/; run the target on that file alone to see
+# the fault again. The script prints per target how long it ran and what it
+# found, and exits with 1 when any target found something.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/require.sh
@@ -62,9 +66,10 @@ found=0
 summary=()
 for target in "${targets[@]}"; do
   corpus="$work/corpus/$target"
+  kept_corpus="tests/fuzz/corpus/$target"
   findings="$work/findings/$target"
   log="$work/$target.log"
-  mkdir -p "$corpus" "$findings"
+  mkdir -p "$corpus" "$findings" "$kept_corpus"
   echo "== fuzz_$target for $seconds s"
   marker="$work/$target.started"
   touch "$marker"
@@ -73,7 +78,11 @@ for target in "${targets[@]}"; do
   # ASan reports a leak at exit as a finding; -timeout makes an input that
   # runs for 10 s one too.
   "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$corpus" "$scratch/seeds/$target" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$findings/" "$corpus" "$kept_corpus" "$scratch/seeds/$target" \
+    >"$log" 2>&1 || status=$?
+  if [ "${FUZZ_KEEP:-0}" = 1 ] && [ "$status" -eq 0 ]; then
+    "$build/bin/fuzz_$target" -merge=1 "$kept_corpus" "$corpus" >>"$log" 2>&1 || true
+  fi
   elapsed=$(($(date +%s) - started))
   runs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || true)
   kept=$(find "$findings" -type f -newer "$marker" | head -n 1)
