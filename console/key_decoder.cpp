@@ -1,5 +1,6 @@
 #include "console/key_decoder.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -44,8 +45,39 @@ int LetterKey(char final) {
   }
 }
 
+// The wheel, from the button number of a mouse report: 64 is a notch up,
+// 65 a notch down, whatever Shift, Alt or Ctrl (4, 8, 16) add. Every other
+// button, and the buttons let go, give 0.
+int WheelKey(int button) {
+  switch (button & ~(4 | 8 | 16)) {
+    case 64:
+      return keys::kWheelUp;
+    case 65:
+      return keys::kWheelDown;
+    default:
+      return 0;
+  }
+}
+
+// "Esc [ < button ; column ; row M" (or m when a button is let go).
+int DecodeMouseReport(std::string_view body) {
+  if (body.back() != 'M') return 0;
+  int button = 0;
+  for (char c : body.substr(1)) {
+    if (c < '0' || c > '9') break;
+    button = button * 10 + (c - '0');
+    if (button > 1000) return 0;
+  }
+  return WheelKey(button);
+}
+
+// The start of a paste ("Esc [ 200 ~"): not a key.
+constexpr std::string_view kPasteStart = "200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
 // Decodes "Esc [ params final"; 0 for a sequence that names no PC key.
 int DecodeCsi(std::string_view body) {
+  if (body.front() == '<') return DecodeMouseReport(body);
   // The Linux console sends F1..F5 as "Esc [ [ A" to "Esc [ [ E".
   if (body.size() == 2 && body[0] == '[' && body[1] >= 'A' && body[1] <= 'E') {
     return keys::kF1 - (body[1] - 'A');
@@ -110,9 +142,29 @@ int DecodeSs3(char final) {
   return final == 'M' ? keys::kEnter : LetterKey(final);
 }
 
+// A key sent with Esc in front of it, as many terminals send Alt: PgUp and
+// PgDn give Ctrl+PgUp and Ctrl+PgDn, as Alt+PgUp and Alt+PgDn do in the
+// other form; any other key with Alt has no PC code.
+int WithAlt(int key) {
+  switch (key) {
+    case keys::kPgUp:
+    case keys::kCtrlPgUp:
+      return keys::kCtrlPgUp;
+    case keys::kPgDn:
+    case keys::kCtrlPgDn:
+      return keys::kCtrlPgDn;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
+  if (pasting_) {
+    FeedPaste(byte);
+    return;
+  }
   // A byte that comes after the Esc's time is no part of its sequence,
   // whether or not Tick was called in between.
   Tick(nowMs);
@@ -137,28 +189,55 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
   }
 
   if (byte == 0x1b) {
-    // A second Esc: a lone Esc ends, or a broken sequence is dropped.
-    if (pending_.size() == 1) keys_.push_back(keys::kEsc);
-    pending_.assign(1, '\x1b');
-    overLong_ = false;
+    if (pending_.size() == 1) {
+      // Esc after a lone Esc: the first one stands for Alt with whatever
+      // the second one starts. Of three, the first is a key of its own.
+      if (afterEsc_) keys_.push_back(keys::kEsc);
+      pending_.assign(1, '\x1b');
+      overLong_ = false;
+      afterEsc_ = true;
+    } else {
+      // A broken sequence is dropped, with any Esc before it.
+      ClearPending();
+      pending_.push_back('\x1b');
+    }
     escTime_ = nowMs;
     return;
   }
+  if (mouseReport_) {
+    // The button, column and row of an old-style report: any byte from 32
+    // on, also above 127 for the columns past 95.
+    if (byte < 0x20) {
+      ClearPending();
+      Feed(byte, nowMs);
+      return;
+    }
+    pending_.push_back(static_cast<char>(byte));
+    if (pending_.size() == 6) FinishMouseReport();
+    return;
+  }
   if (pending_.size() == 1) {
-    // Esc and any other character is Alt with a key: not a PC key, dropped.
     if (byte == '[' || byte == 'O') {
       pending_.push_back(static_cast<char>(byte));
-    } else {
-      pending_.clear();
+      return;
     }
+    // Esc and any other character is Alt with a key: not a PC key, dropped.
+    // After another Esc, that one was a key of its own.
+    if (afterEsc_) keys_.push_back(keys::kEsc);
+    ClearPending();
     return;
   }
   if (byte < 0x20 || byte > 0x7e) {
     // No sequence holds this byte: the broken sequence is dropped, and the
     // byte is a key of its own (Enter pressed at once, say).
-    pending_.clear();
-    overLong_ = false;
+    ClearPending();
     Feed(byte, nowMs);
+    return;
+  }
+  if (pending_ == "\x1b[" && byte == 'M') {
+    // An old-style mouse report: three bytes follow, whatever they are.
+    pending_.push_back('M');
+    mouseReport_ = true;
     return;
   }
   // Whatever grows past the longest key's sequence is noise; it is still
@@ -197,27 +276,78 @@ void KeyDecoder::FeedUtf8(uint8_t byte) {
   character_.clear();
 }
 
+void KeyDecoder::FeedPaste(uint8_t byte) {
+  // The last bytes are held back for as long as they may still grow into
+  // the end mark; a byte that can no longer be part of it is text.
+  pasteTail_.push_back(static_cast<char>(byte));
+  if (pasteTail_ == kPasteEnd) {
+    pastes_.push_back(std::move(paste_));
+    keys_.push_back(keys::kPaste);
+    paste_.clear();
+    pasteTail_.clear();
+    pasting_ = false;
+    return;
+  }
+  size_t text = 0;
+  while (!kPasteEnd.starts_with(std::string_view(pasteTail_).substr(text))) ++text;
+  const size_t room = kMaxPaste - std::min(kMaxPaste, paste_.size());
+  paste_.append(pasteTail_, 0, std::min(text, room));
+  pasteTail_.erase(0, text);
+}
+
 void KeyDecoder::FinishSequence() {
   std::string_view body(pending_);
   int key = 0;
   if (overLong_) {
     key = 0;
   } else if (body[1] == '[') {
+    if (body.substr(2) == kPasteStart) {
+      if (afterEsc_) keys_.push_back(keys::kEsc);
+      ClearPending();
+      pasting_ = true;
+      return;
+    }
     key = DecodeCsi(body.substr(2));
   } else if (body.size() == 3) {
     key = DecodeSs3(body[2]);
   }
+  if (afterEsc_ && key != 0) {
+    // The wheel reports its modifiers in its button number: an Esc before
+    // it was pressed on its own.
+    if (key == keys::kWheelUp || key == keys::kWheelDown) {
+      keys_.push_back(keys::kEsc);
+    } else {
+      key = WithAlt(key);
+    }
+  }
   if (key != 0) keys_.push_back(key);
+  ClearPending();
+}
+
+void KeyDecoder::FinishMouseReport() {
+  const int key = WheelKey(static_cast<uint8_t>(pending_[3]) - 32);
+  if (key != 0) {
+    if (afterEsc_) keys_.push_back(keys::kEsc);
+    keys_.push_back(key);
+  }
+  ClearPending();
+}
+
+void KeyDecoder::ClearPending() {
   pending_.clear();
   overLong_ = false;
+  afterEsc_ = false;
+  mouseReport_ = false;
 }
 
 void KeyDecoder::Tick(int64_t nowMs) {
   if (pending_.empty() || nowMs - escTime_ < kEscTimeoutMs) return;
-  if (pending_.size() == 1) keys_.push_back(keys::kEsc);
+  if (pending_.size() == 1) {
+    if (afterEsc_) keys_.push_back(keys::kEsc);
+    keys_.push_back(keys::kEsc);
+  }
   // An unfinished sequence is dropped whole.
-  pending_.clear();
-  overLong_ = false;
+  ClearPending();
 }
 
 int64_t KeyDecoder::Deadline() const {
@@ -227,12 +357,41 @@ int64_t KeyDecoder::Deadline() const {
 int KeyDecoder::TakeKey() {
   int key = keys_.front();
   keys_.pop_front();
+  if (key == keys::kPaste) {
+    lastPaste_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
   return key;
 }
 
-void KeyDecoder::Reset() {
-  keys_.clear();
+std::vector<int> KeyDecoder::TakePastedKeys() {
+  std::vector<int> pasted;
+  const std::string text = std::move(lastPaste_);
+  lastPaste_.clear();
+  for (size_t pos = 0; pos < text.size();) {
+    const uint8_t byte = static_cast<uint8_t>(text[pos]);
+    if (!utf8_ || byte < 0x80) {
+      if (byte != 0) pasted.push_back(byte);
+      ++pos;
+      continue;
+    }
+    const Decoded decoded = DecodeUtf8(text.data() + pos, text.size() - pos);
+    if (decoded.code != kBadByte) pasted.push_back(static_cast<int>(decoded.code));
+    pos += decoded.length > 0 ? decoded.length : 1;
+  }
+  return pasted;
+}
+
+void KeyDecoder::DiscardKeys() {
+  // The pastes stay, each with its text.
+  std::erase_if(keys_, [](int key) { return key != keys::kPaste; });
   character_.clear();
-  pending_.clear();
-  overLong_ = false;
+  if (pending_.size() == 1) ClearPending();
+}
+
+KeyDecoder::Stage KeyDecoder::stage() const {
+  if (pasting_) return Stage::kPaste;
+  if (pending_.empty()) return Stage::kIdle;
+  if (pending_.size() == 1) return Stage::kEscape;
+  return mouseReport_ ? Stage::kMouse : Stage::kSequence;
 }

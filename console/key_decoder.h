@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 // Key codes of the keys without a character (minus the PC scan code).
 namespace keys {
@@ -26,12 +27,33 @@ constexpr int kIns = -82;
 constexpr int kDel = -83;
 constexpr int kCtrlPgDn = -118;
 constexpr int kCtrlPgUp = -132;
+// Codes the PC keyboard never gave, below all of its scan codes: a notch
+// of the mouse wheel (reported only once the program asks for it), and a
+// piece of text pasted whole, whose characters TakePastedKeys gives.
+constexpr int kWheelUp = -201;
+constexpr int kWheelDown = -202;
+constexpr int kPaste = -210;
+// Not a key: a wait for a key that ended because more of the text arrived
+// on standard input, so that the screen can show it.
+constexpr int kTextArrived = -220;
 }  // namespace keys
 
 class KeyDecoder {
  public:
   // How long a lone Esc waits for the rest of a sequence.
   static constexpr int64_t kEscTimeoutMs = 50;
+  // The most bytes of one paste that are kept: far more than any field
+  // holds. The rest is read and dropped.
+  static constexpr size_t kMaxPaste = 4096;
+
+  // Where the decoder stands between two bytes.
+  enum class Stage {
+    kIdle,      // every byte starts something new
+    kEscape,    // a lone Esc waits for what follows it
+    kSequence,  // an escape sequence is under way
+    kMouse,     // the three bytes of an old-style mouse report are awaited
+    kPaste,     // a paste is under way: bytes up to its end mark are text
+  };
 
   // A terminal that speaks UTF-8 sends a typed character above ASCII as
   // its UTF-8 bytes: they make one key, the character's Unicode code;
@@ -49,19 +71,42 @@ class KeyDecoder {
 
   bool HasKey() const { return !keys_.empty(); }
   int TakeKey();
-  // Forgets the keys decoded so far and any sequence in progress.
-  void Reset();
+  // Once TakeKey has given kPaste: the characters pasted, as the keys that
+  // typing them would give (Unicode codes from a UTF-8 terminal, else
+  // bytes), line ends and tabs included.
+  std::vector<int> TakePastedKeys();
+  // Forgets the keys typed ahead: every key decoded so far except the
+  // pastes, a lone Esc waiting and a character in progress. A paste or an
+  // escape sequence under way is kept, so that none of its bytes come out
+  // as characters when the rest arrives.
+  void DiscardKeys();
+
+  Stage stage() const;
+  // The Esc that waits follows another Esc at once: what comes next is a
+  // key with Alt, or that first Esc was a key of its own.
+  bool AfterEsc() const { return afterEsc_; }
 
  private:
   void FinishSequence();
+  void FinishMouseReport();
+  void ClearPending();
   // A byte of 128 or more from a UTF-8 terminal.
   void FeedUtf8(uint8_t byte);
+  void FeedPaste(uint8_t byte);
 
   bool utf8_;
   std::string character_;  // a UTF-8 character in progress
   size_t characterLength_ = 0;
   std::deque<int> keys_;
-  std::string pending_;    // an escape sequence in progress, starting with Esc
-  bool overLong_ = false;  // pending_ grew too long to name a key
+  std::string pending_;       // an escape sequence in progress, starting with Esc
+  bool overLong_ = false;     // pending_ grew too long to name a key
+  bool afterEsc_ = false;     // an Esc came just before the one in pending_
+  bool mouseReport_ = false;  // pending_ is "Esc [ M" and its report bytes
   int64_t escTime_ = 0;
+  // A paste: its text so far, and its last bytes, which may be its end.
+  bool pasting_ = false;
+  std::string paste_;
+  std::string pasteTail_;
+  std::deque<std::string> pastes_;  // one for each kPaste in keys_
+  std::string lastPaste_;           // the paste TakeKey gave last
 };

@@ -91,8 +91,24 @@ std::string Typed(const std::string& bytes) {
 
 void KeyDecoderSeeds(SeedWriter& seeds) {
   const char* const sequences[] = {
-      "\x1b[A",   "\x1b[5;5~", "\x1b[6;3~", "\x1bOP",     "\x1b[[A", "\x1b[6^",
-      "\x1b[21~", "\x1b[1;2A", "\x1bOM",    "ab\x7f\r\t", "\x1b[H",  "\x1b[999999~",
+      "\x1b[A",
+      "\x1b[5;5~",
+      "\x1b[6;3~",
+      "\x1bOP",
+      "\x1b[[A",
+      "\x1b[6^",
+      "\x1b[21~",
+      "\x1b[1;2A",
+      "\x1bOM",
+      "ab\x7f\r\t",
+      "\x1b[H",
+      "\x1b[999999~",
+      // Alt as an Esc in front, the wheel in both forms, and a paste.
+      "\x1b\x1b[6~",
+      "\x1b\x1b\x1b[5~",
+      "\x1b[<64;3;4M",
+      "\x1b[Ma!!",
+      "\x1b[200~a\x1b[B\x1b[201~",
   };
   for (const char* sequence : sequences) seeds.Add(Typed(sequence));
   // A lone Esc, a wait past its time, then a key.
@@ -100,7 +116,7 @@ void KeyDecoderSeeds(SeedWriter& seeds) {
   // An Esc and its "[" just inside and just outside the time limit.
   seeds.Add(Typed("\x1b") + "\xc4[" + Typed("B"));
   seeds.Add(Typed("\x1b") + "\xc6[" + Typed("B"));
-  // A sequence cut short by Reset.
+  // A sequence cut short by the discarding of keys typed ahead.
   seeds.Add(Typed("\x1b[") +
             "\x39"
             "5" +
