@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "console/file_primitives.h"
+#include "console/input_copy.h"
 
 namespace {
 
@@ -68,8 +69,10 @@ void SetDefaultAndRaise(int signal) {
 
 void OnEndingSignal(int signal) {
   RestoreTerminal();
-  // An index file cut short by the signal is not left beside the text.
+  // An index file cut short by the signal is not left beside the text,
+  // nor the copy of standard input in the temporary folder.
   RemovePendingTemporaryFile();
+  RemoveInputCopyFile();
   SetDefaultAndRaise(signal);
 }
 

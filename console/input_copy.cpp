@@ -1,0 +1,131 @@
+#include "console/input_copy.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The bytes taken from the input at a time: what a pipe holds at most.
+constexpr size_t kPieceSize = 64 * 1024;
+
+// The name of the file, where a signal handler can reach it without
+// allocating.
+char copyName[PATH_MAX];
+volatile sig_atomic_t copyNameSet = 0;
+
+}  // namespace
+
+void RemoveInputCopyFile() {
+  if (copyNameSet) unlink(copyName);
+}
+
+InputCopy::~InputCopy() {
+  if (inFd_ >= 0) close(inFd_);
+  if (fileFd_ >= 0) close(fileFd_);
+  if (!fileName_.empty()) {
+    copyNameSet = 0;
+    unlink(fileName_.c_str());
+  }
+}
+
+bool InputCopy::Start(int inFd, std::string& error) {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  std::string name = std::string(folder) + "/folio-XXXXXX";
+  if (name.size() >= sizeof copyName) {
+    error = std::string(folder) + ": File name too long";
+    return false;
+  }
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string(folder) + ": " + std::strerror(errno);
+    return false;
+  }
+  // Noted for the signal handlers before anything else can go wrong.
+  std::memcpy(copyName, name.c_str(), name.size() + 1);
+  copyNameSet = 1;
+  fileName_ = name;
+  fileFd_ = fd;
+  // The text may be private: only its owner reads the copy, whatever the
+  // umask says.
+  fchmod(fd, S_IRUSR | S_IWUSR);
+
+  // The input gets a handle of its own, and the standard one reads
+  // /dev/null from now on: closing the copy's handle then really closes
+  // the pipe, and no other reader can take bytes from it.
+  inFd_ = fcntl(inFd, F_DUPFD_CLOEXEC, 3);
+  if (inFd_ < 0) {
+    error = std::string("standard input: ") + std::strerror(errno);
+    return false;
+  }
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, inFd);
+    close(null);
+  }
+  return true;
+}
+
+bool InputCopy::Wait(int timeoutMs) {
+  if (inFd_ < 0) return false;
+  pollfd input{inFd_, POLLIN, 0};
+  const int ready = poll(&input, 1, timeoutMs);
+  if (ready <= 0) return false;
+  char piece[kPieceSize];
+  const ssize_t got = read(inFd_, piece, sizeof piece);
+  if (got < 0) {
+    if (errno == EINTR || errno == EAGAIN) return false;
+    failure_ = std::strerror(errno);
+    EndInput();
+    return true;
+  }
+  if (got == 0) {
+    EndInput();
+    return true;
+  }
+  std::string plain;
+  filter_.Feed(std::string_view(piece, static_cast<size_t>(got)), plain);
+  const int64_t before = length_;
+  Append(plain);
+  return length_ > before || inFd_ < 0;
+}
+
+void InputCopy::StopReading() {
+  if (inFd_ < 0) return;
+  close(inFd_);
+  inFd_ = -1;
+}
+
+void InputCopy::EndInput() {
+  std::string rest;
+  filter_.Finish(rest);
+  StopReading();
+  Append(rest);
+}
+
+void InputCopy::Append(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && fileFd_ >= 0) {
+    const ssize_t put = write(fileFd_, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // A full disk ends the copy where it stands: the text is what the
+      // file holds, and the failure is told.
+      failure_ = put < 0 ? std::strerror(errno) : "No space left on device";
+      StopReading();
+      close(fileFd_);
+      fileFd_ = -1;
+      break;
+    }
+    done += static_cast<size_t>(put);
+    length_ += put;
+  }
+}

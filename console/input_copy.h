@@ -1,0 +1,63 @@
+#pragma once
+// Standard input kept in a private temporary file, for a program that pages
+// what a pipe brings (git log | folio): the store reads a file, by offsets,
+// and a pipe can be read only once. The copy is made as the bytes arrive,
+// plain (see console/plain_text_filter.h), and the key waits take in what
+// arrives meanwhile, so the first pages can be read while the rest comes.
+// The file is removed on every way out: the end of the run, an error exit,
+// an exception, and the signals that end the program.
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "console/plain_text_filter.h"
+
+class InputCopy : public ArrivingText {
+ public:
+  InputCopy() = default;
+  ~InputCopy() override;
+  InputCopy(const InputCopy&) = delete;
+  InputCopy& operator=(const InputCopy&) = delete;
+
+  // Makes the file, readable and writable by its owner only, in TMPDIR
+  // (or /tmp when that is not set), and takes the input over from inFd,
+  // which is left reading /dev/null. False, with the cause in error, when
+  // the file cannot be made.
+  bool Start(int inFd, std::string& error);
+
+  const std::string& FileName() const { return fileName_; }
+  // The bytes in the file so far.
+  int64_t Length() const { return length_; }
+  // Nothing more will arrive: the input came to its end, failed, or was
+  // stopped.
+  bool Ended() const { return inFd_ < 0; }
+  // Why the copy ended before the input did: a read or write error in
+  // words, or empty.
+  const std::string& failure() const { return failure_; }
+
+  // Waits up to timeoutMs (-1 for as long as it takes) for the input, and
+  // takes in one piece of it: true when the file grew or the input ended.
+  bool Wait(int timeoutMs);
+  // No more of the input is wanted (the text has reached its last line):
+  // it is closed, so that what writes to it learns so.
+  void StopReading();
+
+  int WatchedHandle() const override { return inFd_; }
+  bool TakeArrived() override { return Wait(0); }
+
+ private:
+  void Append(const std::string& bytes);
+  void EndInput();
+
+  std::string fileName_;
+  int fileFd_ = -1;
+  int inFd_ = -1;
+  int64_t length_ = 0;
+  std::string failure_;
+  PlainTextFilter filter_;
+};
+
+// Removes the file of the copy being made, if there is one.
+// Async-signal-safe: a handler that ends the program calls it.
+void RemoveInputCopyFile();

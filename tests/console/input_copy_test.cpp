@@ -1,0 +1,132 @@
+#include "console/input_copy.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+// A pipe whose read end stands for standard input, with TMPDIR set to a
+// folder of the test.
+class InputCopyTest : public ::testing::Test {
+ protected:
+  InputCopyTest() {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    reader = ends[0];
+    writer = ends[1];
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) savedTmpdir = old;
+    hadTmpdir = old != nullptr;
+    setenv("TMPDIR", dir.path().c_str(), 1);
+  }
+  ~InputCopyTest() override {
+    if (writer >= 0) close(writer);
+    close(reader);
+    if (hadTmpdir) {
+      setenv("TMPDIR", savedTmpdir.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseWriter() {
+    close(writer);
+    writer = -1;
+  }
+  size_t FilesInFolder() const {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      ++count;
+    }
+    return count;
+  }
+
+  TempDir dir;
+  int reader = -1;
+  int writer = -1;
+  std::string savedTmpdir;
+  bool hadTmpdir = false;
+};
+
+TEST_F(InputCopyTest, TheInputGoesPlainIntoAPrivateFileThatIsRemovedAtTheEnd) {
+  std::string fileName;
+  {
+    InputCopy copy;
+    std::string error;
+    ASSERT_TRUE(copy.Start(reader, error)) << error;
+    fileName = copy.FileName();
+    EXPECT_EQ(std::filesystem::path(fileName).parent_path(), dir.path());
+    struct stat info;
+    ASSERT_EQ(stat(fileName.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The handle given stands for /dev/null from now on.
+    char byte;
+    EXPECT_EQ(read(reader, &byte, 1), 0);
+
+    EXPECT_FALSE(copy.Wait(0));
+    Send("\x1b[33mcommit 1\x1b[m\nB\bBold");
+    EXPECT_TRUE(copy.Wait(1000));
+    EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBol");
+    EXPECT_EQ(copy.Length(), 12);
+    EXPECT_FALSE(copy.Ended());
+    EXPECT_GE(copy.WatchedHandle(), 0);
+
+    CloseWriter();
+    EXPECT_TRUE(copy.Wait(1000));
+    EXPECT_TRUE(copy.Ended());
+    EXPECT_EQ(copy.WatchedHandle(), -1);
+    EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBold");
+    EXPECT_EQ(copy.Length(), 13);
+    EXPECT_EQ(copy.failure(), "");
+    EXPECT_FALSE(copy.Wait(0));
+  }
+  EXPECT_FALSE(std::filesystem::exists(fileName));
+  EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+TEST_F(InputCopyTest, StoppingClosesThePipe) {
+  InputCopy copy;
+  std::string error;
+  ASSERT_TRUE(copy.Start(reader, error)) << error;
+  Send("a\n");
+  ASSERT_TRUE(copy.TakeArrived());
+  copy.StopReading();
+  EXPECT_TRUE(copy.Ended());
+  // The writer learns that no one reads any more.
+  signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(write(writer, "b", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  signal(SIGPIPE, SIG_DFL);
+  EXPECT_EQ(TempDir::Read(copy.FileName()), "a\n");
+}
+
+TEST_F(InputCopyTest, AHandlerRemovesTheFile) {
+  InputCopy copy;
+  std::string error;
+  ASSERT_TRUE(copy.Start(reader, error)) << error;
+  ASSERT_TRUE(std::filesystem::exists(copy.FileName()));
+  RemoveInputCopyFile();
+  EXPECT_FALSE(std::filesystem::exists(copy.FileName()));
+}
+
+TEST_F(InputCopyTest, AFolderThatIsNotThereIsTold) {
+  setenv("TMPDIR", dir.File("missing").c_str(), 1);
+  InputCopy copy;
+  std::string error;
+  EXPECT_FALSE(copy.Start(reader, error));
+  EXPECT_EQ(error, dir.File("missing") + ": No such file or directory");
+  EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+}  // namespace
