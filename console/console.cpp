@@ -14,10 +14,34 @@ constexpr int64_t kProgressIntervalMs = 40;
 
 }  // namespace
 
+namespace {
+
+int WaitForKey(Console& console, bool wakeOnText) {
+  if (console.arrivingText == nullptr) return console.terminal->WaitKey(console.screen);
+  return console.terminal->WaitKeyOrText(console.screen, *console.arrivingText, wakeOnText);
+}
+
+}  // namespace
+
 int ReadKey(Console& console) {
   if (console.terminal == nullptr) return 27;
   console.terminal->DiscardTypeAhead();
-  return console.terminal->WaitKey(console.screen);
+  return WaitForKey(console, false);
+}
+
+int ReadKeyOrText(Console& console, bool continuing) {
+  if (console.terminal == nullptr) return 27;
+  if (!continuing) console.terminal->DiscardTypeAhead();
+  return WaitForKey(console, true);
+}
+
+std::vector<int> PastedKeys(Console& console) {
+  if (console.terminal == nullptr) return {};
+  return console.terminal->PastedKeys();
+}
+
+int VisibleRows(const Console& console) {
+  return console.terminal == nullptr ? kScreenRows : console.terminal->VisibleRows();
 }
 
 void FlushKeyboard(Console& console) {

@@ -4,11 +4,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/file_primitives.h"
 #include "console/standard_io.h"
 #include "console/text_encoding.h"
 #include "console/text_screen.h"
+
+// A text that is still arriving while the program waits for keys: the
+// one read from standard input, whose pipe the key waits watch.
+class ArrivingText {
+ public:
+  virtual ~ArrivingText() = default;
+  // The handle to watch, or -1 once nothing more will arrive.
+  virtual int WatchedHandle() const = 0;
+  // Takes in what the handle holds now, without waiting; true when the
+  // text grew or came to its end.
+  virtual bool TakeArrived() = 0;
+};
 
 // What stands behind the screen and the keyboard: the real terminal, or a
 // script in tests.
@@ -19,6 +32,20 @@ class Terminal {
   virtual void Present(const TextScreen& screen) = 0;
   // Waits for the next key and returns its PC key code.
   virtual int WaitKey(const TextScreen& screen) = 0;
+  // Waits for a key as WaitKey does, taking in meanwhile whatever of the
+  // text arrives; with wakeOnText the wait also ends, with
+  // keys::kTextArrived, as soon as some of it did.
+  virtual int WaitKeyOrText(const TextScreen& screen, ArrivingText&, bool) {
+    return WaitKey(screen);
+  }
+  // Once a wait gave keys::kPaste: the characters pasted, as keys.
+  virtual std::vector<int> PastedKeys() { return {}; }
+  // The rows of the screen that the terminal shows: all 25, or 24 on a
+  // terminal of 24 rows, which leaves one row out.
+  virtual int VisibleRows() const { return kScreenRows; }
+  // From now on the mouse wheel gives keys (keys::kWheelUp, kWheelDown);
+  // until then the terminal's own use of the mouse, selecting text, stays.
+  virtual void UseMouseWheel() {}
   // Throws away the keys typed ahead.
   virtual void DiscardTypeAhead() = 0;
   // Waits, showing the screen meanwhile.
@@ -33,6 +60,9 @@ struct Console {
   TextScreen screen;
   // Null when there is no terminal: the screen is kept but never shown.
   Terminal* terminal = nullptr;
+  // The text still arriving on standard input, which the key waits take
+  // in; null for a text read from a file.
+  ArrivingText* arrivingText = nullptr;
   FilePrimitives files;
   StandardIo io;
   // The encoding of the text the program reads: what it writes to
@@ -56,8 +86,18 @@ struct ProgramExit {
 // One clock tick, 1/18.2 s.
 constexpr int kTickMicroseconds = 54925;
 
-// Discards keys typed ahead, then waits for one key.
+// Discards keys typed ahead, then waits for one key. A paste is never
+// discarded: it comes as keys::kPaste, with its characters in PastedKeys.
 int ReadKey(Console& console);
+// As ReadKey, for a loop whose text may still be arriving: the wait also
+// ends with keys::kTextArrived when some of it did. continuing goes on
+// with a wait so ended, or with one that gave a key the caller passed
+// over (a paste), without discarding anything.
+int ReadKeyOrText(Console& console, bool continuing);
+// The characters of the paste that the last wait gave as keys::kPaste.
+std::vector<int> PastedKeys(Console& console);
+// The rows of the screen that the terminal shows: 25, or 24.
+int VisibleRows(const Console& console);
 void FlushKeyboard(Console& console);
 // Returns after count clock ticks; 0 or less returns at once.
 void WaitTicks(Console& console, int count);

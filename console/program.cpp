@@ -111,6 +111,7 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     for (const std::string& text : info.usageLines) out.Line(text);
     out.Line("\n" + ShortUsage(info) + "\nOptions:");
     for (const std::string& text : OptionHelpLines(info.options)) out.Line(text);
+    for (const std::string& text : info.helpNotes) out.Line(text);
     return out.End(info);
   }
   if (line.Has("version")) {
@@ -139,7 +140,7 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   std::unique_ptr<Terminal> terminal;
   if (!info.usesTerminal ||
       info.usesTerminal(line, console->io.inIsTerminal, console->io.outIsTerminal)) {
-    terminal = OpenTerminal(&error);
+    terminal = OpenTerminal(&error, info.terminal);
   }
   if (terminal == nullptr && info.needsTerminal) {
     // The reason may quote the environment (the terminal type): shown, not sent.

@@ -8,6 +8,7 @@
 
 #include "console/command_line.h"
 #include "console/console.h"
+#include "console/terminal.h"
 
 struct ProgramInfo {
   std::string name;                     // "Folio"
@@ -21,8 +22,13 @@ struct ProgramInfo {
   // Whether the run is to open the terminal, from the command line and
   // whether standard input and output are terminals; null opens it always.
   // A program that does not open it draws nothing on the terminal.
-  std::function<bool(const CommandLine& line, bool inIsTerminal, bool outIsTerminal)>
-      usesTerminal = nullptr;
+  std::function<bool(const CommandLine& line, bool inIsTerminal, bool outIsTerminal)> usesTerminal =
+      nullptr;
+  // What the program asks of the terminal: the row it can do without on a
+  // terminal of 24 rows, whether pastes come whole.
+  TerminalSetup terminal = {};
+  // Lines that --help writes after the options.
+  std::vector<std::string> helpNotes = {};
 };
 
 // The exit code of a command line that cannot be understood.

@@ -48,7 +48,16 @@ bool NamesUtf8Locale() {
   return locale.ends_with(".UTF-8") || locale.ends_with(".utf8");
 }
 
-constexpr const char kSizeNotice[] = "Please make the window at least 80 x 25.";
+constexpr std::string_view kSizeNotice = "Please make the window at least 80 x 25.";
+constexpr std::string_view kShortSizeNotice = "Please make the window at least 80 x 24.";
+
+// The modes a program may ask of the terminal besides the screen, on and
+// off: pastes marked off from keys, and reports of the mouse buttons (the
+// wheel among them) in the SGR form, which any column can be told in.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
 // A terminfo string as bytes to write: the padding marks "$<...>" are for
 // tputs and are dropped.
@@ -83,7 +92,11 @@ constexpr int kPcBlack = 0;
 
 class ColourPairs {
  public:
+  // NO_COLOR: the screen is drawn in the terminal's own colours.
+  explicit ColourPairs(bool noColour) : noColour_(noColour) {}
+
   void Start() {
+    if (noColour_) return;
     hasColour_ = has_colors();
     if (!hasColour_) return;
     start_color();
@@ -105,6 +118,10 @@ class ColourPairs {
     int background = (attribute >> 4) & 0x07;
     *attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
     *pair = 0;
+    if (noColour_) {
+      *attrs = PlainLook(foreground, background, (attribute & 0x80) != 0);
+      return;
+    }
     if (!hasColour_) {
       // Without colour, a coloured background shows as reverse video.
       if (background != kPcBlack) *attrs |= A_REVERSE;
@@ -119,6 +136,16 @@ class ColourPairs {
   }
 
  private:
+  // Without colours the text is plain and what the colours set apart
+  // stands out by brightness and reverse video: a bright character on a
+  // coloured ground (the found line) bold and reverse, a bright one on
+  // black (the status line) reverse, blinking (the closing notice) bold.
+  static attr_t PlainLook(int foreground, int background, bool blink) {
+    if (blink) return A_BOLD;
+    if (foreground < 8) return A_NORMAL;
+    return background != kPcBlack ? (A_BOLD | A_REVERSE) : A_REVERSE;
+  }
+
   short PairFor(int foreground, int background) {
     short& pair = pairs_[foreground][background];
     if (pair >= 0) return pair;
@@ -131,6 +158,7 @@ class ColourPairs {
     return pair;
   }
 
+  bool noColour_;
   bool hasColour_ = false;
   bool sixteen_ = false;
   std::array<std::array<short, 8>, 16> pairs_{};
@@ -144,8 +172,15 @@ class ColourPairs {
 
 class TtyTerminal : public Terminal {
  public:
-  TtyTerminal(int ttyFd, int wakeRead, int wakeWrite, bool utf8)
-      : ttyFd_(ttyFd), wakeRead_(wakeRead), wakeWrite_(wakeWrite), utf8_(utf8), decoder_(utf8) {}
+  TtyTerminal(int ttyFd, int wakeRead, int wakeWrite, bool utf8, bool noColour,
+              const TerminalSetup& setup)
+      : ttyFd_(ttyFd),
+        wakeRead_(wakeRead),
+        wakeWrite_(wakeWrite),
+        utf8_(utf8),
+        setup_(setup),
+        colours_(noColour),
+        decoder_(utf8) {}
   ~TtyTerminal() override { Close(TextScreen{}, false); }
 
   void Present(const TextScreen& screen) override {
@@ -154,26 +189,44 @@ class TtyTerminal : public Terminal {
     Render(screen);
   }
 
-  int WaitKey(const TextScreen& screen) override {
-    Present(screen);
-    for (;;) {
-      if (decoder_.HasKey()) return decoder_.TakeKey();
-      int64_t deadline = decoder_.Deadline();
-      int timeout = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
-      pollfd waits[2] = {{ttyFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-      int ready = poll(waits, 2, timeout);
-      if (ready < 0 && errno != EINTR) throw std::runtime_error("cannot wait for the terminal");
-      if (HandleSignals()) Render(screen);
-      if (ready > 0 && waits[0].revents != 0) ReadKeyBytes();
-      decoder_.Tick(NowMs());
-    }
+  int WaitKey(const TextScreen& screen) override { return Wait(screen, nullptr, false); }
+
+  int WaitKeyOrText(const TextScreen& screen, ArrivingText& text, bool wakeOnText) override {
+    return Wait(screen, &text, wakeOnText);
   }
 
+  std::vector<int> PastedKeys() override { return pasted_; }
+
   void DiscardTypeAhead() override {
-    // The bytes the terminal holds for us, and those already read and
-    // waiting in the decoder, as a sequence cut in two.
-    tcflush(ttyFd_, TCIFLUSH);
-    decoder_.Reset();
+    // The bytes the terminal holds for us are read rather than flushed: a
+    // paste among them is kept whole, and so is a sequence whose rest is
+    // still on its way; every key is dropped.
+    for (;;) {
+      pollfd waiting{ttyFd_, POLLIN, 0};
+      if (poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0) break;
+      ReadKeyBytes();
+    }
+    decoder_.DiscardKeys();
+  }
+
+  int VisibleRows() const override {
+    int height = kScreenRows;
+    winsize size{};
+    if (started_) {
+      height = getmaxy(stdscr);
+    } else if (ioctl(ttyFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+      height = size.ws_row;
+    }
+    return ShownRows(height);
+  }
+
+  void UseMouseWheel() override {
+    if (mouseWheel_) return;
+    mouseWheel_ = true;
+    if (!started_) return;
+    WriteAll(ttyFd_, kMouseOn.data(), kMouseOn.size());
+    PrepareLeaveBytes();
+    SetTerminalTaken(true);
   }
 
   void Pause(const TextScreen& screen, int milliseconds) override {
@@ -205,6 +258,8 @@ class TtyTerminal : public Terminal {
     closed_ = true;
     bool wasStarted = started_;
     if (started_) {
+      const std::string off = ModesOff();
+      WriteAll(ttyFd_, off.data(), off.size());
       endwin();
       // A terminal without a second screen still shows the last frame: the
       // final text goes onto a cleared screen instead.
@@ -274,12 +329,27 @@ class TtyTerminal : public Terminal {
     colours_.Start();
     PrepareLeaveBytes();
     FitToWindow();
+    const std::string on = ModesOn();
+    WriteAll(ttyFd_, on.data(), on.size());
     SetTerminalTaken(true);
   }
 
+  std::string ModesOn() const {
+    std::string on;
+    if (setup_.bracketedPaste) on += kPasteOn;
+    if (mouseWheel_) on += kMouseOn;
+    return on;
+  }
+  std::string ModesOff() const {
+    std::string off;
+    if (setup_.bracketedPaste) off += kPasteOff;
+    if (mouseWheel_) off += kMouseOff;
+    return off;
+  }
+
   void PrepareLeaveBytes() {
-    std::string leave = CapabilityBytes("sgr0") + CapabilityBytes("op") + CapabilityBytes("cnorm") +
-                        CapabilityBytes("rmcup");
+    std::string leave = ModesOff() + CapabilityBytes("sgr0") + CapabilityBytes("op") +
+                        CapabilityBytes("cnorm") + CapabilityBytes("rmcup");
     enterBytes_ = CapabilityBytes("smcup");
     hasSecondScreen_ = !enterBytes_.empty();
     clearBytes_ = CapabilityBytes("clear");
@@ -310,7 +380,10 @@ class TtyTerminal : public Terminal {
       // the second screen is entered again only when the stop handler left
       // it, so that the terminal's saved cursor stays where the shell is.
       reset_prog_mode();
-      if (events.leftForStop) WriteAll(ttyFd_, enterBytes_.data(), enterBytes_.size());
+      if (events.leftForStop) {
+        const std::string enter = enterBytes_ + ModesOn();
+        WriteAll(ttyFd_, enter.data(), enter.size());
+      }
       SetTerminalTaken(true);
       redraw = true;
     }
@@ -330,19 +403,53 @@ class TtyTerminal : public Terminal {
 
   // ---- Drawing: the whole frame is put together in curses' picture and
   // sent with one update, which writes only what changed.
+  // How many rows of the screen a terminal of that height shows: all 25,
+  // 24 when one row may be left out, or none.
+  int ShownRows(int height) const {
+    if (height >= kScreenRows) return kScreenRows;
+    return setup_.rowLeftOutOf24 != 0 && height == kScreenRows - 1 ? kScreenRows - 1 : 0;
+  }
+
+  // The row that a terminal of 24 rows leaves out: the program's, unless
+  // the last row is blank (Concord's output has not come down to it yet),
+  // which then goes instead, and nothing is lost.
+  int RowLeftOut(const TextScreen& screen, int shown) const {
+    if (shown == kScreenRows) return 0;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.At(kScreenRows, column);
+      if ((cell.character != ' ' && cell.character != 0) || cell.code != 0) {
+        return setup_.rowLeftOutOf24;
+      }
+    }
+    return kScreenRows;
+  }
+
+  // The terminal row (from 0) of a screen row (from 1); the row left out
+  // takes the place of the row above it.
+  static int TerminalRow(int row, int leftOut) {
+    if (leftOut == 0 || row < leftOut) return row - 1;
+    return row == leftOut ? std::max(0, row - 2) : row - 2;
+  }
+
   void Render(const TextScreen& screen) {
     int height = getmaxy(stdscr);
     int width = getmaxx(stdscr);
-    bool fits = height >= kScreenRows && width >= kScreenColumns;
-    if (fits != fitted_) werase(stdscr);
+    const int shown = ShownRows(height);
+    bool fits = shown > 0 && width >= kScreenColumns;
+    if (fits != fitted_ || shown != shownRows_) werase(stdscr);
     fitted_ = fits;
+    shownRows_ = shown;
     if (!fits) {
-      int length = std::min(static_cast<int>(sizeof kSizeNotice) - 1, width);
-      mvwaddnstr(stdscr, 0, 0, kSizeNotice, length);
+      const std::string_view notice = setup_.rowLeftOutOf24 != 0 ? kShortSizeNotice : kSizeNotice;
+      int length = std::min(static_cast<int>(notice.size()), width);
+      mvwaddnstr(stdscr, 0, 0, notice.data(), length);
       wmove(stdscr, 0, std::min(length, width - 1));
     } else {
+      const int leftOut = RowLeftOut(screen, shown);
       std::array<cchar_t, kScreenColumns> row;
       for (int r = 1; r <= kScreenRows; ++r) {
+        if (r == leftOut) continue;
+        const int y = TerminalRow(r, leftOut);
         for (int c = 1; c <= kScreenColumns; ++c) {
           const Cell& cell = screen.At(r, c);
           // The halves of a wide character are drawn below, once the row
@@ -350,7 +457,7 @@ class TtyTerminal : public Terminal {
           SetCell(row[c - 1], cell,
                   cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
         }
-        mvwadd_wchnstr(stdscr, r - 1, 0, row.data(), kScreenColumns);
+        mvwadd_wchnstr(stdscr, y, 0, row.data(), kScreenColumns);
         for (int c = 1; c < kScreenColumns; ++c) {
           const Cell& cell = screen.At(r, c);
           if (cell.part != CellPart::kWideLeft ||
@@ -360,20 +467,20 @@ class TtyTerminal : public Terminal {
           if (utf8_) {
             cchar_t wide;
             SetCell(wide, cell, cell);
-            mvwadd_wch(stdscr, r - 1, c - 1, &wide);
+            mvwadd_wch(stdscr, y, c - 1, &wide);
           } else {
             // A terminal that cannot show it gets a stand-in in its two cells.
             const std::string standIn = WideStandIn(cell.code);
             for (int half = 0; half < 2; ++half) {
               Cell shown{static_cast<uint8_t>(standIn[half]), cell.attribute};
               SetCell(row[c - 1 + half], shown, shown);
-              mvwadd_wchnstr(stdscr, r - 1, c - 1 + half, &row[c - 1 + half], 1);
+              mvwadd_wchnstr(stdscr, y, c - 1 + half, &row[c - 1 + half], 1);
             }
           }
           ++c;
         }
       }
-      wmove(stdscr, screen.cursorRow - 1, screen.cursorColumn - 1);
+      wmove(stdscr, TerminalRow(screen.cursorRow, leftOut), screen.cursorColumn - 1);
     }
     wnoutrefresh(stdscr);
     doupdate();
@@ -402,6 +509,33 @@ class TtyTerminal : public Terminal {
   }
 
   // ---- Keys
+  int Wait(const TextScreen& screen, ArrivingText* text, bool wakeOnText) {
+    Present(screen);
+    for (;;) {
+      if (decoder_.HasKey()) {
+        const int key = decoder_.TakeKey();
+        if (key == keys::kPaste) pasted_ = decoder_.TakePastedKeys();
+        return key;
+      }
+      int64_t deadline = decoder_.Deadline();
+      int timeout = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+      const int textFd = text != nullptr ? text->WatchedHandle() : -1;
+      // poll passes over a handle of -1.
+      pollfd waits[3] = {{ttyFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}, {textFd, POLLIN, 0}};
+      int ready = poll(waits, 3, timeout);
+      if (ready < 0 && errno != EINTR) throw std::runtime_error("cannot wait for the terminal");
+      if (HandleSignals()) Render(screen);
+      if (ready > 0 && waits[0].revents != 0) ReadKeyBytes();
+      decoder_.Tick(NowMs());
+      // Keys come first; the text is taken in while none waits, a piece
+      // at a time, so a long pipe never holds the keys up.
+      if (ready > 0 && textFd >= 0 && waits[2].revents != 0 && !decoder_.HasKey() &&
+          text->TakeArrived() && wakeOnText) {
+        return keys::kTextArrived;
+      }
+    }
+  }
+
   void ReadKeyBytes() {
     uint8_t bytes[256];
     ssize_t got = read(ttyFd_, bytes, sizeof bytes);
@@ -415,9 +549,12 @@ class TtyTerminal : public Terminal {
   int wakeRead_;
   int wakeWrite_;
   bool utf8_;
+  TerminalSetup setup_;
+  bool mouseWheel_ = false;
   bool started_ = false;
   bool closed_ = false;
   bool fitted_ = true;
+  int shownRows_ = kScreenRows;
   bool hasSecondScreen_ = true;
   // The modes the terminal had before curses started.
   termios saved_{};
@@ -428,9 +565,10 @@ class TtyTerminal : public Terminal {
   FILE* input_ = nullptr;
   ColourPairs colours_;
   KeyDecoder decoder_;
+  std::vector<int> pasted_;
 };
 
-std::unique_ptr<Terminal> OpenTerminal(std::string* error) {
+std::unique_ptr<Terminal> OpenTerminal(std::string* error, const TerminalSetup& setup) {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     *error = std::string("no terminal: ") + std::strerror(errno);
@@ -473,7 +611,9 @@ std::unique_ptr<Terminal> OpenTerminal(std::string* error) {
   }
   // The locale read above says what the terminal is taken to show.
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return std::make_unique<TtyTerminal>(fd, wake[0], wake[1], utf8);
+  const char* noColour = std::getenv("NO_COLOR");
+  return std::make_unique<TtyTerminal>(fd, wake[0], wake[1], utf8,
+                                       noColour != nullptr && *noColour != '\0', setup);
 }
 
 void CloseTerminal(Terminal* terminal, const TextScreen& finalScreen, bool showFinalScreen) {

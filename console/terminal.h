@@ -10,10 +10,21 @@
 
 class TtyTerminal;
 
+// How a program wants the terminal beyond the screen itself.
+struct TerminalSetup {
+  // On a terminal of 24 rows, the row of the screen that is left out (the
+  // others show in their order); 0 when the program needs all 25 rows.
+  int rowLeftOutOf24 = 0;
+  // A paste reaches the program whole (bracketed paste), marked off from
+  // keys, for as long as it runs.
+  bool bracketedPaste = false;
+};
+
 // Opens the terminal, or returns null (with the reason in error) when the
 // program has no terminal. The terminal is set up for full-screen work only
-// when the screen is first shown.
-std::unique_ptr<Terminal> OpenTerminal(std::string* error);
+// when the screen is first shown. NO_COLOR set and not empty draws the
+// screen without colours.
+std::unique_ptr<Terminal> OpenTerminal(std::string* error, const TerminalSetup& setup = {});
 
 // Restores the terminal and leaves the rows the program last showed
 // readable in it. Safe to call more than once and with no terminal.

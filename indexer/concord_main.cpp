@@ -6,11 +6,13 @@
 #include "indexer/indexer.h"
 
 int main(int argc, char** argv) {
-  ProgramInfo info{"Concord", ConcordUsage(), /*needsTerminal=*/false, "concord",
-                   ConcordOptions()};
+  ProgramInfo info{"Concord", ConcordUsage(), /*needsTerminal=*/false, "concord", ConcordOptions()};
   // In a pipeline, with neither the words nor the page lists on the
   // terminal, Concord is a filter and leaves the terminal alone.
   info.usesTerminal = ConcordUsesTerminal;
+  // On a terminal of 24 rows the prompt stays; the oldest line of the
+  // output below it is the one left out.
+  info.terminal.rowLeftOutOf24 = 2;
   return RunConsoleProgram(argc, argv, info, [&info](Console& console, const CommandLine& line) {
     ConcordSettings settings;
     std::string error;
