@@ -215,9 +215,15 @@ bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
 
 // The line profile (Folio's S, s and Repeat): moves the view to the next
 // line holding scanText, from the view or from the row after a find shown
-// (highlightRow negative), with the line to be highlighted.
-void ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
+// (highlightRow negative), with the line to be highlighted. False when no
+// line holds it: the view then stays where it was.
+bool ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
                  ViewPosition& view, int& highlightRow, int& leftColumn);
+// The same backwards (Folio's ?): the nearest line before the top of the
+// window, or before a find shown, that holds scanText, with the same
+// matchers, the same look and the same position as a forward find.
+bool ScanBackward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
+                  ViewPosition& view, int& highlightRow, int& leftColumn);
 // The word profile (Concord): the next page at or after (scanBlock,
 // scanPage) on which indexWord stands as a whole word in some row.
 bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord, int& scanBlock,

@@ -118,6 +118,30 @@ struct ScanPlace {
   int row;
 };
 
+// Whether the bytes of one block, from start to end, hold the pattern in one
+// of its windows: 4,096 bytes of the block with the tail bytes before them
+// in the same block in front.
+bool BlockHolds(ReadAhead& bytes, const ScanProfile& profile, const Pattern& pattern, int64_t start,
+                int64_t end, int64_t tail, std::string& scratch) {
+  const bool characters = pattern.encoding.IsUnicode();
+  for (int64_t window = start; window < end; window += kChunkSize) {
+    const int64_t from = std::max(start, window - tail);
+    const std::string_view bytesSeen = bytes.Bytes(from, std::min(end, window + kChunkSize));
+    if (characters ? WindowHolds(pattern, bytesSeen, scratch)
+                   : Contains(profile, bytesSeen, pattern.bytes)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The carried tail that a window of the pattern needs: 40 bytes, or in a
+// Unicode text the most bytes an occurrence can take.
+int64_t CarriedTail(const Pattern& pattern) {
+  return pattern.encoding.IsUnicode() ? static_cast<int64_t>(pattern.longestOccurrence)
+                                      : int64_t{kCarriedTail};
+}
+
 // The file pass from block first on: the first block whose bytes hold the
 // pattern in one of its windows, or 0. A window is 4,096 bytes of the block
 // with the last 40 bytes before them in the same block in front, so an
@@ -135,31 +159,49 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
     MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
   }
   ReadAhead bytes(files, handle, text.blockTable[first], text.blockTable[text.lastBlock + 1]);
-  const bool characters = pattern.encoding.IsUnicode();
-  const int64_t tail =
-      characters ? static_cast<int64_t>(pattern.longestOccurrence) : int64_t{kCarriedTail};
+  const int64_t tail = CarriedTail(pattern);
   std::string scratch;
   int candidate = 0;
   for (int k = first; k <= text.lastBlock && candidate == 0; ++k) {
     StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
                 profile.spinnerColumn);
-    const int64_t start = text.blockTable[k];
-    const int64_t end = text.blockTable[k + 1];
-    for (int64_t window = start; window < end; window += kChunkSize) {
-      const int64_t from = std::max(start, window - tail);
-      const std::string_view bytesSeen = bytes.Bytes(from, std::min(end, window + kChunkSize));
-      const bool holds = characters ? WindowHolds(pattern, bytesSeen, scratch)
-                                    : Contains(profile, bytesSeen, pattern.bytes);
-      if (holds) {
-        candidate = k;
-        break;
-      }
+    if (BlockHolds(bytes, profile, pattern, text.blockTable[k], text.blockTable[k + 1], tail,
+                   scratch)) {
+      candidate = k;
     }
   }
   // A short read after the candidate was found reads nothing it needs.
   if (bytes.ShortRead() && candidate == 0 && !profile.store.pager) {
     ReadErrorExit(text, console, profile.store, bytes.failure());
   }
+  return candidate;
+}
+
+// The file pass backwards, the mirror of the one above for Folio's
+// backward scan: block first, then the blocks before it down to block 1,
+// each read on its own through the same windows; the first that holds the
+// pattern, or 0. Reads are not checked, as in Folio's forward pass.
+int FindCandidateBlockBefore(PagedText& text, Console& console, const ScanProfile& profile,
+                             const Pattern& pattern, int first) {
+  FilePrimitives& files = console.files;
+  int handle = files.OpenFile(text.textFileName);
+  if (profile.cursorOnSpinner) {
+    MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
+  }
+  const int64_t tail = CarriedTail(pattern);
+  std::string scratch;
+  int candidate = 0;
+  for (int k = first; k >= 1 && candidate == 0; --k) {
+    StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
+                profile.spinnerColumn);
+    files.SeekFile(handle, text.blockTable[k]);
+    ReadAhead bytes(files, handle, text.blockTable[k], text.blockTable[k + 1]);
+    if (BlockHolds(bytes, profile, pattern, text.blockTable[k], text.blockTable[k + 1], tail,
+                   scratch)) {
+      candidate = k;
+    }
+  }
+  files.CloseFile(handle);
   return candidate;
 }
 
@@ -189,6 +231,35 @@ bool Scan(PagedText& text, Console& console, const ScanProfile& profile, const P
     if (next == 0) return false;
     candidate = next;
     place = ScanPlace{next, 0, 0};
+  }
+}
+
+// The mirror of Scan for Folio's backward scan: the start block's rows from
+// the start place back to row 0 of page 0, then the blocks before it
+// through the file pass backwards, every candidate tested from row 23 of
+// page 9 back. On a find, place names it; loaded is the block in the line
+// buffer.
+bool ScanBack(PagedText& text, Console& console, const ScanProfile& profile, const Pattern& pattern,
+              ScanPlace& place, int& loaded) {
+  for (;;) {
+    PrintAt(console.screen, profile.message, profile.messageRow, profile.messageColumn,
+            kMessageAttribute);
+    ShowProgress(console);
+    LoadBlock(text, console, profile.store, place.block);
+    loaded = place.block;
+    for (int p = place.page; p >= 0; --p) {
+      for (int r = p == place.page ? place.row : profile.lastRow; r >= 0; --r) {
+        if (RowPasses(profile, text.lineBuffer.RowText(p, r), pattern)) {
+          place.page = p;
+          place.row = r;
+          return true;
+        }
+      }
+    }
+    if (place.block <= 1) return false;
+    int next = FindCandidateBlockBefore(text, console, profile, pattern, place.block - 1);
+    if (next == 0) return false;
+    place = ScanPlace{next, kLastPageTested, profile.lastRow};
   }
 }
 
@@ -230,7 +301,7 @@ bool WholeWordInRow(std::string_view row, std::string_view word) {
   return WholeWordAt(row, static_cast<size_t>(pos - 1), word.size());
 }
 
-void ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
+bool ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
                  ViewPosition& view, int& highlightRow, int& leftColumn) {
   // Right after a find the scan goes on from the row below it; at any other
   // time from the line on top of the screen, that line included.
@@ -244,7 +315,9 @@ void ScanForward(PagedText& text, Console& console, std::string_view scanText, b
     place.page = 0;
     ++place.block;
   }
-  if (place.block < 1 || place.block > text.lastBlock || place.page < 0 || place.row < 0) return;
+  if (place.block < 1 || place.block > text.lastBlock || place.page < 0 || place.row < 0) {
+    return false;
+  }
 
   const ScanProfile profile = LineProfile(ignoreCase);
   const Pattern pattern = MakePattern(text, scanText, ignoreCase);
@@ -254,12 +327,40 @@ void ScanForward(PagedText& text, Console& console, std::string_view scanText, b
     view = ViewPosition{place.block, place.page, 0};
     highlightRow = place.row + 1;
     leftColumn = 1;
-    return;
+    return true;
   }
-  // Nothing found: the view stays, or stands at the last candidate block,
-  // and the line buffer must hold the block the view names.
-  if (candidate != 0) view = ViewPosition{candidate, 0, 0};
+  // Nothing found: the view stays where the scan began, also after a
+  // candidate block in which nothing was found (the reader keeps their
+  // place), and the line buffer must hold the block the view names.
   if (loaded != view.block) LoadBlock(text, console, profile.store, view.block);
+  return false;
+}
+
+bool ScanBackward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
+                  ViewPosition& view, int& highlightRow, int& leftColumn) {
+  // Right after a find the scan goes on from the row above it; at any
+  // other time from the line above the top of the screen.
+  const int row = highlightRow != 0 ? std::abs(highlightRow) - 1 : view.line;
+  highlightRow = 0;
+  const int64_t start =
+      int64_t{view.block - 1} * kLinesPerBlock + int64_t{view.page} * kLinesPerPage + row - 1;
+  if (start < 0 || view.block < 1 || view.block > text.lastBlock || row < 0) return false;
+  ScanPlace place{static_cast<int>(start / kLinesPerBlock) + 1,
+                  static_cast<int>(start % kLinesPerBlock) / kLinesPerPage,
+                  static_cast<int>(start % kLinesPerPage)};
+  if (place.block > text.lastBlock) return false;
+
+  const ScanProfile profile = LineProfile(ignoreCase);
+  const Pattern pattern = MakePattern(text, scanText, ignoreCase);
+  int loaded;
+  if (ScanBack(text, console, profile, pattern, place, loaded)) {
+    view = ViewPosition{place.block, place.page, 0};
+    highlightRow = place.row + 1;
+    leftColumn = 1;
+    return true;
+  }
+  if (loaded != view.block) LoadBlock(text, console, profile.store, view.block);
+  return false;
 }
 
 bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord, int& scanBlock,

@@ -175,13 +175,16 @@ TEST_F(ScanTest, AnOccurrenceAcrossAWindowBoundaryIsFound) {
   EXPECT_EQ(Row(view.page, highlightRow - 1), RowOf("needle across"));
 }
 
-TEST_F(ScanTest, AnOccurrenceOnlyPastColumn128LeavesTheViewAtItsBlock) {
+// The candidate block in which nothing is found does not keep the view:
+// the reader stays where the scan began.
+TEST_F(ScanTest, AnOccurrenceOnlyPastColumn128KeepsTheViewWhereTheScanBegan) {
   Open(Book(700, {{500, std::string(200, 'a') + "needle"}}));
   view = ViewPosition{1, 4, 7};
-  Scan("needle");
-  EXPECT_EQ(view, (ViewPosition{3, 0, 0}));
+  EXPECT_FALSE(ScanForward(*text, console, "needle", false, view, highlightRow, leftColumn));
+  EXPECT_EQ(view, (ViewPosition{1, 4, 7}));
   EXPECT_EQ(highlightRow, 0);
-  ExpectLoaded(3);
+  EXPECT_EQ(leftColumn, 6);
+  ExpectLoaded(1);
 }
 
 TEST_F(ScanTest, NothingFoundKeepsTheViewAndShowsNoFind) {
@@ -194,6 +197,122 @@ TEST_F(ScanTest, NothingFoundKeepsTheViewAndShowsNoFind) {
   EXPECT_EQ(leftColumn, 6);
   ExpectLoaded(2);
   EXPECT_EQ(console.screen.RowText(25), kLineMessage);
+}
+
+// ---- The backward scan: the mirror of the forward one.
+
+struct BackwardCase {
+  const char* name;
+  std::map<int, std::string> lines;  // of a book of 1,700 lines (8 blocks)
+  ViewPosition start;
+  int startHighlight;  // a find shown (negative), or 0
+  bool found;
+  ViewPosition want;  // the view after the scan
+  int wantHighlight;
+};
+
+class BackwardScanTest : public ScanTest, public ::testing::WithParamInterface<BackwardCase> {};
+
+TEST_P(BackwardScanTest, FindsTheNearestLineBeforeTheView) {
+  const BackwardCase& c = GetParam();
+  Open(Book(1700, c.lines));
+  view = c.start;
+  highlightRow = c.startHighlight;
+  LoadBlock(*text, console, kFolioStore, view.block);
+  const bool found = ScanBackward(*text, console, "needle", true, view, highlightRow, leftColumn);
+  EXPECT_EQ(found, c.found);
+  EXPECT_EQ(view, c.want);
+  EXPECT_EQ(highlightRow, c.wantHighlight);
+  EXPECT_EQ(leftColumn, c.found ? 1 : 6);
+  auto lineText = [&](int line) {
+    auto it = c.lines.find(line);
+    return it != c.lines.end() ? it->second : "filler " + std::to_string(line);
+  };
+  // The line buffer holds the block that the view names.
+  EXPECT_EQ(Row(0, 0), RowOf(lineText((view.block - 1) * kLinesPerBlock + 1)));
+  if (c.found) {
+    const int line = (view.block - 1) * kLinesPerBlock + view.page * kLinesPerPage + highlightRow;
+    EXPECT_EQ(Row(view.page, highlightRow - 1), RowOf(lineText(line)));
+  }
+}
+
+// Line n (1-based) is row (n - 1) % 24 of page ((n - 1) % 240) / 24 of
+// block (n - 1) / 240 + 1.
+const BackwardCase kBackwardCases[] = {
+    {"InTheLoadedBlockAboveTheView", {{50, "needle a"}}, {1, 5, 3}, 0, true, {1, 2, 0}, 2},
+    {"TheNearestOfTwo", {{50, "needle a"}, {100, "needle b"}}, {1, 5, 3}, 0, true, {1, 4, 0}, 4},
+    {"TheTopLineIsNotIncluded",
+     {{124, "needle top"}, {30, "needle x"}},
+     {1, 5, 3},
+     0,
+     true,
+     {1, 1, 0},
+     6},
+    {"TheLineAboveTheTopIsIncluded", {{123, "needle top"}}, {1, 5, 3}, 0, true, {1, 5, 0}, 3},
+    {"SeveralBlocksBack", {{300, "needle far"}}, {7, 2, 5}, 0, true, {2, 2, 0}, 12},
+    {"IgnoresCase", {{300, "NEEDLE far"}}, {7, 2, 5}, 0, true, {2, 2, 0}, 12},
+    {"FromPageGroup10", {{240, "needle end"}}, {1, 10, 0}, 0, true, {1, 9, 0}, 24},
+    {"RightAfterAFindGoesOnFromTheRowAbove",
+     {{50, "needle a"}, {51, "needle b"}},
+     {1, 2, 0},
+     -3,
+     true,
+     {1, 2, 0},
+     2},
+    {"RightAfterAFindOnRow0OfPage0GoesToTheBlockBefore",
+     {{200, "needle a"}, {241, "needle b"}},
+     {2, 0, 0},
+     -1,
+     true,
+     {1, 8, 0},
+     8},
+    {"PastColumn128IsNoFindAndTheScanGoesOn",
+     {{30, "needle first"}, {500, std::string(200, 'a') + "needle"}},
+     {4, 0, 0},
+     0,
+     true,
+     {1, 1, 0},
+     6},
+    {"NothingKeepsTheView", {{900, "needle below"}}, {3, 4, 7}, 0, false, {3, 4, 7}, 0},
+    {"AtTheFirstLineThereIsNothingBefore",
+     {{1, "needle first"}},
+     {1, 0, 0},
+     0,
+     false,
+     {1, 0, 0},
+     0},
+    {"AFindOnTheFirstLineIsTheLast", {{1, "needle first"}}, {1, 0, 0}, -1, false, {1, 0, 0}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BackwardScanTest, ::testing::ValuesIn(kBackwardCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScanTest, BackwardAcrossAWindowBoundaryAndWithTheSpinner) {
+  MadeText made = BlockThreeWithLineAt(kChunkSize - 3, "needle across");
+  for (int i = 0; i < 2500; ++i) made.Add("more", "\r\n");
+  Open(made);
+  ASSERT_GE(text->lastBlock, 13);
+  view = ViewPosition{13, 0, 0};
+  LoadBlock(*text, console, kFolioStore, 13);
+  ASSERT_TRUE(ScanBackward(*text, console, "needle", false, view, highlightRow, leftColumn));
+  EXPECT_EQ(view.block, 3);
+  EXPECT_EQ(Row(view.page, highlightRow - 1), RowOf("needle across"));
+
+  // The line above the view is the last of block 12, which is loaded and
+  // tested; blocks 11 down to 1 go through the file pass and hold nothing:
+  // the eighth of them turns the spinner, in the cell of the forward scan.
+  text->spinner = Spinner{};
+  view = ViewPosition{13, 0, 0};
+  highlightRow = 0;
+  LoadBlock(*text, console, kFolioStore, 13);
+  EXPECT_FALSE(ScanBackward(*text, console, "haystack", false, view, highlightRow, leftColumn));
+  EXPECT_EQ(console.screen.RowText(25),
+            kLineMessage.substr(0, 15) + "\\" + kLineMessage.substr(16));
+  EXPECT_EQ(console.screen.cursorRow, 25);
+  EXPECT_EQ(console.screen.cursorColumn, 16);
+  EXPECT_EQ(text->spinner.counter, 3);
+  EXPECT_EQ(view, (ViewPosition{13, 0, 0}));
+  ExpectLoaded(13);
 }
 
 TEST_F(ScanTest, AQuestionMarkPassesTheFirstRowTested) {

@@ -149,6 +149,9 @@ class UnicodeScanTest : public UnicodeTextTest {
   void Scan(std::string_view pattern, bool ignoreCase) {
     ScanForward(*text, console, pattern, ignoreCase, view, highlightRow, leftColumn);
   }
+  void ScanBack(std::string_view pattern, bool ignoreCase) {
+    ScanBackward(*text, console, pattern, ignoreCase, view, highlightRow, leftColumn);
+  }
   ViewPosition view;
   int highlightRow = 0;
   int leftColumn = 6;
@@ -175,15 +178,26 @@ TEST_F(UnicodeScanTest, LineScansOnCharactersInTheBlockAndThroughTheFilePass) {
        "b",
        "a?b", false, true},
   };
-  for (const auto& c : cases) {
-    text = std::make_unique<PagedText>();
-    Open(Book(3000, {{2000, c.line}}));
-    Scan(c.pattern, c.ignoreCase);
-    if (c.found) {
-      EXPECT_EQ(view, (ViewPosition{9, 3, 0})) << c.name;
-      EXPECT_EQ(highlightRow, 8) << c.name;
-    } else {
-      EXPECT_EQ(highlightRow, 0) << c.name;
+  // Forward from the first line, and backward from the last block: the
+  // backward scan uses the same tests on the rows and in the file pass.
+  for (const bool backward : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(backward ? "backward" : "forward");
+      text = std::make_unique<PagedText>();
+      Open(Book(3000, {{2000, c.line}}));
+      if (backward) {
+        view = ViewPosition{13, 4, 0};
+        LoadBlock(*text, console, kFolioStore, 13);
+        ScanBack(c.pattern, c.ignoreCase);
+      } else {
+        Scan(c.pattern, c.ignoreCase);
+      }
+      if (c.found) {
+        EXPECT_EQ(view, (ViewPosition{9, 3, 0})) << c.name;
+        EXPECT_EQ(highlightRow, 8) << c.name;
+      } else {
+        EXPECT_EQ(highlightRow, 0) << c.name;
+      }
     }
   }
 }
@@ -206,6 +220,13 @@ TEST_F(UnicodeScanTest, AnOccurrenceAcrossAWindowEdgeIsFoundWhateverItsLength) {
     Scan(letters, true);
     EXPECT_EQ(view, (ViewPosition{2, 0, 0})) << before;
     EXPECT_EQ(highlightRow, 2) << before;
+    // Backward from block 3, through the same windows.
+    view = ViewPosition{3, 0, 0};
+    highlightRow = 0;
+    LoadBlock(*text, console, kFolioStore, 3);
+    ScanBack(letters, true);
+    EXPECT_EQ(view, (ViewPosition{2, 0, 0})) << before << " backward";
+    EXPECT_EQ(highlightRow, 2) << before << " backward";
   }
 }
 
