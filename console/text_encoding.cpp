@@ -125,6 +125,12 @@ EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd) {
   return decodes || decodesHigh ? EncodingKind::kUtf8 : EncodingKind::kCp437;
 }
 
+EncodingKind DetectPipedEncoding(std::string_view sample, bool cutAtEnd) {
+  const bool anyHigh = std::any_of(sample.begin(), sample.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  return anyHigh ? DetectEncoding(sample, cutAtEnd) : EncodingKind::kUtf8;
+}
+
 EncodingKind ResolveEncoding(EncodingChoice choice, std::string_view sample, bool cutAtEnd) {
   switch (choice) {
     case EncodingChoice::kCp437:

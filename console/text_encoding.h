@@ -35,6 +35,11 @@ constexpr size_t kEncodingSampleBytes = size_t{1} << 20;
 // CP437: a text of plain ASCII is read exactly as the PC reads it.
 EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd);
 EncodingKind ResolveEncoding(EncodingChoice choice, std::string_view sample, bool cutAtEnd);
+// The same for a text that comes through a pipe, the output of the
+// programs of a Linux system: UTF-8 also when the sample is plain ASCII,
+// so that what follows it shows right; CP437 only when the sample holds
+// bytes that make it no UTF-8.
+EncodingKind DetectPipedEncoding(std::string_view sample, bool cutAtEnd);
 // The text starts with the UTF-8 byte-order mark.
 bool StartsWithByteOrderMark(std::string_view text);
 constexpr size_t kByteOrderMarkLength = 3;

@@ -80,6 +80,21 @@ struct ViewPosition {
   bool operator==(const ViewPosition&) const = default;
 };
 
+// How far the table of a text that is still arriving has been counted: the
+// bytes counted, the lines of the last block so far and what the line rule
+// carries from one piece to the next.
+struct GrowthCount {
+  int64_t counted = 0;
+  int block = 1;      // the block the next lines belong to
+  int64_t lines = 0;  // the lines of that block ended so far
+  bool afterCr = false;
+  // The block starts just after a CR that ended the last piece; an LF
+  // opening the next piece moves it on by one byte.
+  bool blockStartAwaitsLf = false;
+  char lastByte = '\r';
+  bool capped = false;  // 735 blocks are full: no later line is wanted
+};
+
 // Where the two programs use the store differently.
 struct StoreProfile {
   int tableSpinnerColumn;  // the table pass's spinner on row 25
@@ -117,6 +132,10 @@ struct PagedText {
   FileIdentity indexIdentity;
   LineBuffer lineBuffer;
   Spinner spinner;
+  // A text read from standard input, whose copy grows while it is read;
+  // it has no index file.
+  bool growing = false;
+  GrowthCount growth;
 
   const TextEncoding& Encoding() const { return EncodingFor(encoding); }
 };
@@ -210,6 +229,25 @@ constexpr int kExitReadError = 4;
 bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
              const std::string& commandTail, const std::vector<std::string>& usageLines,
              ViewPosition* bookmark);
+
+// The number of lines of the text (of the first 176,400 at most), counted
+// by the line rule of the table pass. A read error ends the program as
+// LoadBlock does.
+int64_t LineTotal(PagedText& text, Console& console);
+
+// ---- A text that is still arriving ----
+
+// Start-up for the copy of standard input at fileName, of which length
+// bytes have arrived: the encoding from what has arrived (auto takes
+// plain ASCII from a pipe as UTF-8), the screen cleared, the table of
+// what has arrived and block 1 loaded. No index file is looked for.
+void StartUpGrowing(PagedText& text, Console& console, const std::string& fileName,
+                    int64_t length);
+// Carries the table on over the bytes that have arrived since, up to
+// length, with the line rule of the table pass; a last line without its
+// end yet counts as a line, as at the end of a text. Returns true once the
+// table holds its 735 blocks: no later line will ever be shown.
+bool ExtendBlockTable(PagedText& text, Console& console, int64_t length);
 
 // ---- Text scan ----
 

@@ -60,8 +60,11 @@ void ChooseEncoding(PagedText& text, Console& console) {
       sample.resize(files.ReadBytes(handle, sample.data(), sample.size()));
     }
   }
-  const bool cutAtEnd = text.textLength > static_cast<int64_t>(sample.size());
-  text.encoding = ResolveEncoding(text.encodingChoice, sample, cutAtEnd);
+  // A text that is still arriving may go on past the sample.
+  const bool cutAtEnd = text.textLength > static_cast<int64_t>(sample.size()) || text.growing;
+  text.encoding = text.growing && text.encodingChoice == EncodingChoice::kAuto
+                      ? DetectPipedEncoding(sample, cutAtEnd)
+                      : ResolveEncoding(text.encodingChoice, sample, cutAtEnd);
   text.byteOrderMark = text.encoding == EncodingKind::kUtf8 && StartsWithByteOrderMark(sample);
   if (text.encoding == EncodingKind::kUtf8) {
     text.lineBuffer.UseWideRows();

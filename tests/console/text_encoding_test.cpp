@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -59,6 +60,11 @@ TEST(TextEncoding, AutoDecidesFromTheTextItself) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DetectEncoding(c.sample, c.cutAtEnd), c.kind) << c.name;
+    // Through a pipe plain ASCII is taken as UTF-8, the rest alike.
+    const bool ascii = std::all_of(c.sample.begin(), c.sample.end(),
+                                   [](char byte) { return static_cast<uint8_t>(byte) < 0x80; });
+    EXPECT_EQ(DetectPipedEncoding(c.sample, c.cutAtEnd), ascii ? EncodingKind::kUtf8 : c.kind)
+        << c.name << " through a pipe";
   }
   EXPECT_EQ(ResolveEncoding(EncodingChoice::kLatin1, "caf\xC3\xA9", false), EncodingKind::kLatin1);
   EXPECT_EQ(ResolveEncoding(EncodingChoice::kUtf8, "caf\x82", false), EncodingKind::kUtf8);

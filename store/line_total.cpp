@@ -1,0 +1,49 @@
+// How many lines the text has, for the help screen: the table tells the
+// blocks before the last one, whose 240 lines each are full; the last one
+// is read and counted by the line rule of the table pass.
+
+#include <algorithm>
+#include <memory>
+
+#include "store/line_count.h"
+#include "store/line_ends.h"
+#include "store/paged_text.h"
+
+namespace {
+
+constexpr size_t kPieceSize = 64 * 1024;
+
+}  // namespace
+
+int64_t LineTotal(PagedText& text, Console& console) {
+  const int64_t before = int64_t{text.lastBlock - 1} * kLinesPerBlock;
+  const int64_t start = text.blockTable[text.lastBlock];
+  const int64_t end = text.blockTable[text.lastBlock + 1];
+  if (end <= start) return before;
+  FilePrimitives& files = console.files;
+  const int handle = files.OpenFile(text.textFileName);
+  files.SeekFile(handle, start);
+  auto piece = std::make_unique<char[]>(kPieceSize);
+  int64_t lines = 0;
+  bool afterCr = false;
+  char last = kLineFeed;
+  for (int64_t at = start; at < end && lines < kLinesPerBlock;) {
+    const size_t size =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kPieceSize), end - at));
+    files.ReadBytes(handle, piece.get(), size);
+    if (files.FileError()) {
+      const std::string cause = files.FailureText();
+      files.CloseFile(handle);
+      ReadErrorExit(text, console, kFolioStore, cause);
+    }
+    int64_t counted;
+    FindLineEndNumber(piece.get(), 0, size, kLinesPerBlock - lines, counted, afterCr);
+    lines += counted;
+    last = piece[size - 1];
+    at += static_cast<int64_t>(size);
+  }
+  files.CloseFile(handle);
+  // A last line without its end counts, as in the pass.
+  if (lines < kLinesPerBlock && last != kCarriageReturn && last != kLineFeed) ++lines;
+  return before + lines;
+}
