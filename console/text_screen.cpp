@@ -168,12 +168,27 @@ void ShowTextRow(TextScreen& screen, int row, std::string_view text, const TextE
                  const TextLayout& layout, uint8_t attribute) {
   if (row < 1 || row > kScreenRows) return;
   Cell* cells = &screen.cells[static_cast<size_t>(row - 1) * kScreenColumns];
-  if (!encoding.IsUnicode()) {
+  if (!encoding.IsUnicode() && layout.tabStop <= 0) {
     for (int k = 0; k < kScreenColumns; ++k) {
       const int64_t i = int64_t{layout.startColumn} - 1 + k;
       const bool inText = i >= 0 && i < static_cast<int64_t>(text.size());
       cells[k] = Cell{inText ? static_cast<uint8_t>(text[static_cast<size_t>(i)]) : uint8_t{' '},
                       attribute};
+    }
+    return;
+  }
+  if (!encoding.IsUnicode()) {
+    // Bytes with the tabs made blanks up to the next tab stop.
+    std::fill(cells, cells + kScreenColumns, Cell{' ', attribute});
+    const int64_t first = int64_t{layout.startColumn} - 1;
+    int64_t x = 0;
+    for (size_t pos = 0; pos < text.size() && x < first + kScreenColumns; ++pos) {
+      if (text[pos] == '\t') {
+        x = (x / layout.tabStop + 1) * layout.tabStop;
+        continue;
+      }
+      if (x >= first) cells[x - first] = Cell{static_cast<uint8_t>(text[pos]), attribute};
+      ++x;
     }
     return;
   }

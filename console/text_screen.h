@@ -79,7 +79,8 @@ struct TextLayout {
 // C1 controls, direction overrides and isolates, line and paragraph
 // separators and bytes that are not valid UTF-8 show as U+FFFD, so that
 // nothing of the text reaches the terminal as a control. In CP437 this is
-// ShowWindow of one row.
+// ShowWindow of one row, with the tabs made blanks when there are tab
+// stops.
 void ShowTextRow(TextScreen& screen, int row, std::string_view text, const TextEncoding& encoding,
                  const TextLayout& layout, uint8_t attribute);
 

@@ -9,6 +9,11 @@
 
 namespace {
 
+std::string Trimmed(std::string row) {
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
 std::string Row128(std::string_view text) {
   std::string row(text);
   row.resize(128, ' ');
@@ -214,6 +219,14 @@ TEST(ShowTextRow, TabsGoToTheNextStopOrShowTheirGlyph) {
   EXPECT_EQ(Shown(screen, 1), "    b");
   ShowTextRow(screen, 1, "a\tb", Utf8(), TextLayout{1, 0}, 23);
   EXPECT_EQ(Shown(screen, 1), "a○b");
+  // CP437 keeps the glyph unless there are tab stops.
+  const TextEncoding& cp437 = EncodingFor(EncodingKind::kCp437);
+  ShowTextRow(screen, 1, Row128("a\tb\x82\t\tc"), cp437, TextLayout{1, 4}, 23);
+  EXPECT_EQ(Trimmed(screen.RowText(1)), "a   b\x82      c");
+  ShowTextRow(screen, 1, Row128("a\tb\t\tc"), cp437, TextLayout{4, 4}, 23);
+  EXPECT_EQ(Trimmed(screen.RowText(1)), " b       c");
+  ShowTextRow(screen, 1, Row128("a\tb"), cp437, TextLayout{1, 0}, 23);
+  EXPECT_EQ(screen.RowText(1).substr(0, 3), "a\tb");
 }
 
 TEST(ShowTextRow, Cp437RowsAreBytesAsShowWindowShowsThem) {
