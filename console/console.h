@@ -21,6 +21,15 @@ class ArrivingText {
   // Takes in what the handle holds now, without waiting; true when the
   // text grew or came to its end.
   virtual bool TakeArrived() = 0;
+  // The bytes of the text so far.
+  virtual int64_t Length() const = 0;
+  // Nothing more will arrive.
+  virtual bool Ended() const = 0;
+  // No more is wanted: the text ends where it stands.
+  virtual void StopReading() = 0;
+  // Why the text ended before its input did (a read or write error, in
+  // words), or empty.
+  virtual const std::string& failure() const = 0;
 };
 
 // What stands behind the screen and the keyboard: the real terminal, or a

@@ -125,6 +125,11 @@ void InputCopy::Append(const std::string& bytes) {
       fileFd_ = -1;
       break;
     }
+    for (ssize_t i = 0; i < put; ++i) {
+      const char byte = bytes[done + static_cast<size_t>(i)];
+      if (byte == '\r' || (byte == '\n' && !afterCr_)) ++lines_;
+      afterCr_ = byte == '\r';
+    }
     done += static_cast<size_t>(put);
     length_ += put;
   }

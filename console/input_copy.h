@@ -28,20 +28,23 @@ class InputCopy : public ArrivingText {
 
   const std::string& FileName() const { return fileName_; }
   // The bytes in the file so far.
-  int64_t Length() const { return length_; }
+  int64_t Length() const override { return length_; }
   // Nothing more will arrive: the input came to its end, failed, or was
   // stopped.
-  bool Ended() const { return inFd_ < 0; }
+  bool Ended() const override { return inFd_ < 0; }
   // Why the copy ended before the input did: a read or write error in
   // words, or empty.
-  const std::string& failure() const { return failure_; }
+  const std::string& failure() const override { return failure_; }
+  // The lines in the file so far (a CR, an LF alone, or CR LF ends one),
+  // for the wait for the first page.
+  int64_t LinesArrived() const { return lines_; }
 
   // Waits up to timeoutMs (-1 for as long as it takes) for the input, and
   // takes in one piece of it: true when the file grew or the input ended.
   bool Wait(int timeoutMs);
   // No more of the input is wanted (the text has reached its last line):
   // it is closed, so that what writes to it learns so.
-  void StopReading();
+  void StopReading() override;
 
   int WatchedHandle() const override { return inFd_; }
   bool TakeArrived() override { return Wait(0); }
@@ -54,6 +57,8 @@ class InputCopy : public ArrivingText {
   int fileFd_ = -1;
   int inFd_ = -1;
   int64_t length_ = 0;
+  int64_t lines_ = 0;
+  bool afterCr_ = false;
   std::string failure_;
   PlainTextFilter filter_;
 };

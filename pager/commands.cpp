@@ -14,6 +14,7 @@ constexpr int kLastRow = kLinesPerPage - 1;         // 23
 constexpr int kLastBlockPage = kPagesPerBlock - 1;  // 9
 constexpr int kAlignLimit = 15;                     // rows scrolled off that Align still takes back
 constexpr int kBlinkTicks = 4;
+constexpr int kWheelLines = 3;  // the lines of one notch of the mouse wheel
 
 void Load(Pager& pager, Console& console) {
   LoadBlock(pager.text, console, kFolioStore, pager.view.block);
@@ -170,13 +171,54 @@ void GoToBookmark(Pager& pager, Console& console) {
   Load(pager, console);
 }
 
-void RepeatScan(Pager& pager, Console& console) {
+// R repeats forward; n in the direction of the last scan prompt, N in the
+// other. Nothing is recorded in the history.
+void RepeatScan(Pager& pager, Console& console, bool backward) {
   if (pager.scanText.empty()) return;
-  ScanForward(pager.text, console, pager.scanText, pager.ignoreCase, pager.view, pager.highlightRow,
-              pager.leftColumn);
+  RunScan(pager, console, backward);
+}
+
+// The text lines of one screen: 24 (a page) on a terminal of 25 rows, 23
+// on one of 24.
+int ScreenfulLines(const Console& console) {
+  return VisibleRows(console) - 1;
+}
+
+// Space, f: a page on, as PgDn, when the screen shows whole pages; on a
+// terminal of 24 rows a screenful of 23 lines, line by line.
+void ScreenForward(Pager& pager, Console& console) {
+  const int lines = ScreenfulLines(console);
+  if (lines >= kLinesPerPage) {
+    NextPage(pager, console);
+    return;
+  }
+  for (int i = 0; i < lines; ++i) LineDown(pager, console);
+}
+
+// b: the mirror of Space.
+void ScreenBack(Pager& pager, Console& console) {
+  const int lines = ScreenfulLines(console);
+  if (lines >= kLinesPerPage) {
+    PageUp(pager, console);
+    return;
+  }
+  for (int i = 0; i < lines; ++i) LineUp(pager, console);
+}
+
+// g, <: the first page, as Home does from column 1, recorded as Home
+// records it; the column stays.
+void FirstPage(Pager& pager, Console& console) {
+  ViewPosition& view = pager.view;
+  if (view.block > 1 || view.page > 0) RecordPosition(pager.history, view);
+  view = ViewPosition{1, 0, 0};
+  Load(pager, console);
 }
 
 }  // namespace
+
+bool EndsFolio(int key) {
+  return key == keys::kEsc || key == 'q' || key == 'Q';
+}
 
 void RunCommand(Pager& pager, Console& console, int key) {
   switch (key) {
@@ -228,7 +270,45 @@ void RunCommand(Pager& pager, Console& console, int key) {
       break;
     case 'R':
     case 'r':
-      RepeatScan(pager, console);
+      RepeatScan(pager, console, /*backward=*/false);
+      break;
+    // The keys a Linux reader reaches for first, in the places the keys
+    // above leave free.
+    case keys::kF1:
+    case 'h':
+    case 'H':
+      ShowHelp(pager, console);
+      break;
+    case ' ':
+    case 'f':
+      ScreenForward(pager, console);
+      break;
+    case 'b':
+      ScreenBack(pager, console);
+      break;
+    case 'g':
+    case '<':
+      FirstPage(pager, console);
+      break;
+    case 'G':
+    case '>':
+      End(pager, console);
+      break;
+    case '/':
+    case '?':
+      ScanPrompt(pager, console, key);
+      break;
+    case 'n':
+      RepeatScan(pager, console, pager.scanBackward);
+      break;
+    case 'N':
+      RepeatScan(pager, console, !pager.scanBackward);
+      break;
+    case keys::kWheelUp:
+      for (int i = 0; i < kWheelLines; ++i) LineUp(pager, console);
+      break;
+    case keys::kWheelDown:
+      for (int i = 0; i < kWheelLines; ++i) LineDown(pager, console);
       break;
     default:
       if (key == keys::kEnter || (key >= '0' && key <= '9')) PageNumberPrompt(pager, console, key);
@@ -236,14 +316,41 @@ void RunCommand(Pager& pager, Console& console, int key) {
   }
 }
 
+namespace {
+
+// The next key of the loop. Text that arrives meanwhile is shown as it
+// comes, the screen otherwise as it was (a highlight drawn stays drawn);
+// a paste outside a prompt is passed over. Keys typed ahead are discarded
+// once, before the wait: not after the text or a paste ended a part of it.
+int ReadCommandKey(Pager& pager, Console& console) {
+  int key = ReadKeyOrText(console, false);
+  for (;;) {
+    if (key == keys::kTextArrived) {
+      TakeArrivedText(pager, console);
+      if (pager.highlightRow < 0) pager.highlightRow = -pager.highlightRow;
+      DrawScreen(pager, console);
+    } else if (key != keys::kPaste) {
+      return key;
+    }
+    key = ReadKeyOrText(console, true);
+  }
+}
+
+}  // namespace
+
 void CommandLoop(Pager& pager, Console& console) {
   for (;;) {
+    // What arrived while a prompt or the help waited is shown now.
+    TakeArrivedText(pager, console);
     DrawScreen(pager, console);
-    int key = ReadKey(console);
+    int key = ReadCommandKey(pager, console);
+    // A message on the status line lasts until the next key.
+    pager.statusMessage.clear();
     RunCommand(pager, console, key);
     // A highlight lives until the command of the key after the find has run.
     if (pager.highlightRow < 0) pager.highlightRow = 0;
-    // Esc inside a prompt ends only the prompt: only an Esc read here ends.
-    if (key == keys::kEsc) return;
+    // Esc inside a prompt ends only the prompt: only an Esc (or q) read
+    // here ends.
+    if (EndsFolio(key)) return;
   }
 }

@@ -7,6 +7,12 @@
 
 int main(int argc, char** argv) {
   ProgramInfo info{"Folio", FolioUsage(), /*needsTerminal=*/true, "folio", FolioOptions()};
+  // Standard input may be the text.
+  info.synopsis = "[FILE]";
+  // On a terminal of 24 rows the window's last row is left out; pastes
+  // come whole, for the prompts.
+  info.terminal = {.rowLeftOutOf24 = 24, .bracketedPaste = true};
+  info.helpNotes = FolioHelpNotes();
   return RunConsoleProgram(argc, argv, info, [&info](Console& console, const CommandLine& line) {
     FolioSettings settings;
     std::string error;

@@ -9,17 +9,28 @@
 
 #include "console/command_line.h"
 #include "console/console.h"
+#include "console/input_copy.h"
 #include "store/paged_text.h"
 
 // What the command line asks of Folio; its options are read in one place,
 // ReadFolioSettings.
 struct FolioSettings {
-  std::string fileName;  // the command tail
+  std::string fileName;  // the command tail; "-" for standard input
   EncodingChoice encoding = EncodingChoice::kAuto;
+  // --mouse: the wheel scrolls.
+  bool mouse = false;
+  // --tabs=N: tabs as blanks to the next multiple of N columns (0 shows
+  // their glyph); -1 when not given, which leaves the encoding's default.
+  int tabs = -1;
 };
+
+// The most --tabs takes: the width of a row.
+constexpr int kMaxTabStop = 128;
 
 // The options Folio takes besides --help and --version.
 const std::vector<OptionSpec>& FolioOptions();
+// What --help says after the options: standard input, and the keys.
+const std::vector<std::string>& FolioHelpNotes();
 // The settings of the command line; false, with the message, when an
 // option's value cannot be used.
 bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& error);
@@ -59,6 +70,11 @@ void RecordPosition(PositionHistory& history, const ViewPosition& view);
 
 struct Pager {
   PagedText text;
+  // What the help screen calls the text: its file name as typed, or
+  // "(standard input)".
+  std::string textName;
+  // The text still arriving on standard input, or null.
+  ArrivingText* arriving = nullptr;
   ViewPosition view;
   int leftColumn = 1;
   // 0 none, 1..24 a find to be drawn on that row, negative once drawn.
@@ -67,7 +83,13 @@ struct Pager {
   bool indexInUse = false;
   std::string scanText;
   bool ignoreCase = false;
+  // The last scan prompt was ?, which scans backward: n repeats the scan
+  // that way, N the other.
+  bool scanBackward = false;
   std::string statusText;
+  // A message shown over the status line until the next key ("Not found"),
+  // or empty; its text is in the text's encoding.
+  std::string statusMessage;
   // The page number as the last repaint wrote it.
   std::string pageNumberText;
   // Tabs in a Unicode text show as blanks up to the next multiple of this
@@ -78,7 +100,11 @@ struct Pager {
 // The usage text of ErrorExit reason 1.
 const std::vector<std::string>& FolioUsage();
 
-std::string BuildStatusText();
+// The status line; for standard input it names the text instead of some
+// of the keys.
+std::string BuildStatusText(bool standardInput = false);
+// The name of a text read from standard input.
+constexpr const char* kStandardInputName = "(standard input)";
 // (block - 1) x 10 + page + 1 + (line + 14) div 24.
 int PageNumber(const ViewPosition& view);
 
@@ -86,11 +112,26 @@ int PageNumber(const ViewPosition& view);
 void DrawScreen(Pager& pager, Console& console);
 // Carries out the command of one key.
 void RunCommand(Pager& pager, Console& console, int key);
-// Repaints, reads a key and runs its command until Esc.
+// Repaints, reads a key and runs its command until Esc, q or Q.
 void CommandLoop(Pager& pager, Console& console);
-// The prompts on row 25, opened by S or s, and by Enter or a digit.
+// The keys that end Folio: Esc, q and Q.
+bool EndsFolio(int key);
+// The prompts on row 25, opened by S, s, / or ?, and by Enter or a digit.
 void ScanPrompt(Pager& pager, Console& console, int key);
 void PageNumberPrompt(Pager& pager, Console& console, int key);
+// The scan of the scan text in one direction, with "Not found" on the
+// status line when no line holds it.
+void RunScan(Pager& pager, Console& console, bool backward);
+// Every key and what it does, and what the text is; any key returns.
+void ShowHelp(Pager& pager, Console& console);
+
+// Standard input as the text: copied as it arrives, the first screen as
+// soon as its first page has come. Ends the program when the copy cannot
+// be made.
+void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy);
+// Carries the table on over what has arrived since, and loads the block
+// shown again when its rows may have grown.
+void TakeArrivedText(Pager& pager, Console& console);
 
 // The whole life of Folio: start-up, the loop, and the closing screen.
 void RunFolio(Pager& pager, Console& console, const FolioSettings& settings);

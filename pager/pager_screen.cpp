@@ -12,13 +12,25 @@ namespace {
 constexpr int kWindowRows = 24;
 constexpr uint8_t kTextAttribute = 23;   // white on blue
 constexpr uint8_t kFoundAttribute = 31;  // bright white on blue
+// The status line covers columns 1 to 79; a message over it stops short of
+// the page number.
+constexpr int kStatusLength = 79;
+constexpr int kMessageLength = kPageNumberColumn - 2;
 
 }  // namespace
 
-std::string BuildStatusText() {
+std::string BuildStatusText(bool standardInput) {
   // The four arrow glyphs of code page 437: up, down, left, right.
   std::string status = "\x18 \x19 \x1b \x1a";
-  status += " PgUp, PgDn, Home, End, Pg #, [A]lign, [S]can, [R]epeat, ESC=End        ";
+  if (!standardInput) {
+    status += " PgUp, PgDn, Home, End, Pg #, [A]lign, [S]can, [R]epeat, ESC=End        ";
+    return status;
+  }
+  // A text from a pipe has no file name to go by: the status line names
+  // it, and the help, which lists the keys left out here.
+  status += " PgUp, PgDn, Home, End, [S]can, F1=Help, q=End  ";
+  status += kStandardInputName;
+  status.resize(kStatusLength, ' ');
   return status;
 }
 
@@ -36,7 +48,9 @@ void DrawScreen(Pager& pager, Console& console) {
   // written row 24 of a page shows as the empty row of a page break.
   const TextEncoding& encoding = pager.text.Encoding();
   const TextLayout layout{pager.leftColumn, pager.tabStop};
-  if (encoding.IsUnicode()) {
+  // CP437 rows are copied as they are, unless tabs are to be blanks.
+  const bool byRow = encoding.IsUnicode() || pager.tabStop > 0;
+  if (byRow) {
     for (int k = 0; k < kWindowRows; ++k) {
       const int row = view.page * kRowsPerPage + view.line + k;
       ShowTextRow(screen, k + 1, buffer.RowText(row / kRowsPerPage, row % kRowsPerPage), encoding,
@@ -50,10 +64,14 @@ void DrawScreen(Pager& pager, Console& console) {
 
   pager.pageNumberText = std::to_string(PageNumber(view));
   PrintAt(screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
+  if (!pager.statusMessage.empty()) {
+    PrintAt(screen, std::string(kMessageLength, ' '), kStatusRow, 1, kStatusAttribute);
+    PrintTextAt(screen, pager.statusMessage, encoding, kStatusRow, 1, kStatusAttribute);
+  }
   PrintAt(screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, kPageNumberAttribute);
 
   if (pager.highlightRow > 0) {
-    if (encoding.IsUnicode()) {
+    if (byRow) {
       ShowTextRow(screen, pager.highlightRow, buffer.RowText(view.page, pager.highlightRow - 1),
                   encoding, layout, kFoundAttribute);
     } else {

@@ -1,7 +1,8 @@
-// The two prompts on row 25: the scan prompt (S, s) takes the text for the
-// forward scan, the page-number prompt (Enter, a digit) a page to jump to,
+// The two prompts on row 25: the scan prompt (S, s, /, ?) takes the text
+// for the scan, the page-number prompt (Enter, a digit) a page to jump to,
 // or, left empty, takes the most recent position back. Each reads its own
-// keys until Enter or Esc; Esc ends only the prompt.
+// keys until Enter or Esc; Esc ends only the prompt. A paste goes into the
+// field whole, as if its characters had been typed.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,9 @@ constexpr int kNumberFieldLength = 4;
 constexpr uint8_t kNumberAttribute = 15;
 
 constexpr int kRefusedToneFrequency = 800;
+
+// "Not found: " and the scan text, over the status line.
+constexpr std::string_view kNotFound = "Not found: ";
 
 // A field of a fixed number of characters, edited key by key and written
 // whole after every change. Once it is full, a further character replaces
@@ -62,11 +66,48 @@ struct Field {
   }
 };
 
+// A character typed or pasted into the scan field.
+void PutCharacter(Console& console, Field& field, int key) {
+  std::string character;
+  switch (TypedCharacter(console, key, character)) {
+    case Typed::kCharacter:
+      field.Put(console, character);
+      break;
+    case Typed::kRefused:
+      // A character that the text cannot hold could never be found.
+      Tone(console, kRefusedToneFrequency, 0);
+      break;
+    case Typed::kNotACharacter:
+      break;
+  }
+}
+
+// The label of the prompt each key opens: / is s, ? the same backwards.
+std::string ScanLabel(int key) {
+  switch (key) {
+    case 'S':
+      return "Scan For : ";
+    case '?':
+      return "scan back: ";
+    default:
+      return "scan for : ";
+  }
+}
+
 }  // namespace
 
+void RunScan(Pager& pager, Console& console, bool backward) {
+  const bool found = backward ? ScanBackward(pager.text, console, pager.scanText, pager.ignoreCase,
+                                             pager.view, pager.highlightRow, pager.leftColumn)
+                              : ScanForward(pager.text, console, pager.scanText, pager.ignoreCase,
+                                            pager.view, pager.highlightRow, pager.leftColumn);
+  if (!found) pager.statusMessage = std::string(kNotFound) + pager.scanText;
+}
+
 void ScanPrompt(Pager& pager, Console& console, int key) {
-  pager.ignoreCase = key == 's';
-  std::string line = pager.ignoreCase ? "scan for : " : "Scan For : ";
+  pager.ignoreCase = key != 'S';
+  pager.scanBackward = key == '?';
+  std::string line = ScanLabel(key);
   line.resize(kScanLineLength, ' ');
 
   MoveCursor(console.screen, kStatusRow, kScanFieldColumn);
@@ -74,21 +115,17 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
 
   Field field(kScanFieldLength, kScanFieldColumn, kScanAttribute, pager.text.Encoding());
   int next;
-  std::string character;
   for (;;) {
     next = ReadKey(console);
     if (next == keys::kEnter || next == keys::kEsc) break;
-    switch (TypedCharacter(console, next, character)) {
-      case Typed::kCharacter:
-        field.Put(console, character);
-        break;
-      case Typed::kRefused:
-        // A character that the text cannot hold could never be found.
-        Tone(console, kRefusedToneFrequency, 0);
-        break;
-      case Typed::kNotACharacter:
-        if (next == keys::kBackspace) field.Backspace(console);
-        break;
+    if (next == keys::kPaste) {
+      // Line ends and other controls in a paste are no part of a line of
+      // the text; they neither end the prompt nor edit the field.
+      for (int pasted : PastedKeys(console)) PutCharacter(console, field, pasted);
+    } else if (next == keys::kBackspace) {
+      field.Backspace(console);
+    } else {
+      PutCharacter(console, field, next);
     }
   }
 
@@ -98,8 +135,7 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
   if (next == keys::kEnter && !pager.scanText.empty()) {
     // Recorded before the scan, whether or not it finds anything.
     RecordPosition(pager.history, pager.view);
-    ScanForward(pager.text, console, pager.scanText, pager.ignoreCase, pager.view,
-                pager.highlightRow, pager.leftColumn);
+    RunScan(pager, console, pager.scanBackward);
   } else {
     PrintAt(console.screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
   }
@@ -117,6 +153,11 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
       field.Put(console, std::string(1, static_cast<char>(next)));
     } else if (next == keys::kBackspace) {
       field.Backspace(console);
+    } else if (next == keys::kPaste) {
+      for (int pasted : PastedKeys(console)) {
+        if (pasted >= '0' && pasted <= '9')
+          field.Put(console, std::string(1, static_cast<char>(pasted)));
+      }
     }
   }
 

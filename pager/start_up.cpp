@@ -30,28 +30,83 @@ const std::vector<std::string>& FolioUsage() {
 }
 
 const std::vector<OptionSpec>& FolioOptions() {
-  static const std::vector<OptionSpec> options = {EncodingOption()};
+  static const std::vector<OptionSpec> options = {
+      EncodingOption(),
+      {"mouse", 0, "", "the mouse wheel scrolls, three lines a notch"},
+      {"tabs", 0, "N", "tabs as blanks to the next multiple of N columns"},
+  };
   return options;
+}
+
+const std::vector<std::string>& FolioHelpNotes() {
+  static const std::vector<std::string> notes = {
+      "",
+      "With no FILE, or when FILE is -, folio reads standard input: git log | folio.",
+      "--tabs: 8 by default in utf-8 and latin1, the tab glyph in cp437; 0 is the glyph.",
+      "",
+      "Keys: F1 or h shows them all. Up, Down, PgUp, PgDn, b, Space: move;",
+      "Home, End, g, G: first, last page; digits, Enter: go to a page, or back;",
+      "S, s, /: scan forward; ?: backward; R, n, N: repeat; M, K: bookmark; Esc, q: end.",
+  };
+  return notes;
 }
 
 bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& error) {
   settings.fileName = line.Tail();
+  settings.mouse = line.Has("mouse");
+  if (line.Has("tabs")) {
+    const std::string value = line.Value("tabs");
+    const bool digits = !value.empty() && value.size() <= 3 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    settings.tabs = digits ? std::stoi(value) : -1;
+    if (settings.tabs < 0 || settings.tabs > kMaxTabStop) {
+      error = "invalid tab stop '" + value + "': a number from 0 to " + std::to_string(kMaxTabStop);
+      return false;
+    }
+  }
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
+namespace {
+
+// The console no longer points at the copy once it is gone, however the
+// run ends.
+struct ArrivingTextGuard {
+  Console& console;
+  ~ArrivingTextGuard() { console.arrivingText = nullptr; }
+};
+
+}  // namespace
+
 void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
-  pager.statusText = BuildStatusText();
+  // A file named "-" is read as ./-; no name at all, with standard input
+  // not a terminal, is standard input too (a pipe, or PAGER=folio).
+  const bool standardInput =
+      settings.fileName == "-" || (settings.fileName.empty() && !console.io.inIsTerminal);
+  pager.statusText = BuildStatusText(standardInput);
   pager.view = ViewPosition{1, 0, 0};
   pager.leftColumn = 1;
   pager.highlightRow = 0;
+  if (settings.mouse && console.terminal != nullptr) console.terminal->UseMouseWheel();
 
-  // The name is used exactly as typed: Linux file names are case-sensitive.
   pager.text.encodingChoice = settings.encoding;
-  pager.indexInUse = StartUp(pager.text, console, kFolioStore, settings.fileName, FolioUsage(),
-                             &pager.history.entries[kBookmarkEntry]);
+  InputCopy copy;
+  ArrivingTextGuard guard{console};
+  if (standardInput) {
+    StartUpFromStandardInput(pager, console, copy);
+    pager.indexInUse = false;
+  } else {
+    // The name is used exactly as typed: Linux file names are
+    // case-sensitive.
+    pager.textName = settings.fileName;
+    pager.indexInUse = StartUp(pager.text, console, kFolioStore, settings.fileName, FolioUsage(),
+                               &pager.history.entries[kBookmarkEntry]);
+  }
   // A CP437 text shows its tabs as the PC does, as a ring; in a Unicode
-  // text they stand for the blanks up to the next multiple of 8.
+  // text they stand for the blanks up to the next multiple of 8. --tabs
+  // sets the stops in every encoding.
   pager.tabStop = pager.text.Encoding().IsUnicode() ? kDefaultTabStop : 0;
+  if (settings.tabs >= 0) pager.tabStop = settings.tabs;
 
   CommandLoop(pager, console);
 

@@ -79,15 +79,19 @@ TEST_F(InputCopyTest, TheInputGoesPlainIntoAPrivateFileThatIsRemovedAtTheEnd) {
     EXPECT_TRUE(copy.Wait(1000));
     EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBol");
     EXPECT_EQ(copy.Length(), 12);
+    EXPECT_EQ(copy.LinesArrived(), 1);
     EXPECT_FALSE(copy.Ended());
     EXPECT_GE(copy.WatchedHandle(), 0);
 
+    Send("\r\nx\ry\n\n");
+    EXPECT_TRUE(copy.Wait(1000));
+    EXPECT_EQ(copy.LinesArrived(), 5);
     CloseWriter();
     EXPECT_TRUE(copy.Wait(1000));
     EXPECT_TRUE(copy.Ended());
     EXPECT_EQ(copy.WatchedHandle(), -1);
-    EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBold");
-    EXPECT_EQ(copy.Length(), 13);
+    EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBold\r\nx\ry\n\n");
+    EXPECT_EQ(copy.Length(), 20);
     EXPECT_EQ(copy.failure(), "");
     EXPECT_FALSE(copy.Wait(0));
   }

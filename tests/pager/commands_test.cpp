@@ -39,6 +39,8 @@ struct CommandCase {
   int wantPageNumber;
   // The most recent recorded position, or none when nothing is recorded.
   std::optional<ViewPosition> recorded;
+  // The rows the terminal shows: 25, or 24, where a screenful is 23 lines.
+  int rows = kScreenRows;
 };
 
 class CommandTableTest : public PagerTest, public ::testing::WithParamInterface<CommandCase> {};
@@ -49,6 +51,7 @@ TEST_P(CommandTableTest, MovesTheViewAndShowsIt) {
   ASSERT_EQ(pager->text.lastBlock, 3);
   ASSERT_EQ(pager->text.lastPage, 5);
   Place(c.start, c.startColumn);
+  terminal.rows = c.rows;
 
   RunKeys(c.keys);
 
@@ -136,7 +139,52 @@ const CommandCase kCommandCases[] = {
     {"AlignOnGroup9LoadsNextBlock", {1, 9, 16}, 1, {'A'}, {2, 0, 0}, 1, 11, {}},
     {"AlignOnLastPageStaysOnIt", {3, 5, 20}, 1, {'A'}, {3, 5, 0}, 1, 26, {}},
     // Keys without a command change nothing.
-    {"UnboundKeysDoNothing", {1, 2, 3}, 6, {'x', kF1, kIns, kTab}, {1, 2, 3}, 6, 3, {}},
+    {"UnboundKeysDoNothing",
+     {1, 2, 3},
+     6,
+     {'x', kF1 - 1, kIns, kTab, 'F', 'B'},
+     {1, 2, 3},
+     6,
+     3,
+     {}},
+    // The keys a Linux reader reaches for first. Space, f and b are PgDn
+    // and PgUp where the screen shows a whole page ...
+    {"SpaceIsPgDn", {1, 3, 7}, 1, {' '}, {1, 4, 7}, 1, 5, {}},
+    {"FIsPgDn", {1, 9, 7}, 1, {'f'}, {2, 0, 7}, 1, 11, {}},
+    {"SpaceInLastBlockStopsAtLastPage", {3, 4, 3}, 1, {' ', ' '}, {3, 5, 3}, 1, 26, {}},
+    {"BIsPgUp", {2, 0, 12}, 1, {'b'}, {1, 9, 12}, 1, 11, {}},
+    {"BOnFirstPageGoesToLine0", {1, 0, 7}, 1, {'b'}, {1, 0, 0}, 1, 1, {}},
+    // ... and move by a screenful of 23 lines on a terminal of 24 rows,
+    // over page breaks and block edges as Down and Up do, while PgDn and
+    // PgUp keep their pages.
+    {"SpaceOn24RowsMoves23Lines", {1, 0, 0}, 1, {' '}, {1, 0, 23}, 1, 2, {}, 24},
+    {"SpaceOn24RowsOverAPageBreak", {1, 0, 5}, 1, {' '}, {1, 1, 4}, 1, 2, {}, 24},
+    {"SpaceOn24RowsOverABlockEdge", {1, 9, 10}, 1, {'f'}, {2, 0, 9}, 1, 11, {}, 24},
+    {"SpaceOn24RowsStopsAtTheLastLine", {3, 5, 0}, 1, {' '}, {3, 5, 23}, 1, 27, {}, 24},
+    {"BOn24RowsMoves23Lines", {1, 1, 0}, 1, {'b'}, {1, 0, 1}, 1, 1, {}, 24},
+    {"BOn24RowsOverABlockEdge", {2, 0, 9}, 1, {'b'}, {1, 9, 10}, 1, 11, {}, 24},
+    {"BOn24RowsStopsAtTheFirstLine", {1, 0, 5}, 1, {'b'}, {1, 0, 0}, 1, 1, {}, 24},
+    {"PgDnOn24RowsIsStillAPage", {1, 3, 7}, 1, {kPgDn}, {1, 4, 7}, 1, 5, {}, 24},
+    {"PgUpOn24RowsIsStillAPage", {1, 3, 7}, 1, {kPgUp}, {1, 2, 7}, 1, 3, {}, 24},
+    {"DownOn24RowsReachesThe24thLine", {1, 0, 0}, 1, {kDown}, {1, 0, 1}, 1, 1, {}, 24},
+    // g and < go to the first page as Home does from column 1, recorded as
+    // Home records it; G and > are End.
+    {"GoesToTheFirstPageAndRecords", {2, 3, 4}, 11, {'g'}, {1, 0, 0}, 11, 1, ViewPosition{2, 3, 4}},
+    {"LessThanGoesToTheFirstPage", {1, 3, 4}, 1, {'<'}, {1, 0, 0}, 1, 1, ViewPosition{1, 3, 4}},
+    {"GOnTheFirstPageRecordsNothing", {1, 0, 9}, 1, {'g'}, {1, 0, 0}, 1, 1, {}},
+    {"CapitalGIsEnd", {1, 2, 5}, 6, {'G'}, {3, 5, 0}, 6, 26, ViewPosition{1, 2, 5}},
+    {"GreaterThanIsEnd", {3, 5, 6}, 1, {'>'}, {3, 5, 0}, 1, 26, {}},
+    // q and Q end as Esc does: the key after them is never read.
+    {"QEnds", {1, 2, 3}, 1, {'q', kDown}, {1, 2, 3}, 1, 3, {}},
+    {"CapitalQEnds", {1, 2, 3}, 1, {'Q', kDown}, {1, 2, 3}, 1, 3, {}},
+    // The mouse wheel: three lines a notch.
+    {"WheelDownThreeLines", {1, 0, 22}, 1, {kWheelDown}, {1, 1, 1}, 1, 2, {}},
+    {"WheelUpThreeLines", {2, 0, 1}, 1, {kWheelUp}, {1, 9, 22}, 1, 11, {}},
+    {"WheelUpStopsAtTheFirstLine", {1, 0, 1}, 1, {kWheelUp}, {1, 0, 0}, 1, 1, {}},
+    // Alt+PgDn sent as Esc and PgDn is Ctrl+PgDn, and ends nothing.
+    {"AltPgDnMovesABlock", {1, 2, 4}, 1, {kCtrlPgDn, kDown}, {2, 2, 5}, 1, 13, {}},
+    // A paste outside a prompt is passed over: no page-number prompt opens.
+    {"APasteOutsideAPromptIsIgnored", {1, 2, 3}, 1, {kPaste, kDown}, {1, 2, 4}, 1, 3, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest, ::testing::ValuesIn(kCommandCases),

@@ -78,6 +78,7 @@ class PagerTest : public ::testing::Test {
   void StartOn(const std::string& file, std::initializer_list<int> offerKeys = {}) {
     terminal.keys.assign(offerKeys.begin(), offerKeys.end());
     pager->statusText = BuildStatusText();
+    pager->textName = file;
     pager->indexInUse = StartUp(pager->text, console, kFolioStore, file, FolioUsage(),
                                 &pager->history.entries[kBookmarkEntry]);
   }

@@ -254,6 +254,154 @@ TEST_F(ScanPromptTest, ExtendedAndControlKeysAreIgnoredAndBackspaceBlanksTheLast
   EXPECT_EQ(View(), (ViewPosition{1, 0, 0}));
 }
 
+// / is s by another key, and ? the same prompt scanning backward from the
+// line above the view. n repeats the last prompt's way, N the other, R
+// always forward.
+struct ScanKeysCase {
+  const char* name;
+  ViewPosition start;
+  std::vector<int> keys;
+  const char* label;  // of the prompt, as the first key opened it
+  ViewPosition want;
+  std::vector<int> highlighted;
+};
+
+class ScanKeysTest : public ScanPromptTest, public ::testing::WithParamInterface<ScanKeysCase> {};
+
+TEST_P(ScanKeysTest, ScanTheirWayAndRepeat) {
+  const ScanKeysCase& c = GetParam();
+  Place(c.start);
+  RunKeys(c.keys);
+  // The prompt as it stood at the wait for the key after the one that
+  // opened it.
+  EXPECT_EQ(terminal.shownAtKey[1].RowText(25).substr(0, 11), c.label);
+  EXPECT_EQ(terminal.shownAtKey[1].cursorColumn, 12);
+  EXPECT_EQ(View(), c.want);
+  EXPECT_EQ(HighlightedRows(Shown()), c.highlighted);
+  // The prompt recorded where it started; the repeats record nothing.
+  EXPECT_EQ(Entry(1), c.start);
+  EXPECT_EQ(Entry(2).block, 0);
+}
+
+const ScanKeysCase kScanKeysCases[] = {
+    {"SlashIgnoresCase",
+     {1, 0, 0},
+     {'/', 'a', 'P', 'P', 'L', 'E', kEnter},
+     "scan for : ",
+     {1, 4, 0},
+     {4}},
+    {"QuestionMarkScansBackward",
+     {2, 5, 0},
+     {'?', 't', 'o', ' ', 'B', 'E', kEnter},
+     "scan back: ",
+     {2, 2, 0},
+     {12}},
+    {"QuestionMarkLeavesOutTheTopLine",
+     {2, 2, 11},
+     {'?', 't', 'o', ' ', 'b', 'e', kEnter},
+     "scan back: ",
+     {1, 2, 0},
+     {2}},
+    {"NRepeatsBackward",
+     {2, 5, 0},
+     {'?', 't', 'o', ' ', 'b', 'e', kEnter, 'n'},
+     "scan back: ",
+     {1, 2, 0},
+     {2}},
+    {"CapitalNRepeatsTheOtherWay",
+     {1, 0, 0},
+     {'?', 'b', 'e', kEnter, 'N'},
+     "scan back: ",
+     {1, 2, 0},
+     {2}},
+    {"RRepeatsForwardAfterQuestionMark",
+     {1, 3, 0},
+     {'?', 't', 'o', ' ', 'b', 'e', kEnter, 'R'},
+     "scan back: ",
+     {2, 2, 0},
+     {12}},
+    {"NAfterSlashRepeatsForward",
+     {1, 0, 0},
+     {'/', 'T', 'O', ' ', 'b', 'e', kEnter, 'n'},
+     "scan for : ",
+     {2, 2, 0},
+     {12}},
+    {"CapitalNAfterSlashGoesBack",
+     {1, 3, 0},
+     {'/', 't', 'o', ' ', 'b', 'e', kEnter, 'N'},
+     "scan for : ",
+     {1, 2, 0},
+     {2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ScanKeysTest, ::testing::ValuesIn(kScanKeysCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A scan that finds nothing says so on the status line, with the text,
+// until the next key, and leaves the view where it began.
+TEST_F(ScanPromptTest, NotFoundIsShownUntilTheNextKeyAndTheViewStays) {
+  Place({1, 3, 5}, 6);
+  Run({'s', 'z', 'e', 'b', 'r', 'a', kEnter, kDown});
+  const TextScreen& after = terminal.shownAtKey[7];
+  EXPECT_EQ(Trimmed(after.RowText(25).substr(0, 74)), "Not found: zebra");
+  EXPECT_EQ(after.At(25, 1).attribute, 15);
+  EXPECT_EQ(Trimmed(after.RowText(25).substr(74)), "4");
+  // The next key clears it.
+  EXPECT_EQ(Shown().RowText(25).substr(0, 11), "\x18 \x19 \x1b \x1a PgU");
+  EXPECT_EQ(View(), (ViewPosition{1, 3, 6}));
+  EXPECT_EQ(pager->leftColumn, 6);
+  EXPECT_EQ(Entry(1), (ViewPosition{1, 3, 5}));
+  // The repeats say it too, in both ways.
+  for (int key : {'R', 'n', 'N'}) {
+    Run({key});
+    EXPECT_EQ(Trimmed(Shown().RowText(25).substr(0, 74)), "Not found: zebra") << char(key);
+    EXPECT_EQ(View(), (ViewPosition{1, 3, 6}));
+  }
+}
+
+// An occurrence past column 128 makes its block a candidate in which
+// nothing is found: the reader is not left on that block.
+TEST_F(PagerTest, ACandidateWithNothingFoundLeavesTheViewWhereTheScanBegan) {
+  std::vector<std::string> lines = NumberedLineList(700);
+  lines[499] = std::string(200, 'a') + "needle";
+  Start(TextOfLines(lines));
+  Place({1, 4, 7});
+  Run({'S', 'n', 'e', 'e', 'd', 'l', 'e', kEnter});
+  EXPECT_EQ(View(), (ViewPosition{1, 4, 7}));
+  EXPECT_EQ(ShownRow(1), "L104");
+  EXPECT_EQ(Trimmed(Shown().RowText(25).substr(0, 74)), "Not found: needle");
+}
+
+// A paste goes into a field whole, never discarded as keys typed ahead
+// are, and a long text pasted into / is found.
+TEST_F(ScanPromptTest, APasteIsEnteredWhole) {
+  std::vector<std::string> lines = NumberedLineList(700);
+  const std::string wanted = "a long text to scan for, of forty chars";
+  lines[519] = "before " + wanted + "! after";  // block 3, page 1, row 15
+  Start(TextOfLines(lines));
+  ASSERT_EQ(wanted.size(), 39u);
+  terminal.pastes.push_back(std::vector<int>(wanted.begin(), wanted.end()));
+  Run({'/', kPaste, kEnter});
+  EXPECT_EQ(pager->scanText, wanted);
+  EXPECT_EQ(View(), (ViewPosition{3, 1, 0}));
+  EXPECT_EQ(HighlightedRows(Shown()), std::vector<int>{16});
+  // Line ends and other controls in a paste neither end the prompt nor
+  // reach the field; a paste longer than the field ends with its last
+  // character in the last place, as typing it would.
+  terminal.pastes.push_back({'a', 'b', '\r', '\n', 'c', '\t', 8});
+  Run({'S', kPaste, kEsc});
+  EXPECT_EQ(pager->scanText, "abc");
+  std::vector<int> longer(45, 'x');
+  longer.back() = 'y';
+  terminal.pastes.push_back(longer);
+  Run({'S', kPaste, kEsc});
+  EXPECT_EQ(pager->scanText, std::string(39, 'x') + "y");
+  // Digits pasted into the page-number field go in; the rest is left out.
+  terminal.pastes.push_back({'1', 'x', '2'});
+  Run({'0', kPaste, kEnter});
+  EXPECT_EQ(View(), (ViewPosition{2, 1, 0}));
+}
+
 // A find stays highlighted for one key only, whatever that key is.
 TEST_F(ScanPromptTest, HighlightIsGoneAfterTheNextKey) {
   Run({'S', 'a', 'b', 'c', kEnter, 'x'});

@@ -59,7 +59,10 @@ TEST_F(RunFolioTest, NoArgumentPrintsTheUsageAndEndsWithCode1) {
       "                      175,000 lines max.",
       "                      128 char. per line max.",
   };
-  // Standard output redirected: the usage goes to standard error, LF.
+  // No name with standard input on the terminal (with it not, standard
+  // input is the text). Standard output redirected: the usage goes to
+  // standard error, LF.
+  console.io.inIsTerminal = true;
   EXPECT_EQ(RunWith("", {}), 1);
   EXPECT_EQ(Output(), "");
   std::string lines;
@@ -170,6 +173,82 @@ TEST_F(RunFolioTest, OfferDeclinedLeavesNoIndexFileAndNoneInUse) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("story.NDX")));
   // Enter answered the offer and did not reach the pager.
   EXPECT_EQ(terminal.shownAtKey.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// --mouse and --tabs=N, read into the settings; a value that cannot be a
+// tab stop is refused with the reason.
+TEST(FolioSettings, MouseAndTabs) {
+  const struct {
+    std::vector<const char*> arguments;
+    bool valid;
+    bool mouse;
+    int tabs;
+    std::string error;
+  } cases[] = {
+      {{"book.txt"}, true, false, -1, ""},
+      {{"--mouse", "book.txt"}, true, true, -1, ""},
+      {{"--tabs=4", "book.txt"}, true, false, 4, ""},
+      {{"--tabs", "0", "book.txt"}, true, false, 0, ""},
+      {{"--tabs=128", "book.txt"}, true, false, 128, ""},
+      {{"--tabs=129", "book.txt"},
+       false,
+       false,
+       0,
+       "invalid tab stop '129': a number from 0 to 128"},
+      {{"--tabs=x", "book.txt"}, false, false, 0, "invalid tab stop 'x': a number from 0 to 128"},
+      {{"--tabs=-1", "book.txt"}, false, false, 0, "invalid tab stop '-1': a number from 0 to 128"},
+      {{"--tabs=", "book.txt"}, false, false, 0, "invalid tab stop '': a number from 0 to 128"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"folio"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data(), FolioOptions(), line, error))
+        << error;
+    FolioSettings settings;
+    EXPECT_EQ(ReadFolioSettings(line, settings, error), c.valid) << c.arguments[0];
+    if (c.valid) {
+      EXPECT_EQ(settings.fileName, "book.txt");
+      EXPECT_EQ(settings.mouse, c.mouse);
+      EXPECT_EQ(settings.tabs, c.tabs);
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+// Tabs show as their glyph in CP437 and as blanks to the next multiple of
+// 8 in UTF-8, unless --tabs says otherwise; 0 is the glyph.
+TEST_F(RunFolioTest, TabStopsFromTheEncodingOrFromTabs) {
+  const struct {
+    const char* name;
+    std::string line;
+    int tabs;
+    std::string shown;  // row 1, as the terminal shows it
+  } cases[] = {
+      {"cp437 keeps the glyph", "a\tb", -1, "a○b"},
+      {"cp437 with --tabs=4", "a\tb\x82\tc", 4, "a   bé  c"},
+      {"utf-8 stops every 8", "a\tb \xC3\xA9", -1, "a       b é"},
+      {"utf-8 with --tabs=3", "a\tb", 3, "a  b"},
+      {"utf-8 with --tabs=0", "a\tb \xC3\xA9", 0, "a○b é"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.Write("tabs.txt", c.line + "\r\n");
+    terminal.keys.clear();
+    terminal.shownAtKey.clear();
+    pager = std::make_unique<Pager>();
+    FolioSettings settings;
+    settings.fileName = file;
+    settings.tabs = c.tabs;
+    RunFolio(*pager, console, settings);
+    EXPECT_EQ(Trimmed(terminal.shownAtKey.at(0).RowGlyphs(1)), c.shown) << c.name;
+  }
 }
 
 }  // namespace

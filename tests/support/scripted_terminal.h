@@ -26,6 +26,13 @@ class ScriptedTerminal : public Terminal {
     keys.pop_front();
     return key;
   }
+  // What the text holds now is taken in before the key, as the real
+  // terminal takes it in while it waits.
+  int WaitKeyOrText(const TextScreen& screen, ArrivingText& text, bool) override {
+    while (text.TakeArrived()) {
+    }
+    return WaitKey(screen);
+  }
   void DiscardTypeAhead() override { ++discards; }
   void Pause(const TextScreen& screen, int milliseconds) override {
     shownAtPause.push_back(screen);
@@ -33,6 +40,14 @@ class ScriptedTerminal : public Terminal {
   }
   void Bell() override { ++bells; }
   bool KeysAreUnicode() const override { return unicodeKeys; }
+  // A keys::kPaste in the script stands for the next of the pastes.
+  std::vector<int> PastedKeys() override {
+    if (pastes.empty()) return {};
+    std::vector<int> paste = pastes.front();
+    pastes.pop_front();
+    return paste;
+  }
+  int VisibleRows() const override { return rows; }
 
   std::deque<int> keys;
   TextScreen lastShown;
@@ -46,4 +61,7 @@ class ScriptedTerminal : public Terminal {
   // The keys of characters above ASCII are Unicode codes, as from a
   // terminal that speaks UTF-8.
   bool unicodeKeys = false;
+  std::deque<std::vector<int>> pastes;
+  // The rows the terminal shows: 25, or 24.
+  int rows = kScreenRows;
 };

@@ -1,0 +1,61 @@
+// Standard input as the text (git log | folio, PAGER=folio): it is copied
+// into a private temporary file as it arrives, the first screen comes as
+// soon as its page has arrived, and the rest is taken in while Folio waits
+// for keys, a piece at a time, so that reading a long pipe never holds the
+// keys up. The table grows with the copy; no index file is offered or
+// written, and the bookmark lasts for the session.
+
+#include <string>
+
+#include "console/messages.h"
+#include "pager/pager.h"
+
+namespace {
+
+// How long the first screen waits for its page from a slow pipe before it
+// shows what has come (tail -f, say); the rest follows as it arrives.
+constexpr int64_t kFirstPageWaitMs = 500;
+
+}  // namespace
+
+void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy) {
+  const std::string program = console.command.empty() ? "" : console.command + ": ";
+  if (console.io.inIsTerminal) {
+    // The keys are read from the terminal; it cannot be the text as well.
+    throw ProgramExit{1, program + "standard input is a terminal: name a file to read\n"};
+  }
+  // The terminal is set up before the copy exists, so that the signals
+  // that end the program remove the copy from the first moment.
+  ClearScreen(console.screen);
+  if (console.terminal != nullptr) console.terminal->Present(console.screen);
+  std::string error;
+  if (!copy.Start(console.io.inFd, error)) {
+    throw ProgramExit{1, program + "standard input cannot be kept: " + ShowableName(error) + "\n"};
+  }
+  console.arrivingText = &copy;
+  pager.arriving = &copy;
+  pager.textName = kStandardInputName;
+
+  const int64_t deadline = NowMs() + kFirstPageWaitMs;
+  for (int64_t now = NowMs();
+       !copy.Ended() && copy.LinesArrived() < kLinesPerPage && now < deadline; now = NowMs()) {
+    copy.Wait(static_cast<int>(deadline - now));
+  }
+  // An input that ends without a byte is an empty file.
+  if (copy.Ended() && copy.Length() == 0) {
+    ErrorExit(console, kExitEmptyFile, FolioUsage(), kStandardInputName);
+  }
+  StartUpGrowing(pager.text, console, copy.FileName(), copy.Length());
+  if (ExtendBlockTable(pager.text, console, copy.Length())) copy.StopReading();
+}
+
+void TakeArrivedText(Pager& pager, Console& console) {
+  if (pager.arriving == nullptr || !pager.text.growing) return;
+  PagedText& text = pager.text;
+  const int lastBlock = text.lastBlock;
+  if (pager.arriving->Length() <= text.textLength && lastBlock > 0) return;
+  if (ExtendBlockTable(text, console, pager.arriving->Length())) pager.arriving->StopReading();
+  // The buffer holds the block shown and the first page of the next: rows
+  // of the last block, or of the one before it, may have grown.
+  if (pager.view.block >= lastBlock - 1) LoadBlock(text, console, kFolioStore, pager.view.block);
+}

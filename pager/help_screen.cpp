@@ -1,0 +1,114 @@
+// The help screen (F1, h, H): every key and what it does, and what the text
+// is: its name, encoding, lines, pages and whether an index file is in use.
+// It takes the whole screen but row 24, which a terminal of 24 rows does
+// not show; any key returns to the view, which the loop then repaints.
+
+#include <string>
+#include <string_view>
+
+#include "console/key_decoder.h"
+#include "console/messages.h"
+#include "console/unicode.h"
+#include "pager/pager.h"
+
+namespace {
+
+constexpr uint8_t kHelpAttribute = 7;      // light grey on black
+constexpr uint8_t kHeadingAttribute = 15;  // bright white on black
+constexpr int kKeyColumn = 2;
+constexpr int kMeaningColumn = 24;
+constexpr int kFactColumn = 13;
+constexpr int kFirstFactRow = 19;
+constexpr int kReturnRow = 25;
+
+struct KeyHelp {
+  std::string_view keys;
+  std::string_view meaning;
+};
+
+// In the order of the README and folio(1).
+constexpr KeyHelp kKeyHelp[] = {
+    {"Up, Down", "one line back, forward"},
+    {"PgUp, PgDn", "one page back, forward"},
+    {"b, Space, f", "a screen back, forward (24 rows: 23 lines)"},
+    {"Ctrl+PgUp, Ctrl+PgDn", "ten pages back, forward (or Alt+PgUp, Alt+PgDn)"},
+    {"Home", "to column 1, else the first page"},
+    {"g, <  /  G, >, End", "the first page  /  the last page"},
+    {"Left, Right", "5 columns left, right"},
+    {"A", "align the view with the top of a page"},
+    {"digits, Enter", "go to the page typed; Enter alone goes back"},
+    {"S, s or /", "scan forward for a text, exactly (S) or ignoring case"},
+    {"?", "scan backward for a text, ignoring case"},
+    {"R, n, N", "repeat the scan: forward, its way, the other way"},
+    {"M, K", "set the bookmark, go to it"},
+    {"mouse wheel", "three lines back, forward (with --mouse)"},
+    {"F1, h, H", "this help"},
+    {"Esc, q, Q", "end"},
+};
+
+// 1234567 as "1,234,567", as the README writes numbers.
+std::string Grouped(int64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
+// The longest start of a UTF-8 text that takes at most columns cells, so
+// that a long name stays on its row.
+std::string Fitted(const std::string& text, int columns) {
+  size_t pos = 0;
+  int used = 0;
+  while (pos < text.size()) {
+    const Decoded character = DecodeUtf8(text.data() + pos, text.size() - pos);
+    const int width = character.code == kBadByte ? 1 : CharacterWidth(character.code);
+    if (used + width > columns) break;
+    used += width;
+    pos += character.length;
+  }
+  return text.substr(0, pos);
+}
+
+void Fact(Console& console, int row, std::string_view label, const std::string& value) {
+  PrintAt(console.screen, label, row, kKeyColumn, kHeadingAttribute);
+  // Names are shown as UTF-8, with their control characters made visible.
+  PrintTextAt(console.screen, Fitted(value, kScreenColumns - kFactColumn),
+              EncodingFor(EncodingKind::kUtf8), row, kFactColumn, kHelpAttribute);
+}
+
+}  // namespace
+
+void ShowHelp(Pager& pager, Console& console) {
+  PagedText& text = pager.text;
+  TextScreen& screen = console.screen;
+  ClearScreen(screen);
+  PrintAt(screen, "Folio: the keys", 1, kKeyColumn, kHeadingAttribute);
+  int row = 2;
+  for (const KeyHelp& help : kKeyHelp) {
+    PrintAt(screen, help.keys, row, kKeyColumn, kHeadingAttribute);
+    PrintAt(screen, help.meaning, row, kMeaningColumn, kHelpAttribute);
+    ++row;
+  }
+
+  std::string lines = Grouped(LineTotal(text, console));
+  if (pager.arriving != nullptr && !pager.arriving->Ended()) lines += " so far, more arriving";
+  if (pager.arriving != nullptr && !pager.arriving->failure().empty()) {
+    lines += " (the rest was lost: " + pager.arriving->failure() + ")";
+  }
+  const int pages = (text.lastBlock - 1) * kPagesPerBlock + text.lastPage + 1;
+  Fact(console, kFirstFactRow, "Text", ShowableName(pager.textName));
+  Fact(console, kFirstFactRow + 1, "Encoding", std::string(EncodingName(text.encoding)));
+  Fact(console, kFirstFactRow + 2, "Lines", lines);
+  Fact(console, kFirstFactRow + 3, "Pages", Grouped(pages));
+  Fact(console, kFirstFactRow + 4, "Index file",
+       pager.indexInUse ? ShowableName(text.indexFileName) + ", in use" : std::string("none"));
+  PrintAt(screen, "Press any key to return to the text.", kReturnRow, kKeyColumn, kHelpAttribute);
+  MoveCursor(screen, kReturnRow, 1);
+
+  // A paste is no key.
+  while (ReadKey(console) == keys::kPaste) {
+  }
+}
