@@ -5,7 +5,8 @@
 # both times, so that it is compared byte for byte; the screen is compared
 # where standard output is the terminal. A missing file, a folder, a file
 # that may not be read (as an unprivileged user: the tests may run as
-# root), an empty file, no file name, -h, -V, --bogus, --, --plain, --ranges
+# root), an empty file, no file name (with standard input the terminal, and
+# not), folio's - for standard input, -h, -V, --bogus, --, --plain, --ranges
 # and --words, and a file name holding an escape sequence.
 
 set -u
@@ -43,24 +44,27 @@ else
 fi
 unprivileged=(sh nobody.sh)
 
-# The runner in the pane: standard input from in, standard error to err,
-# standard output to out or the terminal.
+# The runner in the pane: standard input from in (the terminal when there
+# is no in), standard error to err, standard output to out or the
+# terminal.
 cat >"$work/case.sh" <<'SCRIPT'
 mode=$1
 shift
+[ -e in ] && exec <in
 if [ "$mode" = file ]; then
-  "$@" <in >out 2>err
+  "$@" >out 2>err
 else
-  "$@" <in 2>err
+  "$@" 2>err
 fi
 SCRIPT
 
 usage_lf=$(tr -d '\r' <"$SOURCE_DIR/tests/system/fixtures/concord/usage.out")$'\n'
 folio_usage_lf=$'Syntax  : Folio filename \n\n          filename  = ASCII file to read. \n                      175,000 lines max.\n                      128 char. per line max.\n'
-bad() { printf "%s: %s\nUsage: %s [OPTION]... FILE\nTry '%s --help' for more information.\n" "$1" "$2" "$1" "$1"; }
+# bad PROGRAM MESSAGE [OPERANDS]: the message, the short usage and the hint.
+bad() { printf "%s: %s\nUsage: %s [OPTION]... %s\nTry '%s --help' for more information.\n" "$1" "$2" "$1" "${3:-FILE}" "$1"; }
 
 # The table. Each row: a name; the standard input (a file of the work
-# folder, or -); the exit code; standard output when it is a file; standard
+# folder, - for an empty one, or tty for the terminal); the exit code; standard output when it is a file; standard
 # error when standard output is a file; standard error when it is the
 # terminal (= for the same); the first row the screen shows below the
 # command line when standard output is the terminal (- for no check, "" for
@@ -96,10 +100,17 @@ row "folio: a folder" - 1 "" $'folio: folder: Is a directory\n' = "ERROR! File n
 row "folio: no permission" - 1 "" $'folio: locked.txt: Permission denied\n' = "ERROR! Unexpected file error." - \
   "${unprivileged[@]}" ./folio locked.txt
 row "folio: empty file" - 1 "" $'folio: empty.txt: Empty file\n' = "ERROR! Empty file." - ./folio empty.txt
-row "folio: no file name" - 1 "" "$folio_usage_lf" "" "Syntax  : Folio filename" - ./folio
-row "folio: -h" - 0 "~Syntax  : Folio filename *Usage: folio \[OPTION\]... FILE*--help*" "" = "Syntax  : Folio filename" - ./folio -h
+row "folio: no file name" tty 1 "" "$folio_usage_lf" "" "Syntax  : Folio filename" - ./folio
+# With standard input not the terminal, no name (or -) reads it as the
+# text: an empty one is an empty file.
+row "folio: no file name, standard input empty" - 1 "" $'folio: (standard input): Empty file\n' = \
+  "ERROR! Empty file." - ./folio
+row "folio: - reads standard input" list.txt 0 "" "" = - "quince" ./folio -
+row "folio: -h" - 0 "~Syntax  : Folio filename *Usage: folio \[OPTION\]... \[FILE\]*--help*standard input*" "" = "Syntax  : Folio filename" - ./folio -h
 row "folio: -V" - 0 "Folio $version"$'\n' "" = "Folio $version" - ./folio -V
-row "folio: --bogus" - 2 "" "$(bad folio "unknown option '--bogus'")"$'\n' = "" - ./folio --bogus book.txt
+row "folio: --bogus" - 2 "" "$(bad folio "unknown option '--bogus'" "[FILE]")"$'\n' = "" - ./folio --bogus book.txt
+row "folio: --tabs out of range" - 2 "" \
+  "$(bad folio "invalid tab stop '200': a number from 0 to 128" "[FILE]")"$'\n' = "" - ./folio --tabs=200 book.txt
 row "folio: -- then a file named -h" - 0 "" "" = - "Filler line 0001" ./folio -- -h
 row "folio: a name holding an escape sequence" - 1 "" $'folio: ^[[31mred: No such file or directory\n' = \
   "ERROR! File not found." - ./folio $'\e[31mred'
@@ -120,7 +131,11 @@ for entry in "${rows[@]}"; do
   name=$1 input=$2 code=$3 out=$4 err=$5 term_err=$6 screen=$7 keys=$8
   shift 8
   [[ $term_err == "=" ]] && term_err=$err
-  if [[ $input == - ]]; then : >"$work/in"; else cp "$work/$input" "$work/in"; fi
+  case $input in
+    -) : >"$work/in" ;;
+    tty) rm -f "$work/in" ;;
+    *) cp "$work/$input" "$work/in" ;;
+  esac
   for mode in file terminal; do
     rm -f "$work/out" "$work/err"
     pane_run_keep sh case.sh "$mode" "$@"

@@ -20,7 +20,7 @@ for ((n = 1; n <= 1700; n++)); do
     printf 'Line %04d of the book, and some more words to the right.\r\n' "$n"
   fi
 done >"$work/book.txt"
-notice="Please make the window at least 80 x 25."
+notice="Please make the window at least 80 x 24."
 
 # wait_for_screen TEXT [SECONDS]: true once the whole screen is the text.
 wait_for_screen() {

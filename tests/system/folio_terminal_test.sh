@@ -16,7 +16,7 @@ for ((n = 1; n <= 60; n++)); do
 done >"$work/book.txt"
 : >"$work/empty.txt"
 
-notice="Please make the window at least 80 x 25."
+notice="Please make the window at least 80 x 24."
 usage=(
   "Syntax  : Folio filename"
   ""
@@ -177,7 +177,7 @@ check "--help lists the options" \
   matches "$("$FOLIO" --help)" $'Options:\n.*--encoding=NAME.*utf-8.*\n.*--help'
 check "--help fits 80 columns" [ "$("$FOLIO" --help | awk 'length > 80' | wc -l)" == 0 ]
 check "--help then the short usage and the options" \
-  [ "$("$FOLIO" --help | sed -n '6,8p')" == $'\nUsage: folio [OPTION]... FILE\nOptions:' ]
+  [ "$("$FOLIO" --help | sed -n '6,8p')" == $'\nUsage: folio [OPTION]... [FILE]\nOptions:' ]
 check "--help names -h and -V" [ "$("$FOLIO" --help | grep -cE -- '-h, --help|-V, --version')" == 2 ]
 "$FOLIO" --help >/dev/null
 check "--help: exit code 0" [ $? == 0 ]

@@ -124,6 +124,7 @@ pane_clear() {
   until [[ $(pane_screen | tr -d ' \n') == '$' ]]; do
     if ((waited >= 200)); then
       fail "the pane could not be cleared"
+      pane_screen | sed 's/^/  | /'
       return 1
     fi
     sleep 0.05
@@ -224,12 +225,13 @@ modes_unchanged() {
 
 # pane_cells N: the cells of row N, one line each: the character, the
 # foreground and background colour numbers (the terminal's defaults count
-# as 7 on 0, light grey on black) and the flags b (bold) and k (blink).
+# as 7 on 0, light grey on black) and the flags b (bold), k (blink) and r
+# (reverse).
 # capture-pane -e writes a change of colour only where it happens, so the
 # colours in force at the start of row N come from the rows above it.
 pane_cells() {
   local row=$1 number=0 line rest codes final
-  sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink=''
+  sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink='' sgr_reverse=''
   while IFS= read -r line; do
     number=$((number + 1))
     if ((number < row)); then
@@ -251,7 +253,7 @@ pane_cells() {
         line=${rest:${#codes}+1}
         continue
       fi
-      printf '%s %d %d %s%s\n' "${line:0:1}" "$sgr_fg" "$sgr_bg" "$sgr_bold" "$sgr_blink"
+      printf '%s %d %d %s%s%s\n' "${line:0:1}" "$sgr_fg" "$sgr_bg" "$sgr_bold" "$sgr_blink" "$sgr_reverse"
       line=${line:1}
     done
     break
@@ -259,7 +261,8 @@ pane_cells() {
 }
 
 # apply_sgr CODES: one "select graphic rendition" (the numbers between
-# "Esc [" and "m") applied to sgr_fg, sgr_bg, sgr_bold and sgr_blink.
+# "Esc [" and "m") applied to sgr_fg, sgr_bg, sgr_bold, sgr_blink and
+# sgr_reverse.
 apply_sgr() {
   local -a parts
   local i code
@@ -267,11 +270,13 @@ apply_sgr() {
   for ((i = 0; i < ${#parts[@]}; i++)); do
     code=$((10#${parts[i]:-0}))
     case $code in
-      0) sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink='' ;;
+      0) sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink='' sgr_reverse='' ;;
       1) sgr_bold=b ;;
       22) sgr_bold='' ;;
       5) sgr_blink=k ;;
       25) sgr_blink='' ;;
+      7) sgr_reverse=r ;;
+      27) sgr_reverse='' ;;
       3[0-7]) sgr_fg=$((code - 30)) ;;
       39) sgr_fg=7 ;;
       4[0-7]) sgr_bg=$((code - 40)) ;;

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# folio on standard input in a real terminal under tmux: a long pipe shows
+# its first page at once, G its last, q ends with the terminal restored and
+# the temporary copy gone; PAGER=folio git log and man -P folio show plain
+# text; a pipe that is still being written to keeps the keys alive while
+# its text arrives; the copy is private and goes also when a signal ends
+# folio, and no index file is ever written.
+
+set -u
+: "${FOLIO:?FOLIO must name the built folio}"
+: "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
+source "$(dirname "$0")/tmux_lib.sh"
+tmux_setup
+ln -s "$FOLIO" "$work/folio"
+# The copies go to a folder of the test, where nothing else is.
+mkdir "$work/tmp"
+copies() { find "$work/tmp" -mindepth 1 | wc -l; }
+# No index file is written beside anything.
+no_index_files() { [[ -z $(find "$work" -name '*.NDX') ]]; }
+
+tmux_start 80 25
+
+# ---- A long pipe: the first page at once, G the last page, q ends.
+pane_run_keep sh -c "printf 'line %s\n' \$(seq 1 2000) | TMPDIR=tmp ./folio"
+expect_row_like "pipe: the first page" 1 '^line 1$' 10
+check "pipe: the first page down to line 24" [ "$(pane_row 24)" == "line 24" ]
+expect_row_like "pipe: the status line names the text" 25 '^↑ ↓ ← → .*\(standard input\) +1 *$'
+check "pipe: the copy while folio runs" [ "$(copies)" == 1 ]
+check "pipe: the copy is private" [ "$(stat -c %a "$work"/tmp/folio-*)" == 600 ]
+pane_keys G
+expect_row_like "pipe: G shows the last page" 1 '^line 1993$'
+expect_row_like "pipe: G shows the last line" 8 '^line 2000$'
+expect_row_like "pipe: page 84" 25 ' 84 *$'
+pane_keys h
+expect_row_like "pipe: the help names the text" 19 '^ Text +\(standard input\)$'
+expect_row_like "pipe: and its lines" 21 '^ Lines +2,000$'
+expect_row_like "pipe: and no index file" 23 '^ Index file +none$'
+# Keys go one at a time, each once the screen shows the one before: folio
+# discards keys typed ahead. The bookmark blinks; it stays for the session.
+pane_keys x
+expect_row_like "pipe: back from the help" 1 '^line 1993$'
+pane_keys m
+for blink in 1 2; do
+  wait_for_row 25 '\(standard input\)$' 5 || fail "pipe: M: the page number did not blink off ($blink)"
+  expect_row_like "pipe: M: the page number back ($blink)" 25 ' 84$'
+done
+# Keys typed while it blinks would be discarded: let the last pause end.
+sleep 0.4
+pane_keys q
+pane_wait_exit 10
+check "pipe: q ends with exit code 0" [ "$exit_code" == 0 ]
+modes_unchanged "pipe"
+check "pipe: the closing notice" grep -qF "Folio: thank you for reading." <<<"$(after_command)"
+check "pipe: the copy is gone" [ "$(copies)" == 0 ]
+check "pipe: no index file" no_index_files
+
+# ---- PAGER=folio git log, on a small repository made here: git colours
+# what it gives a pager, and folio shows it plain.
+if command -v git >/dev/null; then
+  repository=$work/repository
+  git init -q "$repository"
+  for n in 1 2 3; do
+    echo "$n" >"$repository/file$n"
+    git -C "$repository" add "file$n"
+    git -C "$repository" -c user.name=Tester -c user.email=tester@example.com \
+      commit -q -m "Commit number $n"
+  done
+  pane_run_keep sh -c "cd repository && PAGER=../folio TMPDIR=../tmp git -c color.ui=always log"
+  expect_row_like "git log: the newest commit first" 1 '^commit [0-9a-f]{40} \(HEAD -> [a-z]+\)$' 10
+  check "git log: its author" [ "$(pane_row 2)" == "Author: Tester <tester@example.com>" ]
+  check "git log: its message" [ "$(pane_row 5)" == "    Commit number 3" ]
+  check "git log: the oldest commit last" [ "$(pane_row 17)" == "    Commit number 1" ]
+  check "git log: no colour sequence left" [ -z "$(pane_screen | grep -F '←[')" ]
+  check "git log: no colour on the screen" [ "$(pane_cells 1 | head -1)" == "c 7 4 " ]
+  pane_keys q
+  pane_wait_exit 10
+  check "git log: q ends" [ "$exit_code" == 0 ]
+  modes_unchanged "git log"
+  check "git log: the copy is gone" [ "$(copies)" == 0 ]
+else
+  echo "SKIP (git log): git is not installed (tests/run installs it)"
+fi
+
+# ---- man -P folio: the bold and underlined words of a man page, plain.
+if command -v man >/dev/null; then
+  pane_run_keep sh -c "TMPDIR=tmp MANWIDTH=80 man -P ./folio -l '$SOURCE_DIR/man/folio.1'"
+  expect_row_like "man: the header" 1 '^FOLIO\(1\) +User Commands +FOLIO\(1\)$' 10
+  check "man: NAME, plain" [ "$(pane_row 3)" == "NAME" ]
+  check "man: no backspace glyph left" [ -z "$(pane_screen | grep -F '◘')" ]
+  check "man: no colour sequence left" [ -z "$(pane_screen | grep -F '←[')" ]
+  pane_keys q
+  pane_wait_exit 10
+  check "man: q ends" [ "$exit_code" == 0 ]
+  check "man: the copy is gone" [ "$(copies)" == 0 ]
+  if man -w ls >/dev/null 2>&1; then
+    pane_run_keep sh -c "TMPDIR=tmp MANWIDTH=80 man -P ./folio ls"
+    expect_row_like "man ls: the header" 1 '^LS\(1\) ' 10
+    check "man ls: NAME, plain" [ "$(pane_row 3)" == "NAME" ]
+    check "man ls: no backspace glyph left" [ -z "$(pane_screen | grep -F '◘')" ]
+    pane_keys q
+    pane_wait_exit 10
+    check "man ls: the copy is gone" [ "$(copies)" == 0 ]
+  fi
+else
+  echo "SKIP (man): man is not installed (tests/run installs man-db)"
+fi
+
+# ---- A pipe still being written to: the first page shows while the rest
+# has not come; the keys work meanwhile, and what arrives shows.
+mkfifo "$work/pipe"
+pane_run_pid sh -c 'TMPDIR=tmp exec ./folio <pipe'
+exec 3>"$work/pipe"
+for ((n = 1; n <= 30; n++)); do printf 'early %s\n' "$n" >&3; done
+pane_pid
+expect_row_like "a slow pipe: the first page" 1 '^early 1$' 10
+pane_keys PageDown
+expect_row_like "a slow pipe: the keys work" 1 '^early 25$'
+expect_row_like "a slow pipe: the rest of what came" 6 '^early 30$'
+for ((n = 31; n <= 300; n++)); do printf 'later %s\n' "$n" >&3; done
+expect_row_like "a slow pipe: what arrives shows" 7 '^later 31$'
+pane_keys G
+expect_row_like "a slow pipe: G goes to the last page so far" 1 '^later 289$'
+pane_keys h
+expect_row_like "a slow pipe: the help tells the lines so far" 21 '^ Lines +300 so far, more arriving$'
+pane_keys x
+# A signal ends folio: the terminal comes back, and the copy goes.
+kill -TERM "$pid"
+pane_wait_exit 10
+modes_unchanged "a slow pipe, ended by SIGTERM"
+check "a slow pipe: the copy is gone after SIGTERM" [ "$(copies)" == 0 ]
+exec 3>&-
+
+# ---- The end of a pipe that was still open when folio started.
+pane_run_keep sh -c 'TMPDIR=tmp ./folio <pipe'
+exec 3>"$work/pipe"
+printf 'only %s\n' 1 2 3 >&3
+expect_row_like "a short pipe: the lines" 3 '^only 3$' 10
+exec 3>&-
+pane_keys h
+expect_row_like "a short pipe: ended, the help tells all its lines" 21 '^ Lines +3$'
+pane_keys x
+expect_row_like "a short pipe: back from the help" 3 '^only 3$'
+pane_keys q
+pane_wait_exit 10
+check "a short pipe: exit code 0" [ "$exit_code" == 0 ]
+check "a short pipe: the copy is gone" [ "$(copies)" == 0 ]
+check "no index file anywhere" no_index_files
+
+finish
