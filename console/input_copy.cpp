@@ -15,6 +15,11 @@ namespace {
 
 // The bytes taken from the input at a time: what a pipe holds at most.
 constexpr size_t kPieceSize = 64 * 1024;
+// The bytes of one line kept in the copy. A row shows and is searched in
+// the first 128 characters of its line, 512 bytes at most; the rest of a
+// longer line is never seen, and kept it would let a pipe that never ends
+// a line (cat /dev/zero) fill the temporary folder.
+constexpr int64_t kLongestLineKept = 4096;
 
 // The name of the file, where a signal handler can reach it without
 // allocating.
@@ -111,7 +116,14 @@ void InputCopy::EndInput() {
   Append(rest);
 }
 
-void InputCopy::Append(const std::string& bytes) {
+void InputCopy::Append(const std::string& arrived) {
+  std::string bytes;
+  bytes.reserve(arrived.size());
+  for (char byte : arrived) {
+    const bool lineEnd = byte == '\r' || byte == '\n';
+    if (lineEnd || lineBytes_ < kLongestLineKept) bytes.push_back(byte);
+    lineBytes_ = lineEnd ? 0 : lineBytes_ + 1;
+  }
   size_t done = 0;
   while (done < bytes.size() && fileFd_ >= 0) {
     const ssize_t put = write(fileFd_, bytes.data() + done, bytes.size() - done);

@@ -2,8 +2,9 @@
 // Standard input kept in a private temporary file, for a program that pages
 // what a pipe brings (git log | folio): the store reads a file, by offsets,
 // and a pipe can be read only once. The copy is made as the bytes arrive,
-// plain (see console/plain_text_filter.h), and the key waits take in what
-// arrives meanwhile, so the first pages can be read while the rest comes.
+// plain (see console/plain_text_filter.h), each line with its first 4,096
+// bytes at most, and the key waits take in what arrives meanwhile, so the
+// first pages can be read while the rest comes.
 // The file is removed on every way out: the end of the run, an error exit,
 // an exception, and the signals that end the program.
 
@@ -50,7 +51,7 @@ class InputCopy : public ArrivingText {
   bool TakeArrived() override { return Wait(0); }
 
  private:
-  void Append(const std::string& bytes);
+  void Append(const std::string& arrived);
   void EndInput();
 
   std::string fileName_;
@@ -59,6 +60,7 @@ class InputCopy : public ArrivingText {
   int64_t length_ = 0;
   int64_t lines_ = 0;
   bool afterCr_ = false;
+  int64_t lineBytes_ = 0;  // of the line being copied
   std::string failure_;
   PlainTextFilter filter_;
 };

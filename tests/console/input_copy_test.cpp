@@ -115,6 +115,28 @@ TEST_F(InputCopyTest, StoppingClosesThePipe) {
   EXPECT_EQ(TempDir::Read(copy.FileName()), "a\n");
 }
 
+// A line keeps its first 4,096 bytes, far more than a row shows: a pipe
+// that never ends a line cannot fill the folder.
+TEST_F(InputCopyTest, ALongLineKeepsItsStart) {
+  InputCopy copy;
+  std::string error;
+  ASSERT_TRUE(copy.Start(reader, error)) << error;
+  // Pieces smaller than the pipe holds, each taken in before the next.
+  const std::string pieces[] = {std::string(4096, 'a'), std::string(10000, 'b'), "\r\nshort\n",
+                                std::string(30000, 'z'), std::string(30000, 'z')};
+  for (const std::string& piece : pieces) {
+    Send(piece);
+    while (copy.Wait(0)) {
+    }
+  }
+  CloseWriter();
+  while (!copy.Ended()) copy.Wait(1000);
+  EXPECT_EQ(TempDir::Read(copy.FileName()),
+            std::string(4096, 'a') + "\r\nshort\n" + std::string(4096, 'z'));
+  // The last line has no end.
+  EXPECT_EQ(copy.LinesArrived(), 2);
+}
+
 TEST_F(InputCopyTest, AHandlerRemovesTheFile) {
   InputCopy copy;
   std::string error;
