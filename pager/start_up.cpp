@@ -42,11 +42,12 @@ const std::vector<std::string>& FolioHelpNotes() {
   static const std::vector<std::string> notes = {
       "",
       "With no FILE, or when FILE is -, folio reads standard input: git log | folio.",
-      "--tabs: 8 by default in utf-8 and latin1, the tab glyph in cp437; 0 is the glyph.",
+      "--tabs: 8 by default in utf-8 and latin1, the tab glyph in cp437; 0: the glyph.",
       "",
-      "Keys: F1 or h shows them all. Up, Down, PgUp, PgDn, b, Space: move;",
-      "Home, End, g, G: first, last page; digits, Enter: go to a page, or back;",
-      "S, s, /: scan forward; ?: backward; R, n, N: repeat; M, K: bookmark; Esc, q: end.",
+      "Keys (F1 or h shows them all while reading): Up, Down, PgUp, PgDn, b, Space",
+      "move; Home, End, g, G go to the first or last page; digits and Enter go to a",
+      "page, Enter alone back; S, s, / scan forward, ? backward, R, n, N repeat;",
+      "M, K set and recall the bookmark; Esc, q end.",
   };
   return notes;
 }
