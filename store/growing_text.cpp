@@ -83,6 +83,11 @@ void SetLastPage(PagedText& text) {
 void StartUpGrowing(PagedText& text, Console& console, const std::string& fileName,
                     int64_t length) {
   text.textFileName = fileName;
+  // Read, as every text is, through a handle held for the whole run; it
+  // sees what the copy gains.
+  if (!OpenText(text, console.files)) {
+    ReadErrorExit(text, console, kFolioStore, console.files.FailureText());
+  }
   text.textLength = length;
   text.growing = true;
   text.growth = GrowthCount{};
@@ -101,21 +106,16 @@ bool ExtendBlockTable(PagedText& text, Console& console, int64_t length) {
   GrowthCount& growth = text.growth;
   if (!growth.capped && length > growth.counted) {
     FilePrimitives& files = console.files;
-    const int handle = files.OpenFile(text.textFileName);
+    const int handle = text.textFile.get();
     files.SeekFile(handle, growth.counted);
     auto piece = std::make_unique<char[]>(kPieceSize);
     while (length > growth.counted && !growth.capped) {
       const size_t size = static_cast<size_t>(
           std::min<int64_t>(static_cast<int64_t>(kPieceSize), length - growth.counted));
       files.ReadBytes(handle, piece.get(), size);
-      if (files.FileError()) {
-        const std::string cause = files.FailureText();
-        files.CloseFile(handle);
-        ReadErrorExit(text, console, kFolioStore, cause);
-      }
+      if (files.FileError()) ReadErrorExit(text, console, kFolioStore, files.FailureText());
       CountPiece(text, piece.get(), size);
     }
-    files.CloseFile(handle);
   }
   text.textLength = std::max(text.textLength, length);
   SetLastPage(text);

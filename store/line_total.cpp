@@ -21,7 +21,7 @@ int64_t LineTotal(PagedText& text, Console& console) {
   const int64_t end = text.blockTable[text.lastBlock + 1];
   if (end <= start) return before;
   FilePrimitives& files = console.files;
-  const int handle = files.OpenFile(text.textFileName);
+  const int handle = text.textFile.get();
   files.SeekFile(handle, start);
   auto piece = std::make_unique<char[]>(kPieceSize);
   int64_t lines = 0;
@@ -31,18 +31,13 @@ int64_t LineTotal(PagedText& text, Console& console) {
     const size_t size =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kPieceSize), end - at));
     files.ReadBytes(handle, piece.get(), size);
-    if (files.FileError()) {
-      const std::string cause = files.FailureText();
-      files.CloseFile(handle);
-      ReadErrorExit(text, console, kFolioStore, cause);
-    }
+    if (files.FileError()) ReadErrorExit(text, console, kFolioStore, files.FailureText());
     int64_t counted;
     FindLineEndNumber(piece.get(), 0, size, kLinesPerBlock - lines, counted, afterCr);
     lines += counted;
     last = piece[size - 1];
     at += static_cast<int64_t>(size);
   }
-  files.CloseFile(handle);
   // A last line without its end counts, as in the pass.
   if (lines < kLinesPerBlock && last != kCarriageReturn && last != kLineFeed) ++lines;
   return before + lines;

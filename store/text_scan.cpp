@@ -184,7 +184,7 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
 int FindCandidateBlockBefore(PagedText& text, Console& console, const ScanProfile& profile,
                              const Pattern& pattern, int first) {
   FilePrimitives& files = console.files;
-  int handle = files.OpenFile(text.textFileName);
+  const int handle = text.textFile.get();
   if (profile.cursorOnSpinner) {
     MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
   }
@@ -201,7 +201,6 @@ int FindCandidateBlockBefore(PagedText& text, Console& console, const ScanProfil
       candidate = k;
     }
   }
-  files.CloseFile(handle);
   return candidate;
 }
 

@@ -31,6 +31,7 @@ class GrowingTextTest : public StoreTest {
   Table PassTable(const std::string& bytes) {
     auto whole = std::make_unique<PagedText>();
     whole->textFileName = dir.Write("whole.txt", bytes);
+    EXPECT_TRUE(OpenText(*whole, console.files));
     whole->textLength = static_cast<int64_t>(bytes.size());
     whole->blockTable[1] = 0;
     EXPECT_TRUE(BuildBlockTable(*whole, console, kFolioStore));

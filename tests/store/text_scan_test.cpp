@@ -312,7 +312,8 @@ TEST_F(ScanTest, BackwardAcrossAWindowBoundaryAndWithTheSpinner) {
   EXPECT_EQ(console.screen.cursorColumn, 16);
   EXPECT_EQ(text->spinner.counter, 3);
   EXPECT_EQ(view, (ViewPosition{13, 0, 0}));
-  ExpectLoaded(13);
+  // Block 13 is loaded again: its lines are all "more".
+  EXPECT_EQ(Row(0, 0), RowOf("more"));
 }
 
 TEST_F(ScanTest, AQuestionMarkPassesTheFirstRowTested) {
