@@ -27,7 +27,9 @@ done >"$work/book.txt"
 # The row of the terminal that shows the status line.
 status_row=25
 
-# step NAME STEP: one step of a case.
+# step NAME STEP: one step of a case. Folio discards keys typed ahead of
+# the one it waits for, as the PC did, so every key is followed by a check
+# of the screen it leads to before the next key goes.
 #   k:KEY...      presses keys by their tmux names
 #   x:HEX...      sends bytes, as a terminal sends them
 #   t:TEXT        types TEXT into the scan prompt, one character at a time
@@ -114,13 +116,13 @@ cases() {
     k:/ 'r:s:^scan for :$' t:TREASURE k:Enter 'r:1:^Line 097 ' 'r:4:^Line 100 hides' 'c:4:L 7 4 b' 'r:s: 5 *$' \
     k:n 'r:1:^Line 481 ' 'r:20:^Line 500 holds' 'r:s: 21 *$' k:N 'r:4:^Line 100 hides' k:R 'r:20:^Line 500 '
   run_case "$rows" "? scans backward from the line above the view" ./folio\ book.txt \
-    k:G k:? 'r:s:^scan back:( +[0-9]+)?$' t:treasure k:Enter 'r:20:^Line 500 holds' k:n 'r:4:^Line 100 hides'
+    k:G 'r:1:^Line 697 ' k:? 'r:s:^scan back:( +[0-9]+)?$' t:treasure k:Enter 'r:20:^Line 500 holds' k:n 'r:4:^Line 100 hides'
   run_case "$rows" "a scan that finds nothing says so and keeps the view" ./folio\ book.txt \
     k:PageDown 'r:1:^Line 025 ' k:/ t:nowhere k:Enter 'r:s:^Not found: nowhere +2 *$' 'r:1:^Line 025 ' \
     k:Down 'r:s:^↑ ↓ ← → PgUp' 'r:1:^Line 026 ' \
     k:/ t:deepword k:Enter 'r:s:^Not found: deepword' 'r:1:^Line 026 '
   run_case "$rows" "F1, h and H show the help, any key returns" ./folio\ book.txt \
-    k:PageDown k:F1 'r:1:^ Folio: the keys' 'r:19:^ Text +book\.txt$' 'r:21:^ Lines +700$' 'r:22:^ Pages +30$' \
+    k:PageDown 'r:1:^Line 025 ' k:F1 'r:1:^ Folio: the keys' 'r:19:^ Text +book\.txt$' 'r:21:^ Lines +700$' 'r:22:^ Pages +30$' \
     "r:$((rows == 25 ? 25 : 24)):^ Press any key" \
     k:x 'r:1:^Line 025 ' k:h 'r:1:^ Folio: the keys' k:Down 'r:1:^Line 025 ' k:H 'r:20:^ Encoding +cp437$' \
     k:Escape 'r:1:^Line 025 '
@@ -144,11 +146,11 @@ cases 24
 # and Down brings the 24th line of a page into view.
 run_case 24 "the window and its moves" ./folio\ book.txt \
   'r:23:^Line 023 ' 'r:24:^↑ ↓ ← → PgUp.* 1 *$' k:Space 'r:1:^Line 024 ' 'r:2:^ *$' 'r:3:^Line 025 ' 'r:24: 2 *$' \
-  k:b 'r:1:^Line 001 ' k:PageDown 'r:1:^Line 025 ' 'r:24: 2 *$' k:PageUp k:Down 'r:1:^Line 002 ' 'r:23:^Line 024 ' \
+  k:b 'r:1:^Line 001 ' k:PageDown 'r:1:^Line 025 ' 'r:24: 2 *$' k:PageUp 'r:1:^Line 001 ' k:Down 'r:1:^Line 002 ' 'r:23:^Line 024 ' \
   k:f 'r:1:^Line 025 ' k:PageDown 'r:1:^Line 049 '
 run_case 25 "Space, f and b by a page on 25 rows" ./folio\ book.txt \
   'r:24:^Line 024 ' 'r:25: 1 *$' k:Space 'r:1:^Line 025 ' k:f 'r:1:^Line 049 ' k:b 'r:1:^Line 025 ' \
-  k:Down k:Space 'r:1:^Line 050 '
+  k:Down 'r:1:^Line 026 ' k:Space 'r:1:^Line 050 '
 
 # The wheel scrolls three lines a notch with --mouse, which takes the
 # mouse from the terminal only while Folio runs.

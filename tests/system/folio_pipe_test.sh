@@ -123,6 +123,7 @@ expect_row_like "a slow pipe: G goes to the last page so far" 1 '^later 289$'
 pane_keys h
 expect_row_like "a slow pipe: the help tells the lines so far" 21 '^ Lines +300 so far, more arriving$'
 pane_keys x
+expect_row_like "a slow pipe: back from the help" 1 '^later 289$'
 # A signal ends folio: the terminal comes back, and the copy goes.
 kill -TERM "$pid"
 pane_wait_exit 10
