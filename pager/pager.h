@@ -25,7 +25,7 @@ struct FolioSettings {
 };
 
 // The most --tabs takes: the width of a row.
-constexpr int kMaxTabStop = 128;
+constexpr int kMaxTabStop = kRowLength;
 
 // The options Folio takes besides --help and --version.
 const std::vector<OptionSpec>& FolioOptions();
