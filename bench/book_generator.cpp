@@ -460,8 +460,8 @@ std::string MakeWordList(std::string_view bookText, const WordListOptions& optio
   // The distinct words of the book (regardless of case), spelled as they
   // first appear, END excepted.
   std::vector<std::string> distinct;
+  std::unordered_map<std::string, bool> seen;
   {
-    std::unordered_map<std::string, bool> seen;
     for (const TextLine& line : lines) {
       for (WordSpan run : LetterRuns(bookText, line)) {
         std::string_view word = bookText.substr(run.start, run.end - run.start);
@@ -481,8 +481,8 @@ std::string MakeWordList(std::string_view bookText, const WordListOptions& optio
   auto drawn = [&](size_t i) { return distinct[i % distinct.size()]; };
   size_t next = 0;
 
-  const int special =
-      options.questionWords + options.blankWords + options.longWords + options.absentWords;
+  const int special = options.questionWords + options.blankWords + options.longWords +
+                      options.absentWords + options.madeUpWords;
   const int plain = std::max(0, options.count - special);
   if (!distinct.empty()) {
     for (int i = 0; i < plain; ++i) words.push_back(SomeSpelling(drawn(next++), random));
@@ -525,6 +525,17 @@ std::string MakeWordList(std::string_view bookText, const WordListOptions& optio
 
   for (int i = 0; i < options.absentWords; ++i) {
     words.push_back(SomeSpelling("qx" + MadeUpWord(random, random.Between(1, 3)), random));
+  }
+
+  for (int i = 0, tries = 0; i < options.madeUpWords && tries < 100 * options.madeUpWords;
+       ++tries) {
+    std::string word = MadeUpWord(random, random.Between(1, 4));
+    if (word.size() < 3 || word.size() > 14) continue;
+    bool& known = seen[word];
+    if (known || word == "end") continue;
+    known = true;
+    words.push_back(SomeSpelling(word, random));
+    ++i;
   }
 
   Shuffle(words, random);

@@ -66,6 +66,9 @@ struct WordListOptions {
   int blankWords = 0;     // two words of one line with the blank between them
   int longWords = 0;      // 42 to 60 characters of one line, across a window edge
   int absentWords = 0;    // words that occur nowhere in any book
+  // Words made of the syllables of the made-up words that are no word of
+  // the book (some stand inside its words), each once.
+  int madeUpWords = 0;
 };
 
 // A word list as Concord reads it: one word a line, CR LF, then END. The

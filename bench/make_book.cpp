@@ -16,15 +16,21 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  make_book --lines N [--seed S] [--lf] [--out FILE]\n"
+    "  make_book --lines N [--seed S] [--lf] [--utf8 [--oddities]] [--out FILE]\n"
     "      A book of N lines of 0 to 150 characters, with CR LF line ends\n"
-    "      (LF alone with --lf).\n"
+    "      (LF alone with --lf). With --utf8 its words are written in UTF-8,\n"
+    "      with accented, Greek, Cyrillic and Chinese letters, and with\n"
+    "      --oddities also what a real UTF-8 text may hold (folding signs,\n"
+    "      combining accents, emoji, bytes that are not UTF-8).\n"
     "  make_book --words N --from BOOK [--seed S] [--question K] [--blank K]\n"
-    "            [--long K] [--absent K] [--out FILE]\n"
+    "            [--long K] [--absent K] [--made-up K] [--utf8] [--out FILE]\n"
     "      N words drawn from BOOK, one a line with CR LF, then END. Of them, K\n"
     "      hold \"?\" in place of letters, K are two words with a blank between,\n"
     "      K are 42 to 60 characters lying across a 4,096-byte window edge,\n"
-    "      and K occur in no book at all; the rest are distinct words of BOOK.\n"
+    "      K occur in no book at all, and K are made of the syllables of the\n"
+    "      book's made-up words but are no word of BOOK; the rest are distinct\n"
+    "      words of BOOK. BOOK is a book made without --utf8; with --utf8 the\n"
+    "      words are written as the book made with --utf8 writes them.\n"
     "  make_book --markers N\n"
     "      The marker words of a book of N lines, one a line: the word, its\n"
     "      line, its column, and the page Concord lists for it (- for none).\n"
@@ -36,12 +42,15 @@ struct Arguments {
   long long markers = -1;
   unsigned long long seed = 1;
   bool lf = false;
+  bool utf8 = false;
+  bool oddities = false;
   std::string from;
   std::string out;
   int question = 0;
   int blank = 0;
   int longWords = 0;
   int absent = 0;
+  int madeUp = 0;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -70,6 +79,14 @@ Arguments Parse(int argc, char** argv) {
       arguments.lf = true;
       continue;
     }
+    if (option == "--utf8") {
+      arguments.utf8 = true;
+      continue;
+    }
+    if (option == "--oddities") {
+      arguments.oddities = true;
+      continue;
+    }
     if (i + 1 >= argc) Fail(option + " needs a value");
     const char* value = argv[++i];
     if (option == "--lines") {
@@ -92,6 +109,8 @@ Arguments Parse(int argc, char** argv) {
       arguments.longWords = static_cast<int>(Number(value, "--long"));
     } else if (option == "--absent") {
       arguments.absent = static_cast<int>(Number(value, "--absent"));
+    } else if (option == "--made-up") {
+      arguments.madeUp = static_cast<int>(Number(value, "--made-up"));
     } else {
       Fail("unknown option " + option);
     }
@@ -99,6 +118,9 @@ Arguments Parse(int argc, char** argv) {
   int modes = (arguments.lines >= 0) + (arguments.words >= 0) + (arguments.markers >= 0);
   if (modes != 1) Fail("give exactly one of --lines, --words and --markers");
   if (arguments.words >= 0 && arguments.from.empty()) Fail("--words needs --from BOOK");
+  if (arguments.oddities && (!arguments.utf8 || arguments.lines < 0)) {
+    Fail("--oddities goes with --lines and --utf8");
+  }
   return arguments;
 }
 
@@ -139,7 +161,11 @@ int main(int argc, char** argv) {
     options.lines = arguments.lines;
     options.seed = arguments.seed;
     options.crlf = !arguments.lf;
-    book::WriteBook(options, [&output](std::string_view piece) { output.Write(piece); });
+    // The pieces end with whole lines, so each is converted on its own.
+    const book::Utf8Options utf8{.seed = arguments.seed, .oddities = arguments.oddities};
+    book::WriteBook(options, [&](std::string_view piece) {
+      output.Write(arguments.utf8 ? book::ToUtf8(piece, utf8) : std::string(piece));
+    });
   } else if (arguments.markers >= 0) {
     for (const book::Marker& marker : book::BookMarkers(arguments.markers)) {
       std::string page = marker.findable ? std::to_string(book::PageOfLine(marker.line)) : "-";
@@ -158,7 +184,15 @@ int main(int argc, char** argv) {
     options.blankWords = arguments.blank;
     options.longWords = arguments.longWords;
     options.absentWords = arguments.absent;
-    output.Write(book::MakeWordList(text.str(), options));
+    options.madeUpWords = arguments.madeUp;
+    std::string list = book::MakeWordList(text.str(), options);
+    // END stays END: only the words before it are converted.
+    constexpr std::string_view kEnd = "END\r\n";
+    if (arguments.utf8) {
+      list = book::ToUtf8(std::string_view(list).substr(0, list.size() - kEnd.size()), {}) +
+             std::string(kEnd);
+    }
+    output.Write(list);
   }
   output.Close();
   return 0;
