@@ -21,6 +21,16 @@ size_t FindLineEndNumberBytewise(const char* bytes, size_t pos, size_t size, int
   return size;
 }
 
+void LineEndMasksBytewise(const char* bytes, size_t size, bool& afterCr, uint64_t* masks) {
+  for (size_t w = 0; w < (size + 63) / 64; ++w) masks[w] = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const char c = bytes[i];
+    if (c == kCarriageReturn || (c == kLineFeed && !afterCr))
+      masks[i / 64] |= uint64_t{1} << (i % 64);
+    afterCr = c == kCarriageReturn;
+  }
+}
+
 #if defined(FOLIO_LINE_COUNT_X86)
 
 namespace {
@@ -154,6 +164,60 @@ __attribute__((target("avx2,popcnt"))) size_t FindLineEndNumberAvx2(const char* 
   return at;
 }
 
+namespace {
+
+// The bytes after the last whole 64 are looked at one by one.
+void LastMaskBytewise(const char* bytes, size_t from, size_t size, bool& afterCr, uint64_t* masks) {
+  if (from == size) return;
+  LineEndMasksBytewise(bytes + from, size - from, afterCr, masks + from / 64);
+}
+
+}  // namespace
+
+void LineEndMasksSse2(const char* bytes, size_t size, bool& afterCr, uint64_t* masks) {
+  const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  size_t pos = 0;
+  for (; pos + 64 <= size; pos += 64) {
+    uint64_t crs = 0;
+    uint64_t lfs = 0;
+    for (int i = 0; i < 4; ++i) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos + 16 * i));
+      crs |= static_cast<uint64_t>(
+                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriageReturns))))
+             << (16 * i);
+      lfs |= static_cast<uint64_t>(
+                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds))))
+             << (16 * i);
+    }
+    masks[pos / 64] = LineEndBits(crs, lfs, afterCr);
+    afterCr = (crs >> 63) != 0;
+  }
+  LastMaskBytewise(bytes, pos, size, afterCr, masks);
+}
+
+__attribute__((target("avx2"))) void LineEndMasksAvx2(const char* bytes, size_t size, bool& afterCr,
+                                                      uint64_t* masks) {
+  const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);
+  const __m256i lineFeeds = _mm256_set1_epi8(kLineFeed);
+  size_t pos = 0;
+  for (; pos + 64 <= size; pos += 64) {
+    const uint64_t crs = ByteMask64(bytes + pos, carriageReturns);
+    const uint64_t lfs = ByteMask64(bytes + pos, lineFeeds);
+    masks[pos / 64] = LineEndBits(crs, lfs, afterCr);
+    afterCr = (crs >> 63) != 0;
+  }
+  LastMaskBytewise(bytes, pos, size, afterCr, masks);
+}
+
+void LineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks) {
+  if (LineCountHasAvx2()) {
+    LineEndMasksAvx2(bytes, size, afterCr, masks);
+  } else {
+    LineEndMasksSse2(bytes, size, afterCr, masks);
+  }
+}
+
 bool LineCountHasSse2() {
   return true;
 }
@@ -179,6 +243,18 @@ size_t FindLineEndNumberSse2(const char* bytes, size_t pos, size_t size, int64_t
 size_t FindLineEndNumberAvx2(const char* bytes, size_t pos, size_t size, int64_t wanted,
                              int64_t& counted, bool& afterCr) {
   return FindLineEndNumberBytewise(bytes, pos, size, wanted, counted, afterCr);
+}
+
+void LineEndMasksSse2(const char* bytes, size_t size, bool& afterCr, uint64_t* masks) {
+  LineEndMasksBytewise(bytes, size, afterCr, masks);
+}
+
+void LineEndMasksAvx2(const char* bytes, size_t size, bool& afterCr, uint64_t* masks) {
+  LineEndMasksBytewise(bytes, size, afterCr, masks);
+}
+
+void LineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks) {
+  LineEndMasksBytewise(bytes, size, afterCr, masks);
 }
 
 bool LineCountHasSse2() {

@@ -26,3 +26,12 @@ size_t FindLineEndNumberAvx2(const char* bytes, size_t pos, size_t size, int64_t
                              int64_t& counted, bool& afterCr);
 bool LineCountHasSse2();
 bool LineCountHasAvx2();
+
+// The line ends of size bytes as bit masks: bit i % 64 of masks[i / 64]
+// is set when byte i ends a line; the bits past size are clear. afterCr is
+// as for FindLineEndNumber. masks has room for (size + 63) / 64 words.
+void LineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks);
+// The ways of making them, as for FindLineEndNumber.
+void LineEndMasksBytewise(const char* bytes, size_t size, bool& afterCr, uint64_t* masks);
+void LineEndMasksSse2(const char* bytes, size_t size, bool& afterCr, uint64_t* masks);
+void LineEndMasksAvx2(const char* bytes, size_t size, bool& afterCr, uint64_t* masks);

@@ -219,4 +219,40 @@ TEST(FindLineEndNumber, EveryWayAgreesWithAByteByByteCount) {
   }
 }
 
+// The line ends as bit masks, every way of making them against a plain
+// look at every byte, with the CR before the bytes or not.
+TEST(LineEndMasks, EveryWayAgreesWithAByteByByteLook) {
+  using Masks = void (*)(const char*, size_t, bool&, uint64_t*);
+  std::vector<std::pair<const char*, Masks>> ways = {{"chosen", LineEndMasks},
+                                                     {"bytewise", LineEndMasksBytewise}};
+  if (LineCountHasSse2()) ways.push_back({"sse2", LineEndMasksSse2});
+  if (LineCountHasAvx2()) ways.push_back({"avx2", LineEndMasksAvx2});
+  const char alphabet[] = {'\r', '\n', 'a', '\x8D', '\x8A', '\0'};
+  std::mt19937 random(17);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 700, 'x');
+    for (char& c : bytes) {
+      if (random() % 3 == 0) c = alphabet[random() % sizeof alphabet];
+    }
+    const bool before = random() % 2 == 0;
+    const size_t words = (bytes.size() + 63) / 64;
+    std::vector<uint64_t> expected(words, 0);
+    bool expectedAfterCr = before;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r' || (bytes[i] == '\n' && !expectedAfterCr)) {
+        expected[i / 64] |= uint64_t{1} << (i % 64);
+      }
+      expectedAfterCr = bytes[i] == '\r';
+    }
+    for (const auto& [name, masks] : ways) {
+      // Words that hold something before: the bits past the end are cleared.
+      std::vector<uint64_t> got(words, ~uint64_t{0});
+      bool afterCr = before;
+      masks(bytes.data(), bytes.size(), afterCr, got.data());
+      ASSERT_EQ(got, expected) << name << " " << round;
+      ASSERT_EQ(afterCr, expectedAfterCr) << name << " " << round;
+    }
+  }
+}
+
 }  // namespace
