@@ -95,6 +95,21 @@ void ReleaseInput(Console& console) {
   io.inPending = 0;
 }
 
+int64_t InputOffset(const Console& console) {
+  const StandardIo& io = console.io;
+  const off_t at = lseek(io.inFd, 0, SEEK_CUR);
+  if (at < 0) return -1;
+  return static_cast<int64_t>(at) - static_cast<int64_t>(io.inBuffer.size() - io.inPending);
+}
+
+void ReturnInputTo(Console& console, int64_t offset) {
+  StandardIo& io = console.io;
+  if (offset < 0) return;
+  lseek(io.inFd, static_cast<off_t>(offset), SEEK_SET);
+  io.inBuffer.clear();
+  io.inPending = 0;
+}
+
 bool InputBuffered(const Console& console) {
   return console.io.inPending < console.io.inBuffer.size();
 }

@@ -4,6 +4,7 @@
 // console; when standard input is the terminal, ReadChars takes single
 // keystrokes. Otherwise bytes pass unchanged.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,12 @@ std::string ReadChars(Console& console, int count);
 // out, so a program that reads the same file next goes on from there (from
 // a pipe the bytes are gone).
 void ReleaseInput(Console& console);
+// Where in a redirected standard input that is a file the next byte to be
+// handed out lies, and a return there that drops what was read ahead: a
+// program that read words ahead and must end before it would have read
+// them gives them back.
+int64_t InputOffset(const Console& console);
+void ReturnInputTo(Console& console, int64_t offset);
 // Bytes read ahead from a redirected standard input wait to be handed out:
 // the next ReadChars does not wait for its input.
 bool InputBuffered(const Console& console);

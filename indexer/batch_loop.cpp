@@ -75,7 +75,7 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
 
 // Adds word to the group, or returns false when it would take the group
 // past its budgets; the first word of a group always fits.
-bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limits) {
+bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits) {
   const bool first = group.words.empty();
   if (!first && group.textBytes + word.asRead.size() > limits.wordTextBytes) return false;
   if (word.search == Search::kOnePass) {
@@ -88,9 +88,9 @@ bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limi
       const size_t differentBytes = seen.count();
       const size_t characters = group.characters + word.passWord.size();
       const bool fits =
-          characters + 1 <= WordAutomaton::kMostStates &&
+          WordAutomaton::Fits(characters, differentBytes) &&
           WordAutomaton::TableBytes(characters, differentBytes) <= limits.tableBytes &&
-          PageBits::Bytes(group.passWords.size() + 1, lastBlock) <= limits.pageBytes;
+          PageBits::MostBytes(group.passWords.size() + 1, blocks) <= limits.pageBytes;
       if (!fits && !first) return false;
       word.number = static_cast<int>(group.passWords.size());
       group.numbers.emplace(word.passWord, word.number);
@@ -107,7 +107,7 @@ bool Join(Group& group, ListedWord& word, int lastBlock, const BatchLimits& limi
 
 // Reads the next group of words; a word that did not fit is held for the
 // group after.
-Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held, int lastBlock,
+Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held, int blocks,
                 const BatchLimits& limits, const TextEncoding& encoding, bool skipBlankWords) {
   Group group;
   while (!group.last) {
@@ -125,7 +125,7 @@ Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held
       }
     }
     const bool ends = word.end == WordEnd::kEndOfInput || IsEndWord(word.normalised);
-    if (!Join(group, word, lastBlock, limits)) {
+    if (!Join(group, word, blocks, limits)) {
       held = std::move(word);
       break;
     }
@@ -229,6 +229,22 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
   return false;
 }
 
+// Keeps the place in the word list where it stands, and returns there
+// when it goes out of scope unless released.
+class InputKept {
+ public:
+  explicit InputKept(Console& console) : console_(console), offset_(InputOffset(console)) {}
+  ~InputKept() {
+    if (!released_) ReturnInputTo(console_, offset_);
+  }
+  void Release() { released_ = true; }
+
+ private:
+  Console& console_;
+  int64_t offset_;
+  bool released_ = false;
+};
+
 // A pass over a long text takes a while. On the console it shows the scan
 // message and a turning spinner meanwhile, as the search of a word does,
 // and then gives the screen back as it was, so that the group is written
@@ -266,18 +282,44 @@ class PassProgress {
 
 }  // namespace
 
-void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits) {
+void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits, bool tableDue) {
+  PagedText& text = indexer.text;
   bool afterCr = false;
   std::optional<ListedWord> held;
   for (bool ended = false; !ended;) {
-    Group group = ReadGroup(console, afterCr, held, indexer.text.lastBlock, limits,
-                            indexer.text.Encoding(), indexer.style.skipBlankWords);
-    PageBits pages(group.passWords.size(), indexer.text.lastBlock);
+    // Until the table is made the book's blocks are not known, only how
+    // many there can be.
+    const int blocks = tableDue ? PageBits::MostBlocks(text.textLength) : text.lastBlock;
+    // The words of the first group are read before start-up is over: if
+    // the table pass fails, they go back to the word list, which the
+    // word-by-word run would not have touched.
+    std::optional<InputKept> kept;
+    if (tableDue) kept.emplace(console);
+    Group group = ReadGroup(console, afterCr, held, blocks, limits, text.Encoding(),
+                            indexer.style.skipBlankWords);
+    PageBits pages(group.passWords.size(), blocks);
     bool onePass = false;
-    if (!group.passWords.empty()) {
+    if (tableDue) {
+      // The table pass's own place: the first pass over the text makes the
+      // table, with the table pass's marks on the screen, and start-up
+      // ends after it.
+      if (!group.passWords.empty()) {
+        WordAutomaton automaton(group.passWords);
+        ShowTablePassMessage(text, console);
+        onePass = MakeTableInOnePass(
+            text, console, automaton, group.lengths, pages,
+            [&](int64_t chunks) { StepTableSpinner(text, console, kConcordStore, chunks); });
+        if (!onePass) TableReadErrorExit(text, console, ConcordUsage());
+      } else {
+        BuildTableAtStartUp(text, console, kConcordStore, ConcordUsage());
+      }
+      EndStartUp(indexer, console);
+      kept->Release();
+      tableDue = false;
+    } else if (!group.passWords.empty()) {
       WordAutomaton automaton(group.passWords);
       PassProgress progress(indexer, console);
-      onePass = FindPagesInOnePass(indexer.text, console, automaton, group.lengths, pages,
+      onePass = FindPagesInOnePass(text, console, automaton, group.lengths, pages,
                                    [&] { progress.Piece(); });
     }
     // A last group may hold no word at all: a list that ends in blank

@@ -104,12 +104,12 @@ std::string_view PlainLineEnd(const Console& console);
 // the word in progress and then ends the loop as END does.
 void WordLoop(Indexer& indexer, Console& console);
 
-// What a group of words of the batch may take while it waits to be
-// written: the automaton's table, the pages found and the words as read. A
-// list of a thousand words on the longest book is one group.
+// What a group of words of the batch may take at most while it waits to
+// be written: the automaton's table, the pages found and the words as
+// read. A list of ten thousand words on the longest book is one group.
 struct BatchLimits {
-  size_t tableBytes = 1 << 20;
-  size_t pageBytes = 1 << 20;
+  size_t tableBytes = 10 << 20;
+  size_t pageBytes = 10 << 20;
   size_t wordTextBytes = 1 << 20;
 };
 
@@ -119,7 +119,16 @@ struct BatchLimits {
 // them. Words holding "?" are searched one by one as WordLoop searches
 // them, and so are all words of a group whenever the text does not match
 // the block table (for instance a file cut since the table was made).
-void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits = {});
+// With tableDue start-up has left the table to be made (StartUpToTable):
+// the first group's pass makes it, where the table pass would, with the
+// table pass's marks on the screen and its end after a read error, and
+// start-up then ends (EndStartUp).
+void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits = {},
+                   bool tableDue = false);
+// The end of start-up, once the table is made: block 1 is loaded, the
+// screen cleared with the cursor at its top left, where the output on the
+// console starts, and the progress report started where nothing is drawn.
+void EndStartUp(Indexer& indexer, Console& console);
 
 // The steps of the word loop that the batch shares.
 enum class WordEnd { kEnter, kEndOfInput };
@@ -144,5 +153,9 @@ bool IsEndWord(const std::string& normalised);
 // nothing on the terminal.
 bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsTerminal);
 
+// The words of the list indexed after StartUpToTable (tableDue as it
+// returned), by the loop that suits where they come from.
+void IndexWordList(Indexer& indexer, Console& console, bool tableDue,
+                   const BatchLimits& limits = {});
 // The whole life of Concord: start-up, the word loop and the closing screen.
 void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings);

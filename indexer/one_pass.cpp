@@ -2,10 +2,11 @@
 // through the automaton of the words. Every word that ends at some byte is
 // looked at twice: for the row (when it ends within the first 128 bytes of
 // its line, and only its first occurrence there) and for the block's
-// windows. Lines are counted as the table pass counts them, many at a
-// time; only where a word was found, and where a block ends, does the pass
-// look for where a line starts, and there it checks that the block begins
-// where the table says.
+// windows. The line ends of each piece are found first, all at once, as
+// bit masks; lines are then counted from them many at a time, and only
+// where a word was found, and where a block ends, does the pass look for
+// where a line starts. There it checks that the block begins where the
+// table says, or, where it makes the table, notes it there.
 
 #include "indexer/one_pass.h"
 
@@ -13,7 +14,6 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 #include "store/line_count.h"
 #include "store/line_ends.h"
@@ -27,6 +27,16 @@ namespace {
 // An occurrence of at most this many characters lies inside a window
 // wherever it falls.
 constexpr int kAlwaysInAWindow = kCarriedTail + 1;
+
+int64_t ChunksIn(int64_t bytes) {
+  return (bytes + kChunkSize - 1) / kChunkSize;
+}
+
+// Of the bits set in bits, the index of the n-th (n >= 1, n <= bits set).
+unsigned NthBit(uint64_t bits, int64_t n) {
+  for (; n > 1; --n) bits &= bits - 1;
+  return static_cast<unsigned>(std::countr_zero(bits));
+}
 
 // From the start state the automaton stays there on every byte that starts
 // no word. When such bytes are few (a list of one or two words), the pass
@@ -84,9 +94,11 @@ class StartSkipper {
 
 class OnePass {
  public:
-  OnePass(const PagedText& text, const WordAutomaton& automaton, const std::vector<int>& lengths,
-          PageBits& pages)
+  // With makeTable the text has no table yet and the pass makes it.
+  OnePass(PagedText& text, bool makeTable, const WordAutomaton& automaton,
+          const std::vector<int>& lengths, PageBits& pages)
       : text_(text),
+        makeTable_(makeTable),
         automaton_(automaton),
         lengths_(lengths),
         pages_(pages),
@@ -100,7 +112,9 @@ class OnePass {
         carryBlock_(lengths.size(), 0),
         rowPages_(lengths.size(), 0) {}
 
-  bool Run(FilePrimitives& files, const std::function<void()>& eachPiece);
+  // eachPiece is called with the chunks that the table pass would have
+  // gone through by the end of each piece, since the piece before.
+  bool Run(FilePrimitives& files, const std::function<void(int64_t)>& eachPiece);
 
  private:
   struct RowCandidate {
@@ -110,13 +124,15 @@ class OnePass {
     int start;
   };
 
+  bool ReadPiece(FilePrimitives& files, int handle);
+  void FindTheCap();
   void FeedPiece();
   size_t FeedCharacter(uint32_t& state, size_t index);
   void WholeWordsInUnicodeRow(std::string_view row);
   void LineEndsBefore(size_t index);
+  int64_t CountLineEnds(size_t from, size_t to, int64_t wanted, size_t& at) const;
   void LineEndAt(size_t index);
-  int64_t LineStartBefore(size_t index) const;
-  void WordsEnd(uint16_t state, size_t index);
+  void WordsEnd(WordAutomaton::Entry state, size_t index);
   void EndLine(int64_t lineEnd);
   void StartLine(int64_t at);
   void HoldRow();
@@ -127,7 +143,8 @@ class OnePass {
     touched_.push_back(word);
   }
 
-  const PagedText& text_;
+  PagedText& text_;
+  const bool makeTable_;
   const WordAutomaton& automaton_;
   const std::vector<int>& lengths_;
   PageBits& pages_;
@@ -138,6 +155,16 @@ class OnePass {
   const size_t rowCapacity_;  // the bytes of a line that its row can hold
   const StartSkipper skipper_;
   bool consistent_ = true;  // the text is as the table says, so far
+  // Where the pass ends: the end of the table, or, while the pass makes
+  // the table, the end of the text until the cap is met.
+  int64_t end_ = 0;
+  // The last block there may be: the table's, or, while the pass makes
+  // it, the 735th.
+  int lastBlock_ = 0;
+  bool capped_ = false;
+  // Where a read failed while the pass makes the table: the first byte it
+  // did not get.
+  int64_t failedAt_ = -1;
 
   // The piece of the text read last, and how far its lines are counted.
   // A piece has room for the rest of a character that its last bytes
@@ -145,13 +172,15 @@ class OnePass {
   // after them (consumed_).
   static constexpr size_t kLookAhead = 3;
   std::unique_ptr<char[]> piece_{new char[kOnePassReadSize + kLookAhead]};
+  // The line ends of the piece, a bit a byte.
+  std::unique_ptr<uint64_t[]> lineEnds_{new uint64_t[kOnePassReadSize / 64 + 1]};
   size_t pieceSize_ = 0;
   size_t lookAhead_ = 0;
   size_t consumed_ = 0;
   int64_t pieceStart_ = 0;
   size_t counted_ = 0;
-  bool afterCr_ = false;  // the byte before counted_ is a CR
-  uint16_t state_ = WordAutomaton::kStart;
+  bool afterCr_ = false;  // the byte before the piece is a CR
+  WordAutomaton::Entry state_ = WordAutomaton::kStart;
 
   // Where the pass stands.
   int block_ = 1;
@@ -179,28 +208,32 @@ class OnePass {
   std::vector<int> touched_;  // the words found in the current block
 };
 
-bool OnePass::Run(FilePrimitives& files, const std::function<void()>& eachPiece) {
-  const int64_t end = text_.blockTable[text_.lastBlock + 1];
+bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eachPiece) {
+  end_ = makeTable_ ? text_.textLength : text_.blockTable[text_.lastBlock + 1];
+  lastBlock_ = makeTable_ ? kMaxBlocks : text_.lastBlock;
+  // The text open since start-up, read from its start; a text that could
+  // not be opened has no handle, and the table pass fails at its first
+  // read.
   const int handle = text_.textFile.get();
   files.SeekFile(handle, 0);
-  if (files.FileError()) return false;
-  for (pieceStart_ = 0; pieceStart_ < end && consistent_;
+  if (files.FileError()) {
+    if (makeTable_ && eachPiece) eachPiece(1);
+    return false;
+  }
+  for (pieceStart_ = 0; pieceStart_ < end_ && consistent_;
        pieceStart_ += static_cast<int64_t>(pieceSize_)) {
-    pieceSize_ = static_cast<size_t>(std::min<int64_t>(kOnePassReadSize, end - pieceStart_));
-    files.ReadBytes(handle, piece_.get(), pieceSize_);
-    if (files.FileError()) consistent_ = false;
-    lookAhead_ = 0;
-    const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
-    if (consistent_ && unicode_ && pieceEnd < end &&
-        static_cast<uint8_t>(piece_[pieceSize_ - 1]) >= 0x80) {
-      lookAhead_ = static_cast<size_t>(std::min<int64_t>(kLookAhead, end - pieceEnd));
-      files.ReadBytes(handle, piece_.get() + pieceSize_, lookAhead_);
-      if (files.FileError()) consistent_ = false;
-      files.SeekFile(handle, pieceEnd);
-      if (files.FileError()) consistent_ = false;
+    const bool whole = ReadPiece(files, handle);
+    if (whole || (makeTable_ && failedAt_ < 0)) FeedPiece();
+    if (eachPiece) {
+      // The table pass goes through chunks up to the one that comes up
+      // short, that one included.
+      const int64_t through = failedAt_ >= 0
+                                  ? failedAt_ / kChunkSize + 1
+                                  : ChunksIn(pieceStart_ + static_cast<int64_t>(pieceSize_));
+      eachPiece(through - pieceStart_ / kChunkSize);
     }
-    if (consistent_) FeedPiece();
-    if (eachPiece) eachPiece();
+    // The failure stays in the file status for the caller's message.
+    if (failedAt_ >= 0) return false;
   }
   if (!consistent_) return false;
 
@@ -214,23 +247,113 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void()>& eachPiece)
     EndLine(textEnd);
     StartLine(textEnd);
   }
-  // The last block: its lines end with the text, or it is full and what
-  // follows is not shown (the text of more than 176,400 lines).
-  if (!consistent_ || block_ != text_.lastBlock) return false;
-  if (linesInBlock_ < kLinesPerBlock && end != text_.textLength) return false;
+  if (makeTable_) {
+    // At the cap the last block is full, and the entry behind it is the
+    // end of the chunk in which the cap was reached.
+    text_.lastBlock = block_;
+    text_.blockTable[block_ + 1] = textEnd;
+    text_.lastPage = std::min(linesInBlock_, kLinesPerBlock) / kLinesPerPage;
+  } else {
+    // The last block: its lines end with the text, or it is full and what
+    // follows is not shown (the text of more than 176,400 lines).
+    if (!consistent_ || block_ != text_.lastBlock) return false;
+    if (linesInBlock_ < kLinesPerBlock && end_ != text_.textLength) return false;
+  }
   EndBlock();
   return true;
 }
 
+// Reads the next piece, and a character's last bytes behind it. False when
+// a read came up short: the text is not as the table says, or, while the
+// pass makes the table, the table pass would fail, unless the cap lies in
+// the chunks read whole (failedAt_ is then left unset and the piece ends
+// with them).
+bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
+  pieceSize_ = static_cast<size_t>(std::min<int64_t>(kOnePassReadSize, end_ - pieceStart_));
+  lookAhead_ = 0;
+  const size_t got = files.ReadBytes(handle, piece_.get(), pieceSize_);
+  if (files.FileError()) {
+    if (!makeTable_) {
+      consistent_ = false;
+      return false;
+    }
+    // Only the chunks read whole count, as they would for the table pass;
+    // if the cap is among them, the pass ends there as the table pass would.
+    pieceSize_ = got / kChunkSize * kChunkSize;
+    bool afterCr = afterCr_;
+    LineEndMasks(piece_.get(), pieceSize_, afterCr, lineEnds_.get());
+    int64_t lines = 0;
+    for (size_t w = 0; w < (pieceSize_ + 63) / 64; ++w) lines += std::popcount(lineEnds_[w]);
+    if (line_ + lines < kMaxLines) failedAt_ = pieceStart_ + static_cast<int64_t>(got);
+    return false;
+  }
+  const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
+  if (unicode_ && pieceEnd < end_ && static_cast<uint8_t>(piece_[pieceSize_ - 1]) >= 0x80) {
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(kLookAhead, end_ - pieceEnd));
+    lookAhead_ = files.ReadBytes(handle, piece_.get() + pieceSize_, wanted);
+    bool failed = files.FileError();
+    if (!failed) {
+      files.SeekFile(handle, pieceEnd);
+      failed = files.FileError();
+    }
+    if (failed) {
+      // The table pass would fail at the chunk after this piece.
+      if (makeTable_) failedAt_ = pieceEnd + static_cast<int64_t>(lookAhead_);
+      consistent_ = makeTable_;
+      lookAhead_ = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+// While the pass makes the table: when line 176,400 ends in this piece,
+// the pass ends with the chunk in which it ends, as the table pass does.
+void OnePass::FindTheCap() {
+  if (!makeTable_ || capped_ || line_ + static_cast<int64_t>(pieceSize_) < kMaxLines) return;
+  const int64_t wanted = kMaxLines - line_;
+  int64_t seen = 0;
+  for (size_t w = 0; w < (pieceSize_ + 63) / 64; ++w) {
+    const int64_t here = std::popcount(lineEnds_[w]);
+    if (seen + here < wanted) {
+      seen += here;
+      continue;
+    }
+    const int64_t lineEnd =
+        pieceStart_ + static_cast<int64_t>(w * 64 + NthBit(lineEnds_[w], wanted - seen));
+    end_ = std::min(text_.textLength, (lineEnd / kChunkSize + 1) * kChunkSize);
+    capped_ = true;
+    pieceSize_ = static_cast<size_t>(end_ - pieceStart_);
+    lookAhead_ = 0;
+    // The line ends past the new end of the piece are not there.
+    for (size_t v = pieceSize_ / 64; v < (kOnePassReadSize + 63) / 64; ++v) {
+      const size_t from = v * 64;
+      if (from >= pieceSize_) {
+        lineEnds_[v] = 0;
+      } else if (pieceSize_ - from < 64) {
+        lineEnds_[v] &= (uint64_t{1} << (pieceSize_ - from)) - 1;
+      }
+    }
+    return;
+  }
+}
+
 void OnePass::FeedPiece() {
   const char* bytes = piece_.get();
-  const bool lineStartWaited = lineStartWaits_;
-  if (SkipCarriedLineFeed(bytes, pieceSize_, lineStartWaits_, counted_)) afterCr_ = false;
-  if (lineStartWaited) StartLine(pieceStart_ + static_cast<int64_t>(counted_));
+  bool afterCr = afterCr_;
+  LineEndMasks(bytes, pieceSize_, afterCr, lineEnds_.get());
+  FindTheCap();
+  afterCr_ = pieceSize_ > 0 && bytes[pieceSize_ - 1] == kCarriageReturn;
+  counted_ = 0;
+  if (lineStartWaits_) {
+    // The line starts after the LF of the CR that ended the piece before.
+    lineStartWaits_ = false;
+    if (pieceSize_ > 0 && bytes[0] == kLineFeed) counted_ = 1;
+    StartLine(pieceStart_ + static_cast<int64_t>(counted_));
+  }
 
   // The table in registers: this loop runs once for every byte of the text.
-  const uint16_t* table = automaton_.table();
-  const size_t width = automaton_.width();
+  const WordAutomaton::Entry* table = automaton_.table();
   const uint8_t* byteClasses = automaton_.byteClasses();
   uint32_t state = state_;
   const size_t first = consumed_;
@@ -244,14 +367,14 @@ void OnePass::FeedPiece() {
       i = FeedCharacter(state, i);
       continue;
     }
-    const uint16_t next = table[state * width + byteClasses[static_cast<uint8_t>(bytes[i])]];
+    const WordAutomaton::Entry next = table[state + byteClasses[static_cast<uint8_t>(bytes[i])]];
     state = next & ~WordAutomaton::kEndsWords;
     if (next & WordAutomaton::kEndsWords) {
       LineEndsBefore(i);
-      WordsEnd(static_cast<uint16_t>(state), i);
+      WordsEnd(state, i);
     }
   }
-  state_ = static_cast<uint16_t>(state);
+  state_ = state;
   LineEndsBefore(pieceSize_);
   HoldRow();
 }
@@ -270,48 +393,62 @@ size_t OnePass::FeedCharacter(uint32_t& state, size_t index) {
   } else {
     count = EncodeUtf8(encoding_.Fold(character.code), folded);
   }
-  const uint16_t* table = automaton_.table();
-  const size_t width = automaton_.width();
+  const WordAutomaton::Entry* table = automaton_.table();
   const uint8_t* byteClasses = automaton_.byteClasses();
-  uint16_t next = 0;
+  WordAutomaton::Entry next = 0;
   for (size_t k = 0; k < count; ++k) {
-    next = table[state * width + byteClasses[static_cast<uint8_t>(folded[k])]];
+    next = table[state + byteClasses[static_cast<uint8_t>(folded[k])]];
     state = next & ~WordAutomaton::kEndsWords;
   }
   const size_t last = index + character.length - 1;
   if (next & WordAutomaton::kEndsWords) {
     LineEndsBefore(index);
-    WordsEnd(static_cast<uint16_t>(state), last);
+    WordsEnd(state, last);
   }
   if (last >= pieceSize_) consumed_ = last + 1 - pieceSize_;
   return last;
 }
 
-// Counts the lines of the piece that end before index, fast, as the table
-// pass counts them: only the end of a line whose row holds a word, and the
-// end of the line that completes a block, are looked at one by one.
+// Counts the line ends from from up to before to, up to the wanted-th, and
+// returns how many; at is where the last of them lies.
+int64_t OnePass::CountLineEnds(size_t from, size_t to, int64_t wanted, size_t& at) const {
+  const uint64_t* masks = lineEnds_.get();
+  int64_t count = 0;
+  size_t lastWord = 0;
+  uint64_t lastBits = 0;
+  for (size_t w = from / 64; w * 64 < to; ++w) {
+    uint64_t bits = masks[w];
+    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (to - w * 64 < 64) bits &= (uint64_t{1} << (to - w * 64)) - 1;
+    if (bits == 0) continue;
+    const int64_t here = std::popcount(bits);
+    if (count + here >= wanted) {
+      at = w * 64 + NthBit(bits, wanted - count);
+      return wanted;
+    }
+    count += here;
+    lastWord = w;
+    lastBits = bits;
+  }
+  if (count > 0) at = lastWord * 64 + 63 - static_cast<size_t>(std::countl_zero(lastBits));
+  return count;
+}
+
+// Counts the lines of the piece that end before index, many at a time:
+// only the end of a line whose row holds a word, the end of the line that
+// completes a block, and the last line end before index, where the
+// current line starts, are looked at one by one.
 void OnePass::LineEndsBefore(size_t index) {
   while (counted_ < index) {
     int64_t wanted = std::numeric_limits<int64_t>::max();
     if (!candidates_.empty()) {
       wanted = 1;
-    } else if (block_ < text_.lastBlock) {
+    } else if (block_ < lastBlock_) {
       wanted = kLinesPerBlock - linesInBlock_;
     }
-    int64_t found;
-    const size_t at = FindLineEndNumber(piece_.get(), counted_, index, wanted, found, afterCr_);
-    if (at == index) {
-      // Fewer lines end before index; the last of them, if any, is where
-      // the current line starts.
-      linesInBlock_ += static_cast<int>(found);
-      line_ += found;
-      if (found > 0) {
-        if (index == pieceSize_ && afterCr_) {
-          lineStartWaits_ = true;
-        } else {
-          StartLine(LineStartBefore(index));
-        }
-      }
+    size_t at = 0;
+    const int64_t found = CountLineEnds(counted_, index, wanted, at);
+    if (found == 0) {
       counted_ = index;
       return;
     }
@@ -321,26 +458,17 @@ void OnePass::LineEndsBefore(size_t index) {
   }
 }
 
-// Where the line that holds the byte before index starts: after the last
-// CR or LF before it.
-int64_t OnePass::LineStartBefore(size_t index) const {
-  size_t pos = index;
-  while (pos > 0 && piece_[pos - 1] != kCarriageReturn && piece_[pos - 1] != kLineFeed) --pos;
-  return pieceStart_ + static_cast<int64_t>(pos);
-}
-
 // The line end at index of the piece: the line is done, and the next one
 // starts after the line end's one or two bytes.
 void OnePass::LineEndAt(size_t index) {
   EndLine(pieceStart_ + static_cast<int64_t>(index));
   // A CR that ends the piece leaves the next line's start to the next one.
   counted_ = NextLineStart(piece_.get(), index, pieceSize_, lineStartWaits_);
-  afterCr_ = piece_[counted_ - 1] == kCarriageReturn;
   if (!lineStartWaits_) StartLine(pieceStart_ + static_cast<int64_t>(counted_));
 }
 
 // Words end at index of the piece.
-void OnePass::WordsEnd(uint16_t state, size_t index) {
+void OnePass::WordsEnd(WordAutomaton::Entry state, size_t index) {
   const int64_t offset = pieceStart_ + static_cast<int64_t>(index);
   const int64_t column = offset - lineStart_;
   automaton_.ForEachWordEndingIn(state, [&](int word) {
@@ -403,10 +531,15 @@ void OnePass::EndLine(int64_t lineEnd) {
 }
 
 // A line starts at offset at; after line 240 of a block that is where the
-// table must have the next block begin.
+// next block begins, which the table must say, or is noted in the table
+// being made.
 void OnePass::StartLine(int64_t at) {
-  if (linesInBlock_ == kLinesPerBlock && block_ < text_.lastBlock) {
-    if (at != text_.blockTable[block_ + 1]) consistent_ = false;
+  if (linesInBlock_ == kLinesPerBlock && block_ < lastBlock_) {
+    if (makeTable_) {
+      text_.blockTable[block_ + 1] = at;
+    } else if (at != text_.blockTable[block_ + 1]) {
+      consistent_ = false;
+    }
     EndBlock();
     ++block_;
     blockStart_ = at;
@@ -480,11 +613,44 @@ void OnePass::EndBlock() {
 
 }  // namespace
 
+PageBits::PageBits(size_t words, int blocks)
+    : stride_((static_cast<size_t>(blocks) * kPagesPerBlock + 63) / 64), place_(words, 0) {}
+
+size_t PageBits::MostBytes(size_t words, int blocks) {
+  return words * ((static_cast<size_t>(blocks) * kPagesPerBlock + 63) / 64) * sizeof(uint64_t);
+}
+
+int PageBits::MostBlocks(int64_t textLength) {
+  return static_cast<int>(std::min<int64_t>(kMaxBlocks, textLength / kLinesPerBlock + 1));
+}
+
+uint64_t* PageBits::Bits(size_t word) const {
+  const size_t place = place_[word] - 1;
+  return pools_[place / kWordsPerPool].get() + (place % kWordsPerPool) * stride_;
+}
+
+void PageBits::Add(size_t word, int index) {
+  if (place_[word] == 0) {
+    if (found_ % kWordsPerPool == 0) {
+      pools_.emplace_back(new uint64_t[kWordsPerPool * stride_]());
+    }
+    place_[word] = static_cast<uint32_t>(++found_);
+  }
+  Bits(word)[static_cast<size_t>(index) / 64] |= uint64_t{1} << (index % 64);
+}
+
+bool PageBits::Has(size_t word, int index) const {
+  if (place_[word] == 0) return false;
+  return (Bits(word)[static_cast<size_t>(index) / 64] >> (index % 64)) & 1;
+}
+
 std::vector<int> PageBits::Pages(size_t word) const {
   std::vector<int> pages;
+  if (place_[word] == 0) return pages;
+  const uint64_t* bits = Bits(word);
   for (size_t i = 0; i < stride_; ++i) {
-    for (uint64_t bits = bits_[word * stride_ + i]; bits != 0; bits &= bits - 1) {
-      pages.push_back(static_cast<int>(i * 64) + std::countr_zero(bits) + 1);
+    for (uint64_t b = bits[i]; b != 0; b &= b - 1) {
+      pages.push_back(static_cast<int>(i * 64) + std::countr_zero(b) + 1);
     }
   }
   return pages;
@@ -493,6 +659,16 @@ std::vector<int> PageBits::Pages(size_t word) const {
 bool FindPagesInOnePass(const PagedText& text, Console& console, const WordAutomaton& automaton,
                         const std::vector<int>& lengths, PageBits& pages,
                         const std::function<void()>& eachPiece) {
-  OnePass pass(text, automaton, lengths, pages);
-  return pass.Run(console.files, eachPiece);
+  // The table is only read: the pass makes none.
+  OnePass pass(const_cast<PagedText&>(text), /*makeTable=*/false, automaton, lengths, pages);
+  return pass.Run(console.files, [&](int64_t) {
+    if (eachPiece) eachPiece();
+  });
+}
+
+bool MakeTableInOnePass(PagedText& text, Console& console, const WordAutomaton& automaton,
+                        const std::vector<int>& lengths, PageBits& pages,
+                        const std::function<void(int64_t chunks)>& chunks) {
+  OnePass pass(text, /*makeTable=*/true, automaton, lengths, pages);
+  return pass.Run(console.files, chunks);
 }

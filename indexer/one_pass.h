@@ -14,9 +14,14 @@
 // was searched and page 9 of it is in rowPages: the next search then starts
 // at page 0 of b without looking at its bytes. The list is every page of
 // rowPages(b) of every block searched, in order.
+//
+// The same pass can make the block table as it goes, where there is none
+// yet: it counts the lines as the table pass counts them, so it finds the
+// block starts the table pass would find, with the cap at 176,400 lines.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,31 +32,36 @@
 // The pass reads the text in pieces of this many bytes.
 constexpr size_t kOnePassReadSize = 16 * kChunkSize;
 
-// The pages found for each word, one bit a page of the book.
+// The pages found for each word, one bit a page of the book. A word's bits
+// take room only once a page is found for it: of a long list, many words
+// are found nowhere.
 class PageBits {
  public:
-  PageBits(size_t words, int lastBlock)
-      : stride_((static_cast<size_t>(lastBlock) * kPagesPerBlock + 63) / 64),
-        bits_(words * stride_, 0) {}
+  // For that many words on a book of at most that many blocks.
+  PageBits(size_t words, int blocks);
 
-  // What the bits of that many words take, in bytes.
-  static size_t Bytes(size_t words, int lastBlock) {
-    return words * ((static_cast<size_t>(lastBlock) * kPagesPerBlock + 63) / 64) * 8;
-  }
+  // What the bits of that many words take at most, in bytes.
+  static size_t MostBytes(size_t words, int blocks);
+  // The most blocks a text of that length can have: every line takes a
+  // byte at least.
+  static int MostBlocks(int64_t textLength);
 
   // index counts the pages of the book from 0.
-  void Add(size_t word, int index) {
-    bits_[word * stride_ + static_cast<size_t>(index) / 64] |= uint64_t{1} << (index % 64);
-  }
-  bool Has(size_t word, int index) const {
-    return (bits_[word * stride_ + static_cast<size_t>(index) / 64] >> (index % 64)) & 1;
-  }
+  void Add(size_t word, int index);
+  bool Has(size_t word, int index) const;
   // The page numbers (from 1) found for word, in increasing order.
   std::vector<int> Pages(size_t word) const;
 
  private:
+  static constexpr size_t kWordsPerPool = 64;
+  uint64_t* Bits(size_t word) const;
+
   size_t stride_;
-  std::vector<uint64_t> bits_;
+  // Each word's place among the words found, from 1; 0 for a word not
+  // found yet. Their bits lie in pools of kWordsPerPool words.
+  std::vector<uint32_t> place_;
+  size_t found_ = 0;
+  std::vector<std::unique_ptr<uint64_t[]>> pools_;
 };
 
 // One pass over the text for the words of automaton (lengths gives their
@@ -64,3 +74,14 @@ class PageBits {
 bool FindPagesInOnePass(const PagedText& text, Console& console, const WordAutomaton& automaton,
                         const std::vector<int>& lengths, PageBits& pages,
                         const std::function<void()>& eachPiece = nullptr);
+
+// The same pass over a text that has no block table yet: it makes the
+// table as the table pass would (blockTable, lastBlock and lastPage) and
+// finds the pages. chunks is called with the number of the text's 4,096-byte
+// chunks that the pass has gone through since it was last called, as the
+// table pass counts them for its spinner. False after a read error, where
+// the table pass would fail: chunks has then counted the chunk that came up
+// short, and the file status is that of the failed read.
+bool MakeTableInOnePass(PagedText& text, Console& console, const WordAutomaton& automaton,
+                        const std::vector<int>& lengths, PageBits& pages,
+                        const std::function<void(int64_t chunks)>& chunks);

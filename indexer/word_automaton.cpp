@@ -1,74 +1,112 @@
 #include "indexer/word_automaton.h"
 
-#include <deque>
+#include <algorithm>
+#include <numeric>
 
 #include "console/pattern_search.h"
 
 size_t WordAutomaton::TableBytes(size_t characters, size_t differentBytes) {
-  return (characters + 1) * (differentBytes + 1) * sizeof(uint16_t);
+  return (characters + 1) * (differentBytes + 2) * sizeof(Entry);
+}
+
+bool WordAutomaton::Fits(size_t characters, size_t differentBytes) {
+  return (characters + 1) * (differentBytes + 2) < kEndsWords;
 }
 
 WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
   // Columns for the bytes of the words, in the order they first occur; a
   // lower-case letter of the text shares the column of its capital.
   uint8_t columns = 0;
-  size_t characters = 0;
-  for (const std::string& word : words) {
-    characters += word.size();
-    for (char c : word) {
-      const uint8_t folded = static_cast<uint8_t>(UpperCase(c));
-      if (byteClass_[folded] == 0) byteClass_[folded] = ++columns;
+  std::vector<std::string> folded(words.size());
+  for (size_t w = 0; w < words.size(); ++w) {
+    for (char c : words[w]) {
+      const uint8_t byte = static_cast<uint8_t>(UpperCase(c));
+      if (byteClass_[byte] == 0) byteClass_[byte] = ++columns;
+      folded[w].push_back(static_cast<char>(byteClass_[byte]));
     }
   }
   for (int c = 'a'; c <= 'z'; ++c) byteClass_[c] = byteClass_[c - 'a' + 'A'];
   width_ = static_cast<size_t>(columns) + 1;
+  rowLength_ = width_ + 1;
 
-  // The trie of the words: an entry of 0 means no edge yet, since no edge
-  // leads back to the start state.
-  const size_t most = characters + 1;
-  next_.assign(most * width_, kStart);
-  word_.assign(most, -1);
-  shorterEnd_.assign(most, kStart);
-  uint16_t states = 1;
-  for (size_t w = 0; w < words.size(); ++w) {
-    uint16_t state = kStart;
-    for (char c : words[w]) {
-      uint16_t& edge = next_[state * width_ + byteClass_[static_cast<uint8_t>(UpperCase(c))]];
-      if (edge == kStart) edge = states++;
-      state = edge;
-    }
-    word_[state] = static_cast<int>(w);
-  }
-
-  // Breadth first, each state learns where its longest proper suffix that
-  // is also a prefix of some word leads (fallback), and its missing edges
-  // become those of that suffix, complete by then since it is shorter.
-  std::vector<uint16_t> fallback(states, kStart);
-  std::deque<uint16_t> queue;
-  for (size_t c = 1; c < width_; ++c) {
-    if (next_[c] != kStart) queue.push_back(next_[c]);
-  }
-  while (!queue.empty()) {
-    const uint16_t state = queue.front();
-    queue.pop_front();
-    const uint16_t back = fallback[state];
-    shorterEnd_[state] = word_[back] >= 0 ? back : shorterEnd_[back];
-    for (size_t c = 1; c < width_; ++c) {
-      uint16_t& edge = next_[state * width_ + c];
-      if (edge != kStart) {
-        fallback[edge] = next_[back * width_ + c];
-        queue.push_back(edge);
-      } else {
-        edge = next_[back * width_ + c];
+  // The trie of the words, from the words in sorted order: each word
+  // shares the states of the prefix it has in common with the one before
+  // and adds the rest, so the trie needs no lookups and its size is known
+  // before the table is made.
+  std::vector<uint32_t> order(words.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return folded[a] < folded[b]; });
+  struct TrieState {
+    uint32_t parent;
+    uint8_t column;
+    uint32_t depth;
+    int word;
+  };
+  std::vector<TrieState> trie{{0, 0, 0, -1}};
+  std::vector<uint32_t> path{0};  // the states of the word before, by depth
+  const std::string* before = nullptr;
+  for (uint32_t w : order) {
+    const std::string& word = folded[w];
+    size_t shared = 0;
+    if (before != nullptr) {
+      while (shared < word.size() && shared < before->size() && word[shared] == (*before)[shared]) {
+        ++shared;
       }
     }
+    path.resize(shared + 1);
+    for (size_t d = shared; d < word.size(); ++d) {
+      trie.push_back({path[d], static_cast<uint8_t>(word[d]), static_cast<uint32_t>(d + 1), -1});
+      path.push_back(static_cast<uint32_t>(trie.size() - 1));
+    }
+    trie[path[word.size()]].word = static_cast<int>(w);
+    before = &word;
   }
 
-  next_.resize(static_cast<size_t>(states) * width_);
-  word_.resize(states);
-  shorterEnd_.resize(states);
-  for (uint16_t& entry : next_) {
-    if (word_[entry] >= 0 || shorterEnd_[entry] != kStart) entry |= kEndsWords;
+  // Breadth first: the states by depth, the start first.
+  const size_t states = trie.size();
+  std::vector<uint32_t> byDepth(states);
+  std::iota(byDepth.begin(), byDepth.end(), 0);
+  std::stable_sort(byDepth.begin(), byDepth.end(),
+                   [&](uint32_t a, uint32_t b) { return trie[a].depth < trie[b].depth; });
+  std::vector<uint32_t> number(states);
+  for (uint32_t n = 0; n < states; ++n) number[byDepth[n]] = n;
+
+  // The trie's edges: an entry of 0 means no edge yet, since no edge leads
+  // back to the start state.
+  next_.assign(states * rowLength_, kStart);
+  word_.assign(states, -1);
+  shorterEnd_.assign(states, 0);
+  for (uint32_t s = 0; s < states; ++s) {
+    const uint32_t n = number[s];
+    next_[n * rowLength_ + width_] = n;
+    word_[n] = trie[s].word;
+    if (s != 0) next_[number[trie[s].parent] * rowLength_ + trie[s].column] = n * rowLength_;
+  }
+
+  // Each state learns where its longest proper suffix that is also a
+  // prefix of some word leads (fallback), and its missing edges become
+  // those of that suffix, complete by then since it is shorter.
+  std::vector<uint32_t> fallback(states, 0);
+  for (uint32_t n = 1; n < states; ++n) {
+    const TrieState& state = trie[byDepth[n]];
+    const uint32_t parent = number[state.parent];
+    const uint32_t back =
+        parent == 0 ? 0 : next_[fallback[parent] * rowLength_ + state.column] / rowLength_;
+    fallback[n] = back;
+    shorterEnd_[n] = word_[back] >= 0 ? back : shorterEnd_[back];
+    Entry* row = next_.data() + n * rowLength_;
+    const Entry* backRow = next_.data() + back * rowLength_;
+    for (size_t c = 1; c < width_; ++c) {
+      if (row[c] == kStart) row[c] = backRow[c];
+    }
+  }
+
+  for (size_t row = 0; row < next_.size(); row += rowLength_) {
+    for (size_t c = 0; c < width_; ++c) {
+      const uint32_t target = next_[next_[row + c] + width_];
+      if (word_[target] >= 0 || shorterEnd_[target] != 0) next_[row + c] |= kEndsWords;
+    }
   }
   for (int byte = 0; byte < 256; ++byte) {
     if ((Next(kStart, static_cast<uint8_t>(byte)) & ~kEndsWords) != kStart) {

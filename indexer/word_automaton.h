@@ -7,8 +7,12 @@
 //
 // The table is kept small: only the bytes that occur in the words get a
 // column of their own, all others share one, which leads back to the start.
-// Its entries are 16-bit, with the top bit set on those that lead to a state
-// where words end, so the pass over the text tests one bit a byte.
+// A state is its row in the table (its number times the row's length), so
+// the pass over the text adds a column to it and looks up the next state
+// without a multiplication; the top bit of an entry is set on those that
+// lead to a state where words end, so the pass tests one bit a byte. The
+// states are numbered breadth first: the few near the start, where a text
+// keeps the automaton most of the time, share a few cache lines.
 
 #include <cstdint>
 #include <string>
@@ -16,48 +20,53 @@
 
 class WordAutomaton {
  public:
-  // The largest number of states, and so of word characters plus one.
-  static constexpr size_t kMostStates = 0x7FFF;
+  // An entry of the table: the row of the next state, and kEndsWords.
+  using Entry = uint32_t;
+  static constexpr Entry kStart = 0;
+  static constexpr Entry kEndsWords = 0x80000000u;
+
   // What the table of words of that many characters in all, made of that
-  // many different bytes, takes in bytes.
+  // many different bytes, takes in bytes at most.
   static size_t TableBytes(size_t characters, size_t differentBytes);
+  // Whether a table of that many characters and different bytes can be
+  // made: its rows must be numbered below kEndsWords.
+  static bool Fits(size_t characters, size_t differentBytes);
 
   // words: upper case (as NormaliseWord leaves them), not empty, each once;
   // a word's number is its place in the list. "?" is an ordinary byte here.
   explicit WordAutomaton(const std::vector<std::string>& words);
 
-  static constexpr uint16_t kStart = 0;
-  static constexpr uint16_t kEndsWords = 0x8000;
-
-  // The entry for the byte after state: the next state, with kEndsWords
-  // set when words end there.
-  uint16_t Next(uint16_t state, uint8_t byte) const {
-    return next_[static_cast<size_t>(state) * width_ + byteClass_[byte]];
-  }
+  // The entry for the byte after the state (a row): the next state, with
+  // kEndsWords set when words end there.
+  Entry Next(Entry state, uint8_t byte) const { return next_[state + byteClass_[byte]]; }
   // The bytes with which some word starts (in both cases for a letter):
   // from the start state, every other byte leads back to it.
   const std::vector<uint8_t>& StartBytes() const { return startBytes_; }
 
   // The table itself, for a pass that keeps it in registers: the entry for
-  // state and byte is table()[state * width() + byteClasses()[byte]].
-  const uint16_t* table() const { return next_.data(); }
-  size_t width() const { return width_; }
+  // state and byte is table()[state + byteClasses()[byte]].
+  const Entry* table() const { return next_.data(); }
   const uint8_t* byteClasses() const { return byteClass_; }
+  // The bytes the table takes.
+  size_t Bytes() const { return next_.size() * sizeof(Entry); }
 
-  // Calls found(word) for every word that ends in state.
+  // Calls found(word) for every word that ends in state (a row).
   template <typename Found>
-  void ForEachWordEndingIn(uint16_t state, Found&& found) const {
-    if (word_[state] >= 0) found(word_[state]);
-    for (uint16_t s = shorterEnd_[state]; s != kStart; s = shorterEnd_[s]) found(word_[s]);
+  void ForEachWordEndingIn(Entry state, Found&& found) const {
+    uint32_t number = next_[state + width_];
+    if (word_[number] >= 0) found(word_[number]);
+    for (uint32_t s = shorterEnd_[number]; s != 0; s = shorterEnd_[s]) found(word_[s]);
   }
 
  private:
   size_t width_ = 1;  // columns: one per byte of the words, and one more
+  // Each row holds its columns and then its state's number.
+  size_t rowLength_ = 2;
   uint8_t byteClass_[256] = {};
-  std::vector<uint16_t> next_;
+  std::vector<Entry> next_;
   std::vector<uint8_t> startBytes_;
   std::vector<int> word_;  // the word that ends exactly here, or -1
   // The state of the longest word that is a proper suffix of what this
-  // state has read, or kStart when there is none.
-  std::vector<uint16_t> shorterEnd_;
+  // state has read, or 0 (the start) when there is none.
+  std::vector<uint32_t> shorterEnd_;
 };

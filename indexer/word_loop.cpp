@@ -1,6 +1,5 @@
-// The life of Concord: start-up through the shared store, the word loop that
-// reads words from standard input and has their page lists written, and the
-// closing screen.
+// Concord's word loop, which reads words from standard input and has their
+// page lists written, and the steps of it that the batch shares.
 
 #include <optional>
 #include <string>
@@ -20,9 +19,6 @@ constexpr int kWordColumn = 41;
 // Columns 41 to 78: the word, "Scanning . . . " and the spinner cell.
 constexpr int kWordFieldWidth = 38;
 constexpr char kEndWord[] = "END";
-
-constexpr char kNoticeLine1[] = "Concord " FOLIO_VERSION " - the page lists of a plain-text book.";
-constexpr char kNoticeLine2[] = "Its page numbers are those that Folio shows, 24 lines to a page.";
 
 }  // namespace
 
@@ -157,64 +153,8 @@ void WordLoop(Indexer& indexer, Console& console) {
   }
 }
 
-const std::vector<OptionSpec>& ConcordOptions() {
-  static const std::vector<OptionSpec> options = {
-      EncodingOption(),
-      {"plain", 0, "", "one line a word, \"WORD: 3, 17, 40\", with LF line ends"},
-      {"ranges", 0, "", "consecutive pages joined as 10-12"},
-      {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
-  };
-  return options;
-}
-
-bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std::string& error) {
-  settings.fileName = line.Tail();
-  settings.plain = line.Has("plain");
-  settings.ranges = line.Has("ranges");
-  settings.wordsFile = line.Value("words");
-  return ReadEncodingOption(line, settings.encoding, error);
-}
-
-bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsTerminal) {
-  return (inIsTerminal && !line.Has("words")) || outIsTerminal;
-}
-
-namespace {
-
-// Takes the word list from the file named by --words; it then stands for
-// standard input, which stays free.
-void UseWordsFile(Console& console, const std::string& name) {
-  std::string cause;
-  bool missing = false;
-  const int handle = OpenWordList(name, cause, missing);
-  if (handle < 0) {
-    ErrorExit(console, missing ? kExitNotFound : kExitReadError, ConcordUsage(), name, cause);
-  }
-  console.io.inFd = handle;
-  console.io.inIsTerminal = false;
-  console.io.inBuffer.clear();
-  console.io.inPending = 0;
-}
-
-}  // namespace
-
-void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
-  indexer.text.encodingChoice = settings.encoding;
-  indexer.style.plain = settings.plain;
-  indexer.style.ranges = settings.ranges;
-  indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
-  // The words file is looked at first, so that a wrong name is told at
-  // once, not after the table pass; without a text name the usage comes
-  // first.
-  struct WordsRelease {
-    int handle = -1;
-    ~WordsRelease() { CloseWordList(handle); }
-  } words;
-  if (!settings.wordsFile.empty() && !settings.fileName.empty()) {
-    UseWordsFile(console, settings.wordsFile);
-    words.handle = console.io.inFd;
-  }
-  StartUp(indexer.text, console, kConcordStore, settings.fileName, ConcordUsage(), nullptr);
+void EndStartUp(Indexer& indexer, Console& console) {
+  LoadBlock(indexer.text, console, kConcordStore, 1);
   ClearScreen(console.screen);
   // Console output starts at the top left, under the prompt's row once the
   // first line end is written.
@@ -222,24 +162,4 @@ void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& setti
   // Without a terminal on which to draw, a long run is reported on
   // standard error when that is a terminal.
   if (console.terminal == nullptr) indexer.progress.Start(2, console.command);
-
-  // However the run ends, what was read ahead of a word list in a file and
-  // not taken goes back to it.
-  struct InputRelease {
-    Console& console;
-    ~InputRelease() { ReleaseInput(console); }
-  } release{console};
-  // A word list in a file can be read whole at once, and its words found
-  // in one pass over the text; typed words and words from a pipe come one
-  // by one and are searched as they come.
-  if (InputIsFile(console)) {
-    BatchWordLoop(indexer, console);
-  } else {
-    WordLoop(indexer, console);
-  }
-  indexer.progress.Erase();
-
-  ClearScreen(console.screen);
-  PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);
-  PrintAt(console.screen, kNoticeLine2, 4, 1, kMessageAttribute);
 }

@@ -136,23 +136,31 @@ void StepSpinner(Spinner& spinner, Console& console, int period, int row, int co
   ShowProgress(console);
 }
 
-bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& profile) {
-  FilePrimitives& files = console.files;
+void ShowTablePassMessage(PagedText& text, Console& console) {
   // Only the index restarts: a counter left part-way by a scan carries on.
   text.spinner.index = 0;
-
   PrintAt(console.screen, kBuildingMessage, kMessageRow, 1, kMessageAttribute);
   ShowProgress(console);
+}
+
+void StepTableSpinner(PagedText& text, Console& console, const StoreProfile& profile,
+                      int64_t chunks) {
+  for (int64_t i = 0; i < chunks; ++i) {
+    StepSpinner(text.spinner, console, kTableSpinnerPeriod, kMessageRow,
+                profile.tableSpinnerColumn);
+  }
+}
+
+bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& profile) {
+  FilePrimitives& files = console.files;
+  ShowTablePassMessage(text, console);
   // The text open since start-up, read from its start; a text that could
   // not be opened has no handle, and the first read fails.
   const int handle = text.textFile.get();
   files.SeekFile(handle, 0);
   if (profile.pager) MoveCursor(console.screen, kMessageRow, profile.tableSpinnerColumn);
   auto stepSpinner = [&](size_t chunks) {
-    for (size_t i = 0; i < chunks; ++i) {
-      StepSpinner(text.spinner, console, kTableSpinnerPeriod, kMessageRow,
-                  profile.tableSpinnerColumn);
-    }
+    StepTableSpinner(text, console, profile, static_cast<int64_t>(chunks));
   };
 
   PassState state;

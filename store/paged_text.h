@@ -161,6 +161,13 @@ void ChooseEncoding(PagedText& text, Console& console);
 bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& profile);
 // Counts one chunk; every period-th chunk shows the next spinner character.
 void StepSpinner(Spinner& spinner, Console& console, int period, int row, int column);
+// The marks that the table pass leaves on the screen, for a pass that
+// makes the table another way (Concord's one pass) and must show what the
+// table pass shows: the message on row 25, which starts the spinner's
+// turn again, and the spinner's steps, one for each 4,096-byte chunk.
+void ShowTablePassMessage(PagedText& text, Console& console);
+void StepTableSpinner(PagedText& text, Console& console, const StoreProfile& profile,
+                      int64_t chunks);
 
 // ---- Index file ----
 
@@ -229,6 +236,20 @@ constexpr int kExitReadError = 4;
 bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
              const std::string& commandTail, const std::vector<std::string>& usageLines,
              ViewPosition* bookmark);
+// StartUp in two steps, for Concord, whose first pass over its words can
+// make the table on the way: StartUpToTable does all that comes before
+// the table pass, and returns true when the table is still to be made (no
+// index file is in use); BuildTableAtStartUp is the table pass of
+// start-up, which ends the program as start-up does after a read error,
+// through TableReadErrorExit ("ERROR! Unexpected file error.", reason 4).
+// Block 1 is then for the caller to load.
+bool StartUpToTable(PagedText& text, Console& console, const StoreProfile& profile,
+                    const std::string& commandTail, const std::vector<std::string>& usageLines,
+                    ViewPosition* bookmark);
+void BuildTableAtStartUp(PagedText& text, Console& console, const StoreProfile& profile,
+                         const std::vector<std::string>& usageLines);
+[[noreturn]] void TableReadErrorExit(const PagedText& text, Console& console,
+                                     const std::vector<std::string>& usageLines);
 
 // The number of lines of the text (of the first 176,400 at most), counted
 // by the line rule of the table pass. A read error ends the program as

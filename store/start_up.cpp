@@ -94,9 +94,9 @@ void ErrorExit(Console& console, int exitReason, const std::vector<std::string>&
   throw exit;
 }
 
-bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
-             const std::string& commandTail, const std::vector<std::string>& usageLines,
-             ViewPosition* bookmark) {
+bool StartUpToTable(PagedText& text, Console& console, const StoreProfile& profile,
+                    const std::string& commandTail, const std::vector<std::string>& usageLines,
+                    ViewPosition* bookmark) {
   FilePrimitives& files = console.files;
   // Linux names are case-sensitive: the name is used exactly as typed.
   text.textFileName = commandTail;
@@ -145,14 +145,29 @@ bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
       ShowProgress(console);
     }
   }
+  return !inUse;
+}
+
+bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
+             const std::string& commandTail, const std::vector<std::string>& usageLines,
+             ViewPosition* bookmark) {
+  bool inUse = !StartUpToTable(text, console, profile, commandTail, usageLines, bookmark);
   if (!inUse) {
-    if (!BuildBlockTable(text, console, profile)) {
-      ErrorExit(console, kExitReadError, usageLines, name,
-                "Read error: " + console.files.FailureText());
-    }
+    BuildTableAtStartUp(text, console, profile, usageLines);
     // The pass has just put the view at the start of the text.
     if (profile.pager) inUse = SaveIndexFile(text, console, ViewPosition{});
   }
   LoadBlock(text, console, profile, 1);
   return inUse;
+}
+
+void TableReadErrorExit(const PagedText& text, Console& console,
+                        const std::vector<std::string>& usageLines) {
+  ErrorExit(console, kExitReadError, usageLines, text.textFileName,
+            "Read error: " + console.files.FailureText());
+}
+
+void BuildTableAtStartUp(PagedText& text, Console& console, const StoreProfile& profile,
+                         const std::vector<std::string>& usageLines) {
+  if (!BuildBlockTable(text, console, profile)) TableReadErrorExit(text, console, usageLines);
 }

@@ -4,7 +4,10 @@
 // both must write the same bytes to standard output, leave the same screen
 // (the word on row 1, the scan message, the spinner's character, and with
 // the output on the console every scrolled line) and the spinner in the
-// same state, and take the same bytes of the word list.
+// same state, and take the same bytes of the word list. The batch runs
+// twice: on the table that start-up made, and as the program runs it on a
+// book without an index file, where its first pass makes the table in
+// place of the table pass; that table must be the table pass's.
 
 #include "indexer/one_pass.h"
 
@@ -34,9 +37,16 @@ struct RunResult {
   off_t wordsTaken = 0;
   int exitCode = 0;
   std::string firstRow;  // the first row of the block loaded last
+  // The block table: entries 1 to lastBlock + 1.
+  std::vector<int64_t> table;
+  int lastBlock = 0;
+  int lastPage = 0;
 };
 
-enum class Loop { kWordByWord, kBatch, kProgram };
+// The word-by-word run after the table pass; the batch on the table that
+// start-up made; the batch that makes the table in its first pass, where
+// start-up leaves it to be made; the whole program.
+enum class Loop { kWordByWord, kBatch, kBatchMakingTheTable, kProgram };
 
 class OnePassTest : public ::testing::Test {
  protected:
@@ -70,14 +80,20 @@ class OnePassTest : public ::testing::Test {
         RunConcord(*indexer, console, ConcordSettings{bookPath_, encoding_});
       } else {
         indexer->text.encodingChoice = encoding_;
-        StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
-        ClearScreen(console.screen);
-        MoveCursor(console.screen, 1, 1);
-        if (afterStartUp) afterStartUp();
-        if (loop == Loop::kBatch) {
-          BatchWordLoop(*indexer, console, limits);
+        const bool tableDue = StartUpToTable(indexer->text, console, kConcordStore, bookPath_,
+                                             ConcordUsage(), nullptr);
+        if (beforeTable_) beforeTable_();
+        if (loop == Loop::kBatchMakingTheTable) {
+          IndexWordList(*indexer, console, tableDue, limits);
         } else {
-          WordLoop(*indexer, console);
+          if (tableDue) BuildTableAtStartUp(indexer->text, console, kConcordStore, ConcordUsage());
+          EndStartUp(*indexer, console);
+          if (afterStartUp) afterStartUp();
+          if (loop == Loop::kBatch) {
+            BatchWordLoop(*indexer, console, limits);
+          } else {
+            WordLoop(*indexer, console);
+          }
         }
       }
     } catch (const ProgramExit& exit) {
@@ -91,15 +107,15 @@ class OnePassTest : public ::testing::Test {
     run.screen = console.screen;
     run.spinner = indexer->text.spinner;
     run.firstRow = std::string(indexer->text.lineBuffer.RowText(0, 0));
+    const PagedText& text = indexer->text;
+    run.table.assign(text.blockTable.begin() + 1, text.blockTable.begin() + text.lastBlock + 2);
+    run.lastBlock = text.lastBlock;
+    run.lastPage = text.lastPage;
     return run;
   }
 
-  // The two loops on the same words; returns the batch's output.
-  std::string ExpectSameRuns(const std::string& words, bool outputOnScreen = false,
-                             const BatchLimits& limits = {},
-                             const std::function<void()>& afterStartUp = nullptr) {
-    const RunResult byWord = RunWith(words, Loop::kWordByWord, outputOnScreen, {}, afterStartUp);
-    const RunResult batch = RunWith(words, Loop::kBatch, outputOnScreen, limits, afterStartUp);
+  // The batch's run against the word-by-word run.
+  static void ExpectSame(const RunResult& batch, const RunResult& byWord) {
     EXPECT_EQ(batch.exitCode, byWord.exitCode) << byWord.output.substr(0, 300);
     EXPECT_TRUE(batch.output == byWord.output) << FirstDifference(batch.output, byWord.output);
     for (int row = 1; row <= kScreenRows; ++row) {
@@ -111,10 +127,42 @@ class OnePassTest : public ::testing::Test {
     EXPECT_EQ(batch.screen.cursorColumn, byWord.screen.cursorColumn);
     EXPECT_EQ(batch.spinner.counter, byWord.spinner.counter);
     EXPECT_EQ(batch.spinner.index, byWord.spinner.index);
-    // After a read error the batch has taken the rest of its group from
-    // the word list; only then may it have taken more.
-    if (byWord.exitCode == 0) {
-      EXPECT_EQ(batch.wordsTaken, byWord.wordsTaken);
+  }
+
+  // The loops on the same words; returns the batch's output. With
+  // afterStartUp (a change of the text after the table pass) the batch
+  // runs on the table made at start-up only.
+  std::string ExpectSameRuns(const std::string& words, bool outputOnScreen = false,
+                             const BatchLimits& limits = {},
+                             const std::function<void()>& afterStartUp = nullptr) {
+    const RunResult byWord = RunWith(words, Loop::kWordByWord, outputOnScreen, {}, afterStartUp);
+    const RunResult batch = RunWith(words, Loop::kBatch, outputOnScreen, limits, afterStartUp);
+    {
+      SCOPED_TRACE("the batch on the table made at start-up");
+      ExpectSame(batch, byWord);
+      // After a read error the batch has taken the rest of its group from
+      // the word list; only then may it have taken more.
+      if (byWord.exitCode == 0) {
+        EXPECT_EQ(batch.wordsTaken, byWord.wordsTaken);
+      }
+    }
+    if (!afterStartUp) {
+      SCOPED_TRACE("the batch that makes the table");
+      const RunResult making = RunWith(words, Loop::kBatchMakingTheTable, outputOnScreen, limits);
+      ExpectSame(making, byWord);
+      // A table pass that fails ends the run before any word is read: the
+      // words read ahead for the pass go back to the list.
+      if (byWord.exitCode == 0 || beforeTable_) {
+        EXPECT_EQ(making.wordsTaken, byWord.wordsTaken);
+      }
+      if (byWord.exitCode == 0) {
+        EXPECT_EQ(making.lastBlock, byWord.lastBlock);
+        EXPECT_EQ(making.lastPage, byWord.lastPage);
+        EXPECT_EQ(making.table, byWord.table);
+        // Start-up has loaded block 1 after the pass, as after the table
+        // pass.
+        EXPECT_EQ(making.firstRow, batch.firstRow);
+      }
     }
     return batch.output;
   }
@@ -164,6 +212,8 @@ class OnePassTest : public ::testing::Test {
   std::string bookText_;
   std::string bookPath_;
   EncodingChoice encoding_ = EncodingChoice::kAuto;
+  // Called in every run once start-up has come as far as the table pass.
+  std::function<void()> beforeTable_;
 };
 
 // Words that every list gets besides those drawn from the book: empty and
@@ -192,13 +242,25 @@ struct BookCase {
   int64_t lines;
   bool crlf;
   uint64_t seed;
+  bool crAlone = false;  // every CR LF made a CR alone
+  bool finalLineEnd = true;
 };
 
 class GeneratedBooks : public OnePassTest, public ::testing::WithParamInterface<BookCase> {};
 
 TEST_P(GeneratedBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
   const BookCase& c = GetParam();
-  const std::string text = book::MakeBook({.lines = c.lines, .seed = c.seed, .crlf = c.crlf});
+  std::string text = book::MakeBook({.lines = c.lines, .seed = c.seed, .crlf = c.crlf});
+  if (c.crAlone) {
+    std::string alone;
+    for (size_t at = 0; at < text.size(); ++at) {
+      if (text[at] != '\n') alone.push_back(text[at]);
+    }
+    text = alone;
+  }
+  if (!c.finalLineEnd) {
+    while (text.back() == '\r' || text.back() == '\n') text.pop_back();
+  }
   UseBook(text);
   const std::string words = DrawnWords(text, 120, c.seed + 1);
   EXPECT_TRUE(OnePassApplies(words));
@@ -210,9 +272,13 @@ TEST_P(GeneratedBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
 INSTANTIATE_TEST_SUITE_P(
     Books, GeneratedBooks,
     ::testing::Values(BookCase{"CrLf", 3000, true, 1}, BookCase{"LfAlone", 2000, false, 2},
+                      BookCase{"CrAlone", 2600, true, 16, /*crAlone=*/true},
                       // The line count a multiple of 240: the last block is empty.
-                      BookCase{"EmptyLastBlock", 2400, true, 3},
-                      BookCase{"OneBlock", 200, true, 4}),
+                      BookCase{"EmptyLastBlock", 2400, true, 3}, BookCase{"OneBlock", 200, true, 4},
+                      // A last line without a line end, and one that
+                      // completes a block.
+                      BookCase{"NoFinalLineEnd", 1700, false, 17, false, false},
+                      BookCase{"FinalLineCompletesABlock", 1920, true, 18, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Unicode books
@@ -589,6 +655,23 @@ TEST_F(MismatchTest, ATextCutAfterStartUp) {
                     [&] { ASSERT_EQ(truncate(cut.c_str(), 30000), 0); })
                 .exitCode,
             1);
+}
+
+// A text cut short after start-up has taken its length, before the table
+// pass: both runs end where the table pass fails, with nothing written,
+// the table pass's marks on the screen and no word taken from the list.
+TEST_F(OnePassTest, ATableThatCannotBeMade) {
+  const std::string text = book::MakeBook({.lines = 3000, .seed = 19, .crlf = true});
+  UseBook(text);
+  const std::string words = DrawnWords(text, 40, 20);
+  const std::string cut = dir_.File("book.txt");
+  for (off_t length : {off_t{0}, off_t{150000}, static_cast<off_t>(text.size() - 1)}) {
+    SCOPED_TRACE(length);
+    beforeTable_ = [&] { ASSERT_EQ(truncate(cut.c_str(), length), 0); };
+    EXPECT_EQ(ExpectSameRuns(words), "");
+    EXPECT_EQ(RunWith(words, Loop::kBatchMakingTheTable).exitCode, 1);
+  }
+  beforeTable_ = nullptr;
 }
 
 TEST_F(OnePassTest, TheProgramTakesTheBatchForAWordListInAFile) {

@@ -52,15 +52,50 @@ TEST(WordAutomaton, NamesEveryWordThatEndsAfterEachByte) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
 
     WordAutomaton automaton(words);
-    uint16_t state = WordAutomaton::kStart;
+    WordAutomaton::Entry state = WordAutomaton::kStart;
     for (size_t i = 0; i < text.size(); ++i) {
-      const uint16_t next = automaton.Next(state, static_cast<uint8_t>(text[i]));
+      const WordAutomaton::Entry next = automaton.Next(state, static_cast<uint8_t>(text[i]));
       state = next & ~WordAutomaton::kEndsWords;
       std::set<int> named;
       automaton.ForEachWordEndingIn(state, [&](int word) { named.insert(word); });
       ASSERT_EQ(named, WordsEndingAt(text, i, words)) << "round " << round << " at " << i;
       ASSERT_EQ((next & WordAutomaton::kEndsWords) != 0, !named.empty());
     }
+  }
+}
+
+// More states than 16 bits can number: 6,000 words of twelve letters of a
+// four-letter alphabet share few prefixes beyond their first six letters.
+TEST(WordAutomaton, ManyStates) {
+  std::mt19937 random(31);
+  const std::string alphabet = "ABCD";
+  std::set<std::string> chosen;
+  while (chosen.size() < 6000) {
+    std::string word(12, ' ');
+    for (char& c : word) c = alphabet[random() % alphabet.size()];
+    chosen.insert(word);
+  }
+  const std::vector<std::string> words(chosen.begin(), chosen.end());
+  WordAutomaton automaton(words);
+  // Rows of the four letters, the other bytes and the state's number.
+  EXPECT_GT(automaton.Bytes(),
+            size_t{0x8000} * (alphabet.size() + 2) * sizeof(WordAutomaton::Entry));
+  std::string text(20000, ' ');
+  for (char& c : text) c = "abcdABCD "[random() % 9];
+  WordAutomaton::Entry state = WordAutomaton::kStart;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const WordAutomaton::Entry next = automaton.Next(state, static_cast<uint8_t>(text[i]));
+    state = next & ~WordAutomaton::kEndsWords;
+    std::set<int> named;
+    automaton.ForEachWordEndingIn(state, [&](int word) { named.insert(word); });
+    std::set<int> expected;
+    if (i >= 11) {
+      std::string last = text.substr(i - 11, 12);
+      for (char& c : last) c = UpperCase(c);
+      auto at = std::lower_bound(words.begin(), words.end(), last);
+      if (at != words.end() && *at == last) expected.insert(static_cast<int>(at - words.begin()));
+    }
+    ASSERT_EQ(named, expected) << "at " << i;
   }
 }
 

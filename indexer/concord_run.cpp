@@ -1,0 +1,103 @@
+// The life of Concord: its options, start-up through the shared store, the
+// loop that suits where its words come from, and the closing screen.
+
+#include <string>
+#include <vector>
+
+#include "console/file_primitives.h"
+#include "console/standard_io.h"
+#include "console/text_screen.h"
+#include "indexer/indexer.h"
+
+namespace {
+
+constexpr uint8_t kMessageAttribute = 7;
+constexpr char kNoticeLine1[] = "Concord " FOLIO_VERSION " - the page lists of a plain-text book.";
+constexpr char kNoticeLine2[] = "Its page numbers are those that Folio shows, 24 lines to a page.";
+
+// Takes the word list from the file named by --words; it then stands for
+// standard input, which stays free.
+void UseWordsFile(Console& console, const std::string& name) {
+  std::string cause;
+  bool missing = false;
+  const int handle = OpenWordList(name, cause, missing);
+  if (handle < 0) {
+    ErrorExit(console, missing ? kExitNotFound : kExitReadError, ConcordUsage(), name, cause);
+  }
+  console.io.inFd = handle;
+  console.io.inIsTerminal = false;
+  console.io.inBuffer.clear();
+  console.io.inPending = 0;
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& ConcordOptions() {
+  static const std::vector<OptionSpec> options = {
+      EncodingOption(),
+      {"plain", 0, "", "one line a word, \"WORD: 3, 17, 40\", with LF line ends"},
+      {"ranges", 0, "", "consecutive pages joined as 10-12"},
+      {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
+  };
+  return options;
+}
+
+bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std::string& error) {
+  settings.fileName = line.Tail();
+  settings.plain = line.Has("plain");
+  settings.ranges = line.Has("ranges");
+  settings.wordsFile = line.Value("words");
+  return ReadEncodingOption(line, settings.encoding, error);
+}
+
+bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsTerminal) {
+  return (inIsTerminal && !line.Has("words")) || outIsTerminal;
+}
+
+void IndexWordList(Indexer& indexer, Console& console, bool tableDue, const BatchLimits& limits) {
+  // A word list in a file can be read whole at once, and its words found
+  // in one pass over the text, which makes the block table on the way
+  // where start-up has not read one; typed words and words from a pipe
+  // come one by one and are searched as they come, after the table pass.
+  if (InputIsFile(console)) {
+    if (!tableDue) EndStartUp(indexer, console);
+    BatchWordLoop(indexer, console, limits, tableDue);
+    return;
+  }
+  if (tableDue) BuildTableAtStartUp(indexer.text, console, kConcordStore, ConcordUsage());
+  EndStartUp(indexer, console);
+  WordLoop(indexer, console);
+}
+
+void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
+  indexer.text.encodingChoice = settings.encoding;
+  indexer.style.plain = settings.plain;
+  indexer.style.ranges = settings.ranges;
+  indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
+  // The words file is looked at first, so that a wrong name is told at
+  // once, not after the table pass; without a text name the usage comes
+  // first.
+  struct WordsRelease {
+    int handle = -1;
+    ~WordsRelease() { CloseWordList(handle); }
+  } words;
+  if (!settings.wordsFile.empty() && !settings.fileName.empty()) {
+    UseWordsFile(console, settings.wordsFile);
+    words.handle = console.io.inFd;
+  }
+  const bool tableDue = StartUpToTable(indexer.text, console, kConcordStore, settings.fileName,
+                                       ConcordUsage(), nullptr);
+
+  // However the run ends, what was read ahead of a word list in a file and
+  // not taken goes back to it.
+  struct InputRelease {
+    Console& console;
+    ~InputRelease() { ReleaseInput(console); }
+  } release{console};
+  IndexWordList(indexer, console, tableDue);
+  indexer.progress.Erase();
+
+  ClearScreen(console.screen);
+  PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);
+  PrintAt(console.screen, kNoticeLine2, 4, 1, kMessageAttribute);
+}
