@@ -9,6 +9,45 @@
 #define FOLIO_LINE_COUNT_X86 1
 #endif
 
+namespace {
+
+// Of the bits set in bits, the index of the n-th (n >= 1, n <= bits set).
+inline unsigned NthSetBit(uint64_t bits, int64_t n) {
+  for (; n > 1; --n) bits &= bits - 1;
+  return static_cast<unsigned>(std::countr_zero(bits));
+}
+
+// The count of marked line ends, with the population count given: the
+// processor's where it has one, else the library's.
+template <int (*kPopCount)(uint64_t)>
+int64_t CountMarked(const uint64_t* masks, size_t from, size_t to, int64_t wanted, size_t& at) {
+  int64_t count = 0;
+  size_t lastWord = 0;
+  uint64_t lastBits = 0;
+  for (size_t w = from / 64; w * 64 < to; ++w) {
+    uint64_t bits = masks[w];
+    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (to - w * 64 < 64) bits &= (uint64_t{1} << (to - w * 64)) - 1;
+    if (bits == 0) continue;
+    const int64_t here = kPopCount(bits);
+    if (count + here >= wanted) {
+      at = w * 64 + NthSetBit(bits, wanted - count);
+      return wanted;
+    }
+    count += here;
+    lastWord = w;
+    lastBits = bits;
+  }
+  if (count > 0) at = lastWord * 64 + 63 - static_cast<size_t>(std::countl_zero(lastBits));
+  return count;
+}
+
+int LibraryPopCount(uint64_t bits) {
+  return std::popcount(bits);
+}
+
+}  // namespace
+
 size_t FindLineEndNumberBytewise(const char* bytes, size_t pos, size_t size, int64_t wanted,
                                  int64_t& counted, bool& afterCr) {
   counted = 0;
@@ -218,6 +257,23 @@ void LineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks
   }
 }
 
+__attribute__((target("popcnt"))) int ProcessorPopCount(uint64_t bits) {
+  return static_cast<int>(_mm_popcnt_u64(bits));
+}
+
+__attribute__((target("popcnt"))) int64_t CountMarkedWithPopCount(const uint64_t* masks,
+                                                                  size_t from, size_t to,
+                                                                  int64_t wanted, size_t& at) {
+  return CountMarked<ProcessorPopCount>(masks, from, to, wanted, at);
+}
+
+int64_t CountMarkedLineEnds(const uint64_t* masks, size_t from, size_t to, int64_t wanted,
+                            size_t& at) {
+  static const bool hasPopCount = __builtin_cpu_supports("popcnt");
+  return hasPopCount ? CountMarkedWithPopCount(masks, from, to, wanted, at)
+                     : CountMarked<LibraryPopCount>(masks, from, to, wanted, at);
+}
+
 bool LineCountHasSse2() {
   return true;
 }
@@ -255,6 +311,11 @@ void LineEndMasksAvx2(const char* bytes, size_t size, bool& afterCr, uint64_t* m
 
 void LineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks) {
   LineEndMasksBytewise(bytes, size, afterCr, masks);
+}
+
+int64_t CountMarkedLineEnds(const uint64_t* masks, size_t from, size_t to, int64_t wanted,
+                            size_t& at) {
+  return CountMarked<LibraryPopCount>(masks, from, to, wanted, at);
 }
 
 bool LineCountHasSse2() {

@@ -31,6 +31,11 @@ bool LineCountHasAvx2();
 // is set when byte i ends a line; the bits past size are clear. afterCr is
 // as for FindLineEndNumber. masks has room for (size + 63) / 64 words.
 void LineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks);
+// Of the line ends marked in masks (as LineEndMasks makes them), those from
+// from up to before to: counts up to the wanted-th (wanted >= 1) and
+// returns how many were counted; at is then where the last of them lies.
+int64_t CountMarkedLineEnds(const uint64_t* masks, size_t from, size_t to, int64_t wanted,
+                            size_t& at);
 // The ways of making them, as for FindLineEndNumber.
 void LineEndMasksBytewise(const char* bytes, size_t size, bool& afterCr, uint64_t* masks);
 void LineEndMasksSse2(const char* bytes, size_t size, bool& afterCr, uint64_t* masks);

@@ -244,6 +244,23 @@ TEST(LineEndMasks, EveryWayAgreesWithAByteByByteLook) {
       }
       expectedAfterCr = bytes[i] == '\r';
     }
+    // Counting them, up to a wanted number, between two places.
+    const size_t from = bytes.empty() ? 0 : random() % bytes.size();
+    const size_t to = from + (bytes.size() == from ? 0 : random() % (bytes.size() - from + 1));
+    const int64_t wanted = 1 + static_cast<int64_t>(random() % 40);
+    int64_t expectedCount = 0;
+    size_t expectedAt = 0;
+    for (size_t i = from; i < to && expectedCount < wanted; ++i) {
+      if (expected[i / 64] >> (i % 64) & 1) {
+        ++expectedCount;
+        expectedAt = i;
+      }
+    }
+    size_t at = 0;
+    ASSERT_EQ(CountMarkedLineEnds(expected.data(), from, to, wanted, at), expectedCount) << round;
+    if (expectedCount > 0) {
+      ASSERT_EQ(at, expectedAt) << round;
+    }
     for (const auto& [name, masks] : ways) {
       // Words that hold something before: the bits past the end are cleared.
       std::vector<uint64_t> got(words, ~uint64_t{0});
