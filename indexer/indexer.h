@@ -54,7 +54,7 @@ class PageListWriter {
 
  private:
   void WriteRun();
-  void WriteEntry(const std::string& entry);
+  void WriteEntry(int first, int last);
 
   const ListStyle& style_;
   std::function<void(std::string_view)> write_;

@@ -2,6 +2,7 @@
 // written behind the word's echo as the pages are found, in the layout the
 // options ask for.
 
+#include <charconv>
 #include <string>
 
 #include "console/standard_io.h"
@@ -22,7 +23,7 @@ PageListWriter::PageListWriter(const ListStyle& style,
 
 void PageListWriter::Add(int page) {
   if (!style_.ranges) {
-    WriteEntry(std::to_string(page));
+    WriteEntry(page, page);
     return;
   }
   if (runFirst_ > 0 && page == runLast_ + 1) {
@@ -40,16 +41,25 @@ void PageListWriter::Finish() {
 
 void PageListWriter::WriteRun() {
   if (runFirst_ <= 0) return;
-  std::string entry = std::to_string(runFirst_);
-  if (runLast_ > runFirst_) entry += "-" + std::to_string(runLast_);
+  const int first = runFirst_;
   runFirst_ = 0;
-  WriteEntry(entry);
+  WriteEntry(first, runLast_);
 }
 
-void PageListWriter::WriteEntry(const std::string& entry) {
+void PageListWriter::WriteEntry(int first, int last) {
   // The default layout puts ", " before every page, the first one too,
-  // right after the echo; the plain form has "WORD: 3, 17, 40".
-  write_((style_.plain && entries_ == 0 ? " " : ", ") + entry);
+  // right after the echo; the plain form has "WORD: 3, 17, 40". A long
+  // list has a million entries: each is made in place.
+  char entry[32];
+  char* end = entry;
+  if (!style_.plain || entries_ > 0) *end++ = ',';
+  *end++ = ' ';
+  end = std::to_chars(end, entry + sizeof entry, first).ptr;
+  if (last > first) {
+    *end++ = '-';
+    end = std::to_chars(end, entry + sizeof entry, last).ptr;
+  }
+  write_(std::string_view(entry, static_cast<size_t>(end - entry)));
   ++entries_;
 }
 

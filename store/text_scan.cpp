@@ -272,11 +272,24 @@ void ShowWordScanMessage(Console& console) {
 }
 
 void StepWordScanSpinner(PagedText& text, Console& console, int blocks) {
-  const ScanProfile profile = WordProfile();
-  for (int i = 0; i < blocks; ++i) {
-    StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
-                profile.spinnerColumn);
+  if (blocks <= 0) return;
+  // The steps are counted at once, for a long list makes millions of
+  // them: the spinner turns whenever its counter reaches the period (at
+  // once, the first time, for a counter that the table pass left at or
+  // past it), and its cell shows where it stopped.
+  Spinner& spinner = text.spinner;
+  int turns = 0;
+  int steps = blocks;
+  if (spinner.counter + 1 >= kScanSpinnerPeriod) {
+    turns = 1;
+    spinner.counter = 0;
+    --steps;
   }
+  turns += (spinner.counter + steps) / kScanSpinnerPeriod;
+  spinner.counter = (spinner.counter + steps) % kScanSpinnerPeriod;
+  if (turns == 0) return;
+  spinner.index = (spinner.index + turns) % 4;
+  ShowWordScanSpinner(console, spinner.index);
 }
 
 void ShowWordScanSpinner(Console& console, int index) {

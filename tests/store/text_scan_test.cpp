@@ -500,4 +500,27 @@ TEST_F(WordScanTest, ACandidateWithoutAWholeWordLeavesTheStartAtItsBlock) {
   EXPECT_EQ(scanPage, 0);
 }
 
+// The steps of the spinner for many blocks at once, which the batch makes
+// for every word, against that many steps one by one: the same counter,
+// the same character and the same cell, from every counter that the table
+// pass (period 32) or a scan may leave.
+TEST_F(ScanTest, ManySpinnerStepsAtOnceAreThoseOneByOne) {
+  for (int counter = 0; counter < 40; ++counter) {
+    for (int blocks = 0; blocks <= 70; ++blocks) {
+      SCOPED_TRACE(std::to_string(counter) + " " + std::to_string(blocks));
+      ClearScreen(console.screen);
+      text->spinner = Spinner{counter, 1};
+      StepWordScanSpinner(*text, console, blocks);
+      const Spinner atOnce = text->spinner;
+      const std::string cellAtOnce = console.screen.RowText(1).substr(74, 1);
+      ClearScreen(console.screen);
+      text->spinner = Spinner{counter, 1};
+      for (int i = 0; i < blocks; ++i) StepSpinner(text->spinner, console, 8, 1, 75);
+      ASSERT_EQ(atOnce.counter, text->spinner.counter);
+      ASSERT_EQ(atOnce.index, text->spinner.index);
+      ASSERT_EQ(cellAtOnce, console.screen.RowText(1).substr(74, 1));
+    }
+  }
+}
+
 }  // namespace
