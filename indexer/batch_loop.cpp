@@ -170,17 +170,32 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
                      const std::vector<int>& pages) {
   PagedText& text = indexer.text;
   PageListWriter list(indexer.style, [&](std::string_view entry) { output.Write(entry); });
+  // With the output on the console each entry may scroll the screen
+  // between the marks, which must then come in their order. Elsewhere only
+  // what they leave counts: the message, and the spinner where all the
+  // steps leave it, since the message and the spinner have cells of their
+  // own.
+  const bool inOrder = console.io.outIsTerminal;
+  int steps = 0;
+  auto search = [&](int blocks) {
+    if (inOrder) {
+      ShowWordScanMessage(console);
+      StepWordScanSpinner(text, console, blocks);
+    } else {
+      steps += blocks;
+    }
+  };
   int start = 1;  // the block at which the next call starts
   for (int page : pages) {
     const int block = (page - 1) / kPagesPerBlock + 1;
-    ShowWordScanMessage(console);
-    StepWordScanSpinner(text, console, block - start);
+    search(block - start);
     list.Add(page);
     start = (page - 1) % kPagesPerBlock == kPagesPerBlock - 1 ? block + 1 : block;
   }
-  if (start <= text.lastBlock) {
+  if (start <= text.lastBlock) search(text.lastBlock - start);
+  if (!inOrder) {
     ShowWordScanMessage(console);
-    StepWordScanSpinner(text, console, text.lastBlock - start);
+    StepWordScanSpinner(text, console, steps);
   }
   list.Finish();
 }

@@ -32,12 +32,6 @@ int64_t ChunksIn(int64_t bytes) {
   return (bytes + kChunkSize - 1) / kChunkSize;
 }
 
-// Of the bits set in bits, the index of the n-th (n >= 1, n <= bits set).
-unsigned NthBit(uint64_t bits, int64_t n) {
-  for (; n > 1; --n) bits &= bits - 1;
-  return static_cast<unsigned>(std::countr_zero(bits));
-}
-
 // From the start state the automaton stays there on every byte that starts
 // no word. When such bytes are few (a list of one or two words), the pass
 // skips straight to the next of them, sixteen bytes at a time.
@@ -100,17 +94,30 @@ class OnePass {
       : text_(text),
         makeTable_(makeTable),
         automaton_(automaton),
-        lengths_(lengths),
         pages_(pages),
         encoding_(text.Encoding()),
         unicode_(encoding_.IsUnicode()),
         rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
         skipper_(automaton.StartBytes(), unicode_),
-        rowLine_(lengths.size(), -1),
-        windowBlock_(lengths.size(), 0),
-        touchedBlock_(lengths.size(), 0),
-        carryBlock_(lengths.size(), 0),
-        rowPages_(lengths.size(), 0) {}
+        words_(lengths.size()),
+        wordFinds_(lengths.size()),
+        states_(automaton.States()) {
+    finds_.reserve(kFindsHeld);
+    for (size_t w = 0; w < lengths.size(); ++w) {
+      words_[w].length = static_cast<uint16_t>(lengths[w]);
+    }
+    // States come breadth first, so a state's shorter end comes before it.
+    // A state is looked at every time when a long word of a CP437 text
+    // ends there, or in its shorter end: that word's window test depends
+    // on where it ends.
+    for (uint32_t n = 1; n < automaton.States(); ++n) {
+      StateSeen& state = states_[n];
+      state.word = automaton.WordOf(n);
+      state.shorterEnd = automaton.ShorterEnd(n);
+      const bool longWord = !unicode_ && state.word >= 0 && lengths[state.word] > kAlwaysInAWindow;
+      if (longWord || states_[state.shorterEnd].line == kEveryTime) state.line = kEveryTime;
+    }
+  }
 
   // eachPiece is called with the chunks that the table pass would have
   // gone through by the end of each piece, since the piece before.
@@ -130,7 +137,6 @@ class OnePass {
   size_t FeedCharacter(uint32_t& state, size_t index);
   void WholeWordsInUnicodeRow(std::string_view row);
   void LineEndsBefore(size_t index);
-  int64_t CountLineEnds(size_t from, size_t to, int64_t wanted, size_t& at) const;
   void LineEndAt(size_t index);
   void WordsEnd(WordAutomaton::Entry state, size_t index);
   void EndLine(int64_t lineEnd);
@@ -138,15 +144,26 @@ class OnePass {
   void HoldRow();
   void EndBlock();
   void Touch(int word) {
-    if (touchedBlock_[word] == block_) return;
-    touchedBlock_[word] = block_;
+    if (wordFinds_[word].touchedBlock == block_) return;
+    wordFinds_[word].touchedBlock = static_cast<uint16_t>(block_);
     touched_.push_back(word);
   }
+  void FoundWhole(int word) {
+    wordFinds_[word].rowPages |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
+    Touch(word);
+  }
+  void WordEnds(int word, size_t index, int64_t column);
+  // Words end in state at last, in the character or byte at lineIndex.
+  void Found(WordAutomaton::Entry state, size_t lineIndex, size_t last) {
+    finds_.push_back({state, static_cast<uint32_t>(lineIndex), static_cast<uint32_t>(last)});
+    if (finds_.size() == kFindsHeld) HandleFinds();
+  }
+  void HandleFinds();
+  char ByteOfLine(int64_t column) const;
 
   PagedText& text_;
   const bool makeTable_;
   const WordAutomaton& automaton_;
-  const std::vector<int>& lengths_;
   PageBits& pages_;
   // A Unicode text is fed to the automaton as the UTF-8 of its folded
   // characters, and its rows are tested on characters.
@@ -195,17 +212,46 @@ class OnePass {
   char row_[kWideRowLength + kByteOrderMarkLength];
   size_t rowHeld_ = 0;
   std::vector<RowCandidate> candidates_;
+  // The finds of the automaton not handled yet.
+  struct PendingFind {
+    WordAutomaton::Entry state;
+    uint32_t lineIndex;
+    uint32_t last;
+  };
+  static constexpr size_t kFindsHeld = 512;
+  std::vector<PendingFind> finds_;
 
-  // For each word: the line whose row saw it first, the block whose
-  // windows saw it, the block in which it was last found at all, the block
-  // that is searched since a find on page 9 before it, and the pages of
-  // the current block where it stands whole.
-  std::vector<int64_t> rowLine_;
-  std::vector<int> windowBlock_;
-  std::vector<int> touchedBlock_;
-  std::vector<int> carryBlock_;
-  std::vector<uint16_t> rowPages_;
+  // Lines are counted from 0 and at most a few thousand pass the cap, so
+  // their numbers stay far below these marks.
+  static constexpr uint32_t kNotYet = 0xFFFFFFFF;
+  static constexpr uint32_t kEveryTime = 0xFFFFFFFE;
+  // What the pass knows of each word. What every find of the word looks
+  // at (eight bytes, so that the words of a long list stay in the cache)
+  // comes first; blocks are numbered up to 736 and words are at most a row
+  // long, so 16 bits hold them.
+  struct WordState {
+    uint32_t rowLine = kNotYet;  // the line whose row saw it first
+    uint16_t windowBlock = 0;    // the block whose windows saw it
+    uint16_t length = 0;
+  };
+  struct WordFinds {
+    uint16_t touchedBlock = 0;  // the block in which it was last found at all
+    uint16_t carryBlock = 0;    // the block searched since a find on page 9 before it
+    uint16_t rowPages = 0;      // the pages of the current block where it stands whole
+  };
+  std::vector<WordState> words_;
+  std::vector<WordFinds> wordFinds_;
   std::vector<int> touched_;  // the words found in the current block
+  // For each state of the automaton: the line in which the pass last came
+  // to it, the word it has read (or -1) and its shorter end. Coming to it
+  // again on that line finds nothing new: its word and those of its
+  // shorter ends were all seen in the line already, further left.
+  struct StateSeen {
+    uint32_t line = kNotYet;
+    int word = -1;
+    uint32_t shorterEnd = 0;
+  };
+  std::vector<StateSeen> states_;
 };
 
 bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eachPiece) {
@@ -282,8 +328,8 @@ bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
     pieceSize_ = got / kChunkSize * kChunkSize;
     bool afterCr = afterCr_;
     LineEndMasks(piece_.get(), pieceSize_, afterCr, lineEnds_.get());
-    int64_t lines = 0;
-    for (size_t w = 0; w < (pieceSize_ + 63) / 64; ++w) lines += std::popcount(lineEnds_[w]);
+    size_t at = 0;
+    const int64_t lines = CountMarkedLineEnds(lineEnds_.get(), 0, pieceSize_, kMaxLines, at);
     if (line_ + lines < kMaxLines) failedAt_ = pieceStart_ + static_cast<int64_t>(got);
     return false;
   }
@@ -311,30 +357,20 @@ bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
 // the pass ends with the chunk in which it ends, as the table pass does.
 void OnePass::FindTheCap() {
   if (!makeTable_ || capped_ || line_ + static_cast<int64_t>(pieceSize_) < kMaxLines) return;
+  size_t at = 0;
   const int64_t wanted = kMaxLines - line_;
-  int64_t seen = 0;
-  for (size_t w = 0; w < (pieceSize_ + 63) / 64; ++w) {
-    const int64_t here = std::popcount(lineEnds_[w]);
-    if (seen + here < wanted) {
-      seen += here;
-      continue;
-    }
-    const int64_t lineEnd =
-        pieceStart_ + static_cast<int64_t>(w * 64 + NthBit(lineEnds_[w], wanted - seen));
-    end_ = std::min(text_.textLength, (lineEnd / kChunkSize + 1) * kChunkSize);
-    capped_ = true;
-    pieceSize_ = static_cast<size_t>(end_ - pieceStart_);
-    lookAhead_ = 0;
-    // The line ends past the new end of the piece are not there.
-    for (size_t v = pieceSize_ / 64; v < (kOnePassReadSize + 63) / 64; ++v) {
-      const size_t from = v * 64;
-      if (from >= pieceSize_) {
-        lineEnds_[v] = 0;
-      } else if (pieceSize_ - from < 64) {
-        lineEnds_[v] &= (uint64_t{1} << (pieceSize_ - from)) - 1;
-      }
-    }
-    return;
+  if (CountMarkedLineEnds(lineEnds_.get(), 0, pieceSize_, wanted, at) < wanted) return;
+  const int64_t lineEnd = pieceStart_ + static_cast<int64_t>(at);
+  end_ = std::min(text_.textLength, (lineEnd / kChunkSize + 1) * kChunkSize);
+  capped_ = true;
+  pieceSize_ = static_cast<size_t>(end_ - pieceStart_);
+  lookAhead_ = 0;
+  // The line ends past the new end of the piece are not there.
+  const size_t words = (kOnePassReadSize + 63) / 64;
+  for (size_t w = pieceSize_ / 64; w < words; ++w) {
+    const size_t from = w * 64;
+    lineEnds_[w] =
+        from >= pieceSize_ ? 0 : lineEnds_[w] & ((uint64_t{1} << (pieceSize_ - from)) - 1);
   }
 }
 
@@ -369,14 +405,30 @@ void OnePass::FeedPiece() {
     }
     const WordAutomaton::Entry next = table[state + byteClasses[static_cast<uint8_t>(bytes[i])]];
     state = next & ~WordAutomaton::kEndsWords;
-    if (next & WordAutomaton::kEndsWords) {
-      LineEndsBefore(i);
-      WordsEnd(state, i);
-    }
+    if (next & WordAutomaton::kEndsWords) Found(state, i, i);
   }
   state_ = state;
+  HandleFinds();
   LineEndsBefore(pieceSize_);
   HoldRow();
+}
+
+// The finds are handled in order, a batch at a time, after the automaton
+// has gone on: what the pass knows of a state lies anywhere in memory,
+// and looking it up ahead for the finds to come lets the processor wait
+// for many of them at once.
+void OnePass::HandleFinds() {
+  constexpr size_t kAhead = 8;
+  const size_t count = finds_.size();
+  for (size_t f = 0; f < count; ++f) {
+    if (f + kAhead < count) {
+      __builtin_prefetch(states_.data() + automaton_.NumberOf(finds_[f + kAhead].state));
+    }
+    const PendingFind& find = finds_[f];
+    LineEndsBefore(find.lineIndex);
+    WordsEnd(find.state, find.last);
+  }
+  finds_.clear();
 }
 
 // A character above ASCII at index of the piece goes to the automaton as
@@ -401,37 +453,9 @@ size_t OnePass::FeedCharacter(uint32_t& state, size_t index) {
     state = next & ~WordAutomaton::kEndsWords;
   }
   const size_t last = index + character.length - 1;
-  if (next & WordAutomaton::kEndsWords) {
-    LineEndsBefore(index);
-    WordsEnd(state, last);
-  }
+  if (next & WordAutomaton::kEndsWords) Found(state, index, last);
   if (last >= pieceSize_) consumed_ = last + 1 - pieceSize_;
   return last;
-}
-
-// Counts the line ends from from up to before to, up to the wanted-th, and
-// returns how many; at is where the last of them lies.
-int64_t OnePass::CountLineEnds(size_t from, size_t to, int64_t wanted, size_t& at) const {
-  const uint64_t* masks = lineEnds_.get();
-  int64_t count = 0;
-  size_t lastWord = 0;
-  uint64_t lastBits = 0;
-  for (size_t w = from / 64; w * 64 < to; ++w) {
-    uint64_t bits = masks[w];
-    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
-    if (to - w * 64 < 64) bits &= (uint64_t{1} << (to - w * 64)) - 1;
-    if (bits == 0) continue;
-    const int64_t here = std::popcount(bits);
-    if (count + here >= wanted) {
-      at = w * 64 + NthBit(bits, wanted - count);
-      return wanted;
-    }
-    count += here;
-    lastWord = w;
-    lastBits = bits;
-  }
-  if (count > 0) at = lastWord * 64 + 63 - static_cast<size_t>(std::countl_zero(lastBits));
-  return count;
 }
 
 // Counts the lines of the piece that end before index, many at a time:
@@ -439,6 +463,15 @@ int64_t OnePass::CountLineEnds(size_t from, size_t to, int64_t wanted, size_t& a
 // completes a block, and the last line end before index, where the
 // current line starts, are looked at one by one.
 void OnePass::LineEndsBefore(size_t index) {
+  // Most words are found in the line of the word found before.
+  if (index - counted_ < 64 && counted_ % 64 + (index - counted_) <= 64) {
+    const uint64_t bits = lineEnds_[counted_ / 64] >> (counted_ % 64);
+    const size_t span = index - counted_;
+    if ((span == 64 ? bits : bits & ((uint64_t{1} << span) - 1)) == 0) {
+      counted_ = index;
+      return;
+    }
+  }
   while (counted_ < index) {
     int64_t wanted = std::numeric_limits<int64_t>::max();
     if (!candidates_.empty()) {
@@ -447,7 +480,7 @@ void OnePass::LineEndsBefore(size_t index) {
       wanted = kLinesPerBlock - linesInBlock_;
     }
     size_t at = 0;
-    const int64_t found = CountLineEnds(counted_, index, wanted, at);
+    const int64_t found = CountMarkedLineEnds(lineEnds_.get(), counted_, index, wanted, at);
     if (found == 0) {
       counted_ = index;
       return;
@@ -467,36 +500,72 @@ void OnePass::LineEndAt(size_t index) {
   if (!lineStartWaits_) StartLine(pieceStart_ + static_cast<int64_t>(counted_));
 }
 
-// Words end at index of the piece.
+// Words end at index of the piece: those of the state and of its shorter
+// ends, each state once a line.
 void OnePass::WordsEnd(WordAutomaton::Entry state, size_t index) {
-  const int64_t offset = pieceStart_ + static_cast<int64_t>(index);
-  const int64_t column = offset - lineStart_;
-  automaton_.ForEachWordEndingIn(state, [&](int word) {
-    const int length = lengths_[word];
-    // A row holds at most 512 bytes of a UTF-8 line (after a byte-order
-    // mark that opens the text); which character the word ends with is
-    // worked out once the line is done.
-    const int64_t rowEnd = unicode_ ? static_cast<int64_t>(rowCapacity_) : kRowLength;
-    if (column < rowEnd && linesInBlock_ < kLinesPerBlock && rowLine_[word] != line_) {
-      rowLine_[word] = line_;
-      candidates_.push_back(
-          {word, unicode_ ? static_cast<int>(column) : static_cast<int>(column) - length + 1});
-    }
-    // The windows of a Unicode text carry the longest occurrence along:
-    // every occurrence in the block is seen by one of them.
-    if (unicode_ && windowBlock_[word] != block_) {
-      windowBlock_[word] = block_;
-      Touch(word);
-    } else if (windowBlock_[word] != block_) {
-      const int64_t last = offset - blockStart_;
-      // In the first window every occurrence lies whole (its start is at
-      // least 0), and the test below holds there too.
-      if (length <= kAlwaysInAWindow || last % kChunkSize >= length - kAlwaysInAWindow) {
-        windowBlock_[word] = block_;
-        Touch(word);
+  const uint32_t line = static_cast<uint32_t>(line_);
+  const int64_t column = pieceStart_ + static_cast<int64_t>(index) - lineStart_;
+  for (uint32_t n = automaton_.NumberOf(state); n != 0;) {
+    StateSeen& seen = states_[n];
+    if (seen.line == line) return;
+    if (seen.line != kEveryTime) seen.line = line;
+    if (seen.word >= 0) WordEnds(seen.word, index, column);
+    n = seen.shorterEnd;
+  }
+}
+
+// The byte at that column of the current line, which lies in this piece
+// or, for a line that began in an earlier one, in the row held from there.
+char OnePass::ByteOfLine(int64_t column) const {
+  const int64_t offset = lineStart_ + column;
+  return offset >= pieceStart_ ? piece_[static_cast<size_t>(offset - pieceStart_)]
+                               : row_[static_cast<size_t>(column)];
+}
+
+// The word ends at index of the piece, the column of the line given.
+void OnePass::WordEnds(int word, size_t index, int64_t column) {
+  WordState& found = words_[word];
+  const int length = found.length;
+  const uint32_t line = static_cast<uint32_t>(line_);
+  // A row holds at most 512 bytes of a UTF-8 line (after a byte-order mark
+  // that opens the text); which character the word ends with is worked
+  // out once the line is done.
+  const int64_t rowEnd = unicode_ ? static_cast<int64_t>(rowCapacity_) : kRowLength;
+  if (column < rowEnd && linesInBlock_ < kLinesPerBlock && found.rowLine != line) {
+    found.rowLine = line;
+    if (unicode_) {
+      candidates_.push_back({word, static_cast<int>(column)});
+    } else {
+      // In a CP437 text the whole-word test of the row needs the bytes
+      // next to the word, which are at hand, unless the one after it
+      // starts the next piece.
+      const int64_t start = column - length + 1;
+      if (start == 0 || !InWordByte(ByteOfLine(start - 1))) {
+        if (column + 1 >= kRowLength) {
+          FoundWhole(word);
+        } else if (index + 1 < pieceSize_) {
+          if (!InWordByte(piece_[index + 1])) FoundWhole(word);
+        } else {
+          candidates_.push_back({word, static_cast<int>(start)});
+        }
       }
     }
-  });
+  }
+  if (found.windowBlock == block_) return;
+  // The windows of a Unicode text carry the longest occurrence along:
+  // every occurrence in the block is seen by one of them.
+  if (unicode_) {
+    found.windowBlock = static_cast<uint16_t>(block_);
+    Touch(word);
+    return;
+  }
+  const int64_t last = pieceStart_ + static_cast<int64_t>(index) - blockStart_;
+  // In the first window every occurrence lies whole (its start is at
+  // least 0), and the test below holds there too.
+  if (length <= kAlwaysInAWindow || last % kChunkSize >= length - kAlwaysInAWindow) {
+    found.windowBlock = static_cast<uint16_t>(block_);
+    Touch(word);
+  }
 }
 
 // The line from lineStart_ to lineEnd is done: the whole-word test of its
@@ -518,9 +587,8 @@ void OnePass::EndLine(int64_t lineEnd) {
     } else {
       for (const RowCandidate& candidate : candidates_) {
         if (WholeWordAt(rowBytes, static_cast<size_t>(candidate.start),
-                        static_cast<size_t>(lengths_[candidate.word]))) {
-          rowPages_[candidate.word] |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
-          Touch(candidate.word);
+                        static_cast<size_t>(words_[candidate.word].length))) {
+          FoundWhole(candidate.word);
         }
       }
     }
@@ -587,26 +655,28 @@ void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
     const size_t* found = std::upper_bound(ends, ends + count, lastByte);
     if (found == ends + count) continue;  // past the row's 128 characters
     const size_t last = static_cast<size_t>(found - ends);
-    const size_t length = static_cast<size_t>(lengths_[candidate.word]);
+    const size_t length = static_cast<size_t>(words_[candidate.word].length);
     if (last + 1 < length) continue;
     const size_t firstIndex = last + 1 - length;
     if ((firstIndex > 0 && inWord(firstIndex - 1)) || inWord(last + 1)) continue;
-    rowPages_[candidate.word] |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
-    Touch(candidate.word);
+    FoundWhole(candidate.word);
   }
 }
 
 void OnePass::EndBlock() {
   for (int word : touched_) {
+    WordFinds& state = wordFinds_[word];
     const bool searched =
-        block_ == 1 || windowBlock_[word] == block_ || carryBlock_[word] == block_;
+        block_ == 1 || words_[word].windowBlock == block_ || state.carryBlock == block_;
     if (searched) {
-      for (int page = 0; page < kPagesPerBlock; ++page) {
-        if (rowPages_[word] >> page & 1) pages_.Add(word, (block_ - 1) * kPagesPerBlock + page);
+      for (uint16_t pages = state.rowPages; pages != 0; pages &= pages - 1) {
+        pages_.Add(word, (block_ - 1) * kPagesPerBlock + std::countr_zero(pages));
       }
-      if (rowPages_[word] >> (kPagesPerBlock - 1) & 1) carryBlock_[word] = block_ + 1;
+      if (state.rowPages >> (kPagesPerBlock - 1) & 1) {
+        state.carryBlock = static_cast<uint16_t>(block_ + 1);
+      }
     }
-    rowPages_[word] = 0;
+    state.rowPages = 0;
   }
   touched_.clear();
 }

@@ -1,16 +1,17 @@
 #include "indexer/word_automaton.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 #include "console/pattern_search.h"
 
 size_t WordAutomaton::TableBytes(size_t characters, size_t differentBytes) {
-  return (characters + 1) * (differentBytes + 2) * sizeof(Entry);
+  return (characters + 1) * (differentBytes + 1) * sizeof(Entry);
 }
 
 bool WordAutomaton::Fits(size_t characters, size_t differentBytes) {
-  return (characters + 1) * (differentBytes + 2) < kEndsWords;
+  return (characters + 1) * (differentBytes + 1) < kEndsWords;
 }
 
 WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
@@ -27,7 +28,13 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
   }
   for (int c = 'a'; c <= 'z'; ++c) byteClass_[c] = byteClass_[c - 'a' + 'A'];
   width_ = static_cast<size_t>(columns) + 1;
-  rowLength_ = width_ + 1;
+  // A row's length is 2 to the shift times an odd number, whose inverse
+  // modulo 2 to the 32nd (Newton's way: each step doubles the bits that
+  // are right) turns a product back into its factor.
+  lengthShift_ = static_cast<uint32_t>(std::countr_zero(width_));
+  const uint32_t odd = static_cast<uint32_t>(width_ >> lengthShift_);
+  lengthInverse_ = odd;
+  for (int step = 0; step < 5; ++step) lengthInverse_ *= 2 - odd * lengthInverse_;
 
   // The trie of the words, from the words in sorted order: each word
   // shares the states of the prefix it has in common with the one before
@@ -74,39 +81,37 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
 
   // The trie's edges: an entry of 0 means no edge yet, since no edge leads
   // back to the start state.
-  next_.assign(states * rowLength_, kStart);
+  const size_t rowLength = width_;
+  next_.assign(states * rowLength, kStart);
   word_.assign(states, -1);
-  shorterEnd_.assign(states, 0);
   for (uint32_t s = 0; s < states; ++s) {
     const uint32_t n = number[s];
-    next_[n * rowLength_ + width_] = n;
     word_[n] = trie[s].word;
-    if (s != 0) next_[number[trie[s].parent] * rowLength_ + trie[s].column] = n * rowLength_;
+    if (s != 0) next_[number[trie[s].parent] * rowLength + trie[s].column] = n * rowLength;
   }
 
   // Each state learns where its longest proper suffix that is also a
   // prefix of some word leads (fallback), and its missing edges become
   // those of that suffix, complete by then since it is shorter.
   std::vector<uint32_t> fallback(states, 0);
+  shorterEnd_.assign(states, 0);
   for (uint32_t n = 1; n < states; ++n) {
     const TrieState& state = trie[byDepth[n]];
     const uint32_t parent = number[state.parent];
     const uint32_t back =
-        parent == 0 ? 0 : next_[fallback[parent] * rowLength_ + state.column] / rowLength_;
+        parent == 0 ? 0 : NumberOf(next_[fallback[parent] * rowLength + state.column]);
     fallback[n] = back;
     shorterEnd_[n] = word_[back] >= 0 ? back : shorterEnd_[back];
-    Entry* row = next_.data() + n * rowLength_;
-    const Entry* backRow = next_.data() + back * rowLength_;
+    Entry* row = next_.data() + n * rowLength;
+    const Entry* backRow = next_.data() + back * rowLength;
     for (size_t c = 1; c < width_; ++c) {
       if (row[c] == kStart) row[c] = backRow[c];
     }
   }
 
-  for (size_t row = 0; row < next_.size(); row += rowLength_) {
-    for (size_t c = 0; c < width_; ++c) {
-      const uint32_t target = next_[next_[row + c] + width_];
-      if (word_[target] >= 0 || shorterEnd_[target] != 0) next_[row + c] |= kEndsWords;
-    }
+  for (Entry& entry : next_) {
+    const uint32_t target = NumberOf(entry);
+    if (word_[target] >= 0 || shorterEnd_[target] != 0) entry |= kEndsWords;
   }
   for (int byte = 0; byte < 256; ++byte) {
     if ((Next(kStart, static_cast<uint8_t>(byte)) & ~kEndsWords) != kStart) {

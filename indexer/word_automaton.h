@@ -50,23 +50,34 @@ class WordAutomaton {
   // The bytes the table takes.
   size_t Bytes() const { return next_.size() * sizeof(Entry); }
 
-  // Calls found(word) for every word that ends in state (a row).
+  // The states' numbers, from 0 (the start) to States() - 1.
+  size_t States() const { return word_.size(); }
+  // The number of a state: its row divided by the row's length, exactly,
+  // as a product with the inverse of the length's odd part.
+  uint32_t NumberOf(Entry state) const { return (state >> lengthShift_) * lengthInverse_; }
+
+  // The word that the state of that number has read, or -1.
+  int WordOf(uint32_t number) const { return word_[number]; }
+  // The state of the longest word that is a proper suffix of what that
+  // state has read, or 0 (the start) when there is none.
+  uint32_t ShorterEnd(uint32_t number) const { return shorterEnd_[number]; }
+
+  // Calls found(word) for every word that ends in state (a row): the word
+  // read last, then those that are ever shorter suffixes of it.
   template <typename Found>
   void ForEachWordEndingIn(Entry state, Found&& found) const {
-    uint32_t number = next_[state + width_];
+    const uint32_t number = NumberOf(state);
     if (word_[number] >= 0) found(word_[number]);
     for (uint32_t s = shorterEnd_[number]; s != 0; s = shorterEnd_[s]) found(word_[s]);
   }
 
  private:
   size_t width_ = 1;  // columns: one per byte of the words, and one more
-  // Each row holds its columns and then its state's number.
-  size_t rowLength_ = 2;
+  uint32_t lengthShift_ = 0;
+  uint32_t lengthInverse_ = 1;
   uint8_t byteClass_[256] = {};
   std::vector<Entry> next_;
   std::vector<uint8_t> startBytes_;
-  std::vector<int> word_;  // the word that ends exactly here, or -1
-  // The state of the longest word that is a proper suffix of what this
-  // state has read, or 0 (the start) when there is none.
+  std::vector<int> word_;
   std::vector<uint32_t> shorterEnd_;
 };

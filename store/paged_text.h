@@ -304,14 +304,15 @@ bool WholeWordInRow(std::string_view row, std::string_view word);
 // codes 64 to 127, and every letter and mark above ASCII).
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
                            const CharacterPattern& word);
+// A byte of a CP437 text that belongs to a word: codes 64 to 127.
+inline bool InWordByte(char c) {
+  const uint8_t code = static_cast<uint8_t>(c);
+  return code >= 64 && code <= 127;
+}
 // The same test for the length bytes at start in the row, wherever they
 // were found. Inline: the batch runs it for every word found in a row.
 inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {
-  auto inWord = [](char c) {
-    const uint8_t code = static_cast<uint8_t>(c);
-    return code >= 64 && code <= 127;
-  };
-  if (start > 0 && inWord(row[start - 1])) return false;
+  if (start > 0 && InWordByte(row[start - 1])) return false;
   const size_t after = start + length;
-  return after >= row.size() || !inWord(row[after]);
+  return after >= row.size() || !InWordByte(row[after]);
 }

@@ -77,9 +77,7 @@ TEST(WordAutomaton, ManyStates) {
   }
   const std::vector<std::string> words(chosen.begin(), chosen.end());
   WordAutomaton automaton(words);
-  // Rows of the four letters, the other bytes and the state's number.
-  EXPECT_GT(automaton.Bytes(),
-            size_t{0x8000} * (alphabet.size() + 2) * sizeof(WordAutomaton::Entry));
+  EXPECT_GT(automaton.States(), size_t{0x8000});
   std::string text(20000, ' ');
   for (char& c : text) c = "abcdABCD "[random() % 9];
   WordAutomaton::Entry state = WordAutomaton::kStart;
