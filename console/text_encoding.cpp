@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "console/glyphs.h"
 
@@ -65,6 +66,18 @@ class Latin1Encoding : public UnicodeEncoding {
   }
 };
 
+// Whether any byte of the sample is 128 or more: eight bytes at a time,
+// since the sample is a megabyte.
+bool HoldsHighByte(std::string_view sample) {
+  size_t pos = 0;
+  for (uint64_t eight; pos + sizeof eight <= sample.size(); pos += sizeof eight) {
+    std::memcpy(&eight, sample.data() + pos, sizeof eight);
+    if ((eight & 0x8080808080808080u) != 0) return true;
+  }
+  return std::any_of(sample.begin() + static_cast<std::ptrdiff_t>(pos), sample.end(),
+                     [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+}
+
 char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
 }
@@ -100,9 +113,7 @@ bool StartsWithByteOrderMark(std::string_view text) {
 
 EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd) {
   if (StartsWithByteOrderMark(sample)) return EncodingKind::kUtf8;
-  const bool anyHigh = std::any_of(sample.begin(), sample.end(),
-                                   [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-  if (!anyHigh) return EncodingKind::kCp437;
+  if (!HoldsHighByte(sample)) return EncodingKind::kCp437;
   const size_t valid = ValidUtf8Prefix(sample.data(), sample.size());
   if (valid == sample.size()) return EncodingKind::kUtf8;
   // The sample may end in the middle of a sequence that the text goes on

@@ -5,6 +5,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -45,6 +46,23 @@ char32_t ComputeSimpleFold(char32_t code) {
 Decoded DecodeUtf8(const char* bytes, size_t size) {
   const uint8_t first = static_cast<uint8_t>(bytes[0]);
   if (first < 0x80) return {first, 1};
+  // Two- and three-byte sequences, the characters of most texts, are
+  // decoded here; every other lead, and every sequence that is not valid
+  // UTF-8 (overlong, a surrogate, a continuation missing), is left to
+  // utf8proc.
+  auto continuation = [&](size_t i) {
+    return i < size && (static_cast<uint8_t>(bytes[i]) & 0xC0) == 0x80;
+  };
+  if (first >= 0xC2 && first <= 0xDF && continuation(1)) {
+    return {static_cast<char32_t>((first & 0x1F) << 6 | (static_cast<uint8_t>(bytes[1]) & 0x3F)),
+            2};
+  }
+  if (first >= 0xE0 && first <= 0xEF && continuation(1) && continuation(2)) {
+    const char32_t code =
+        static_cast<char32_t>((first & 0x0F) << 12 | (static_cast<uint8_t>(bytes[1]) & 0x3F) << 6 |
+                              (static_cast<uint8_t>(bytes[2]) & 0x3F));
+    if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) return {code, 3};
+  }
   utf8proc_int32_t code = -1;
   const utf8proc_ssize_t length =
       utf8proc_iterate(Bytes(bytes), static_cast<utf8proc_ssize_t>(size < 4 ? size : 4), &code);
@@ -75,8 +93,9 @@ bool IsCombiningMark(char32_t code) {
          category == UTF8PROC_CATEGORY_ME;
 }
 
-bool IsLetterOrMark(char32_t code) {
-  if (code >= kBadByte) return false;
+namespace {
+
+bool ComputeLetterOrMark(char32_t code) {
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
     case UTF8PROC_CATEGORY_LU:
     case UTF8PROC_CATEGORY_LL:
@@ -90,6 +109,22 @@ bool IsLetterOrMark(char32_t code) {
     default:
       return false;
   }
+}
+
+}  // namespace
+
+bool IsLetterOrMark(char32_t code) {
+  if (code >= kBadByte) return false;
+  // As for the folding: the first plane is kept as it is worked out, two
+  // bits a character (worked out, and a letter or mark).
+  static std::array<uint8_t, 0x10000 / 4> known{};
+  if (code >= 0x10000) return ComputeLetterOrMark(code);
+  uint8_t& entry = known[code / 4];
+  const unsigned shift = (code % 4) * 2;
+  if ((entry >> shift & 2) == 0) {
+    entry = static_cast<uint8_t>(entry | (ComputeLetterOrMark(code) ? 3u : 2u) << shift);
+  }
+  return (entry >> shift & 1) != 0;
 }
 
 bool ShowsAsReplacement(char32_t code) {
@@ -112,6 +147,50 @@ char32_t SimpleFold(char32_t code) {
     return entry;
   }
   return ComputeSimpleFold(code);
+}
+
+namespace {
+
+// The folded character as its UTF-8 bytes.
+FoldedCharacter Folded(char32_t code, uint8_t length) {
+  FoldedCharacter character{length, 0, {}};
+  const char32_t folded = SimpleFold(code);
+  if (folded < 0x80) {
+    character.folded[0] = static_cast<char>(folded);
+    character.foldedLength = 1;
+  } else {
+    character.foldedLength = static_cast<uint8_t>(EncodeUtf8(folded, character.folded));
+  }
+  return character;
+}
+
+}  // namespace
+
+FoldedCharacter FoldUtf8At(const char* bytes, size_t size) {
+  const Decoded character = DecodeUtf8(bytes, size);
+  if (character.code == kBadByte) return {1, 1, {'\xFF'}};
+  if (character.code >= 0x10000) return Folded(character.code, character.length);
+  // The folded bytes of the first plane are kept as they are worked out,
+  // packed with their count (1 to 3; 0 for not yet) in the low byte.
+  static std::array<uint32_t, 0x10000> known{};
+  uint32_t& entry = known[character.code];
+  if (entry == 0) {
+    const FoldedCharacter folded = Folded(character.code, character.length);
+    if (folded.foldedLength > 3) return folded;
+    entry = folded.foldedLength;
+    for (uint8_t i = 0; i < folded.foldedLength; ++i) {
+      entry |= static_cast<uint32_t>(static_cast<uint8_t>(folded.folded[i])) << (8 * (i + 1));
+    }
+  }
+  FoldedCharacter folded{character.length, static_cast<uint8_t>(entry & 0xFF), {}};
+  for (uint8_t i = 0; i < folded.foldedLength; ++i) {
+    folded.folded[i] = static_cast<char>(entry >> (8 * (i + 1)));
+  }
+  return folded;
+}
+
+FoldedCharacter FoldLatin1(uint8_t byte) {
+  return Folded(byte, 1);
 }
 
 char AsciiStandInFor(char32_t code) {
@@ -145,6 +224,16 @@ char AsciiStandInFor(char32_t code) {
 size_t ValidUtf8Prefix(const char* text, size_t size) {
   size_t pos = 0;
   while (pos < size) {
+    // The encoding's choice looks at a megabyte of mostly plain ASCII:
+    // eight bytes at a time while none has its top bit set.
+    uint64_t eight;
+    if (pos + sizeof eight <= size) {
+      std::memcpy(&eight, text + pos, sizeof eight);
+      if ((eight & 0x8080808080808080u) == 0) {
+        pos += sizeof eight;
+        continue;
+      }
+    }
     if (static_cast<uint8_t>(text[pos]) < 0x80) {
       ++pos;
       continue;

@@ -52,3 +52,16 @@ char AsciiStandInFor(char32_t code);
 // the first byte that starts no valid sequence (the whole text when it is
 // valid). A sequence cut short by the end of text counts as invalid.
 size_t ValidUtf8Prefix(const char* text, size_t size);
+
+// A character of a text and its simple case folding as UTF-8 bytes, for a
+// search that compares folded bytes: a byte that is no character folds to
+// the byte 0xFF, which no folded character holds.
+struct FoldedCharacter {
+  uint8_t length;        // of the character in the text
+  uint8_t foldedLength;  // 1 to 4
+  char folded[4];
+};
+// The character that starts at bytes[0] (size >= 1) of a UTF-8 text.
+FoldedCharacter FoldUtf8At(const char* bytes, size_t size);
+// The character of a Latin-1 byte.
+FoldedCharacter FoldLatin1(uint8_t byte);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,91 @@ TEST(Unicode, DecodesUtf8AndTakesOneByteForAnythingInvalid) {
   // Only the size given is looked at: a sequence that goes on past it is
   // cut there.
   EXPECT_EQ(DecodeUtf8("\xE6\xBC\xA2", 2).code, kBadByte);
+}
+
+// UTF-8 as its definition has it (RFC 3629): the bytes that may follow
+// each lead, and the one byte of anything else. Returns the length of the
+// valid sequence at bytes, or 0.
+int ValidLength(const uint8_t* b, size_t size) {
+  auto in = [&](size_t i, int low, int high) { return i < size && b[i] >= low && b[i] <= high; };
+  if (b[0] < 0x80) return 1;
+  if (b[0] >= 0xC2 && b[0] <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+  int secondLow = 0x80;
+  int secondHigh = 0xBF;
+  if (b[0] == 0xE0) secondLow = 0xA0;
+  if (b[0] == 0xED) secondHigh = 0x9F;
+  if (b[0] == 0xF0) secondLow = 0x90;
+  if (b[0] == 0xF4) secondHigh = 0x8F;
+  if (b[0] >= 0xE0 && b[0] <= 0xEF) {
+    return in(1, secondLow, secondHigh) && in(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (b[0] >= 0xF0 && b[0] <= 0xF4) {
+    return in(1, secondLow, secondHigh) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+char32_t CodeOf(const uint8_t* b, int length) {
+  if (length == 1) return b[0];
+  char32_t code = b[0] & (0x7F >> length);
+  for (int i = 1; i < length; ++i) code = code << 6 | (b[i] & 0x3F);
+  return code;
+}
+
+// Every lead byte with every second byte, and the three- and four-byte
+// leads with every third byte (and fourth bytes at and past their edges),
+// against the definition.
+TEST(Unicode, DecodesEverySequenceAsTheDefinitionSays) {
+  std::vector<std::vector<uint8_t>> inputs;
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int second = 0; second <= 0xFF; ++second) {
+      inputs.push_back({static_cast<uint8_t>(lead), static_cast<uint8_t>(second)});
+      if (lead < 0xE0 || second < 0x70 || second > 0xC0) continue;
+      for (int third = 0; third <= 0xFF; ++third) {
+        inputs.push_back({static_cast<uint8_t>(lead), static_cast<uint8_t>(second),
+                          static_cast<uint8_t>(third)});
+        if (lead < 0xF0 || lead > 0xF5 || third < 0x7F || third > 0xC0) continue;
+        for (int fourth : {0x7F, 0x80, 0x9A, 0xBF, 0xC0}) {
+          inputs.push_back({static_cast<uint8_t>(lead), static_cast<uint8_t>(second),
+                            static_cast<uint8_t>(third), static_cast<uint8_t>(fourth)});
+        }
+      }
+    }
+  }
+  for (const std::vector<uint8_t>& bytes : inputs) {
+    const int length = ValidLength(bytes.data(), bytes.size());
+    const Decoded decoded = DecodeUtf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const char32_t expected = length == 0 ? kBadByte : CodeOf(bytes.data(), length);
+    ASSERT_EQ(decoded.code, expected) << std::hex << int{bytes[0]} << " " << int{bytes[1]};
+    ASSERT_EQ(decoded.length, length == 0 ? 1 : length) << std::hex << int{bytes[0]};
+  }
+}
+
+// The folded bytes that the search compares, kept as they are worked out:
+// every character of the first plane twice, and a few others, against
+// the folding written out as UTF-8.
+TEST(Unicode, FoldedBytesOfEveryCharacter) {
+  for (int round = 0; round < 2; ++round) {
+    for (char32_t code = 0x80; code < 0x10000; ++code) {
+      if (code >= 0xD800 && code <= 0xDFFF) continue;
+      char bytes[4];
+      const size_t length = EncodeUtf8(code, bytes);
+      const FoldedCharacter folded = FoldUtf8At(bytes, length);
+      char expected[4];
+      const size_t expectedLength = EncodeUtf8(SimpleFold(code), expected);
+      ASSERT_EQ(folded.length, length) << std::hex << static_cast<uint32_t>(code);
+      ASSERT_EQ(std::string(folded.folded, folded.foldedLength),
+                std::string(expected, expectedLength))
+          << std::hex << static_cast<uint32_t>(code);
+    }
+  }
+  const FoldedCharacter deseret = FoldUtf8At("\xF0\x90\x90\x80", 4);  // U+10400
+  EXPECT_EQ(std::string(deseret.folded, deseret.foldedLength), "\xF0\x90\x90\xA8");
+  const FoldedCharacter bad = FoldUtf8At("\xE6\xBC", 2);
+  EXPECT_EQ(bad.length, 1);
+  EXPECT_EQ(std::string(bad.folded, bad.foldedLength), "\xFF");
+  const FoldedCharacter capital = FoldLatin1(0xC9);  // É
+  EXPECT_EQ(std::string(capital.folded, capital.foldedLength), "\xC3\xA9");
 }
 
 TEST(Unicode, EncodesWhatItDecodes) {
@@ -103,6 +189,15 @@ TEST(Unicode, LettersMarksAndWhatShowsAsReplacement) {
   }
   for (char32_t code : {U'—', U'“', U'€', U'1', U'٣', U' ', U'🙂', kBadByte}) {
     EXPECT_FALSE(IsLetterOrMark(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+  // The answers kept for the first plane, four characters to a byte, do
+  // not change when their neighbours are asked for: asked again backwards,
+  // every answer is the same.
+  std::vector<bool> forwards;
+  for (char32_t code = 0x80; code < 0x3100; ++code) forwards.push_back(IsLetterOrMark(code));
+  for (char32_t code = 0x30FF; code >= 0x80; --code) {
+    ASSERT_EQ(IsLetterOrMark(code), forwards[code - 0x80])
+        << std::hex << static_cast<uint32_t>(code);
   }
   EXPECT_TRUE(IsCombiningMark(0x0301));
   EXPECT_FALSE(IsCombiningMark(0x200D));
