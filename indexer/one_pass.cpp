@@ -11,6 +11,7 @@
 #include "indexer/one_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -35,52 +39,196 @@ int64_t ChunksIn(int64_t bytes) {
 // From the start state the automaton stays there on every byte that starts
 // no word. When such bytes are few (a list of one or two words), the pass
 // skips straight to the next of them, sixteen bytes at a time.
+//
+// In a Unicode text a character above ASCII leaves the start when its
+// folded form starts with such a byte, and which do is worked out as the
+// text shows them: for a Latin-1 byte once, for the first two bytes of a
+// UTF-8 character (a few dozen characters at most) when they are first
+// met. A UTF-8 character of four bytes is always fed to the automaton.
 class StartSkipper {
  public:
   static constexpr size_t kMostBytes = 4;
 
-  // In a Unicode text every byte above ASCII may start a character that
-  // folds to the start of a word (the Kelvin sign folds to k), so the skip
-  // stops at each of them too.
-  StartSkipper(const std::vector<uint8_t>& starts, bool stopAtHighBytes)
-      : used_(!starts.empty() && starts.size() <= kMostBytes), stopAtHigh_(stopAtHighBytes) {
+  StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding)
+      : used_(!starts.empty() && starts.size() <= kMostBytes), encoding_(encoding) {
     for (uint8_t byte : starts) isStart_[byte] = true;
-    if (stopAtHighBytes) {
-      for (int byte = 0x80; byte < 0x100; ++byte) isStart_[byte] = true;
+    if (encoding == EncodingKind::kLatin1) {
+      for (int byte = 0x80; byte < 0x100; ++byte) {
+        latin1Leaves_[byte - 0x80] =
+            isStart_[static_cast<uint8_t>(FoldLatin1(static_cast<uint8_t>(byte)).folded[0])];
+      }
     }
 #if defined(__SSE2__)
     for (size_t i = 0; i < kMostBytes; ++i) {
       starts_[i] = _mm_set1_epi8(static_cast<char>(starts.empty() ? 0 : starts[i % starts.size()]));
     }
 #endif
+    if (used_ && encoding == EncodingKind::kUtf8) UseByteTables();
   }
 
   bool used() const {
     return used_;
   }
 
-  // The first index from from on that holds a byte that starts a word, or
-  // to.
-  size_t Next(const char* bytes, size_t from, size_t to) const {
+  // The first index from from on, up to before to, that holds a byte or
+  // a character that leaves the start, or to; limit is where the bytes
+  // end that a character may take.
+  size_t Next(const char* bytes, size_t from, size_t to, size_t limit) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (byteTables_) return NextByTables(bytes, from, to, limit);
+#endif
 #if defined(__SSE2__)
+    const __m128i continuations = _mm_set1_epi8(static_cast<char>(0xBF));
     for (; from + 16 <= to; from += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
       __m128i hits =
           _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, starts_[0]), _mm_cmpeq_epi8(v, starts_[1])),
                        _mm_or_si128(_mm_cmpeq_epi8(v, starts_[2]), _mm_cmpeq_epi8(v, starts_[3])));
       unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-      if (stopAtHigh_) mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
-      if (mask != 0) return from + static_cast<size_t>(std::countr_zero(mask));
+      if (encoding_ == EncodingKind::kLatin1) {
+        mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
+      } else if (encoding_ == EncodingKind::kUtf8) {
+        // Signed, the bytes 0xC0 to 0xFF (the leads, not the continuations)
+        // are those above 0xBF and below 0.
+        mask |= static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(v, _mm_cmpgt_epi8(v, continuations))));
+      }
+      // The characters above ASCII of the sixteen bytes are looked at here,
+      // one after another, without going back to the registers.
+      for (; mask != 0; mask &= mask - 1) {
+        const size_t at = from + static_cast<size_t>(std::countr_zero(mask));
+        if (Stops(bytes, at, limit)) return at;
+      }
     }
 #endif
-    while (from < to && !isStart_[static_cast<uint8_t>(bytes[from])]) ++from;
+    for (; from < to; ++from) {
+      const uint8_t byte = static_cast<uint8_t>(bytes[from]);
+      const bool candidate = isStart_[byte] ||
+                             (encoding_ == EncodingKind::kLatin1 && byte >= 0x80) ||
+                             (encoding_ == EncodingKind::kUtf8 && byte >= 0xC0);
+      if (candidate && Stops(bytes, from, limit)) return from;
+    }
     return from;
   }
 
  private:
+  // Whether the skip stops at the byte at at, one that starts a word or,
+  // in a Unicode text, starts a character above ASCII.
+  bool Stops(const char* bytes, size_t at, size_t limit) {
+    if (encoding_ == EncodingKind::kCp437 || static_cast<uint8_t>(bytes[at]) < 0x80) return true;
+    return Leaves(bytes + at, limit - at);
+  }
+
+  // In a UTF-8 text most characters above ASCII cannot leave the start,
+  // and the skip need not stop at their leads: the bytes where it stops
+  // are the starts of words, the leads of two bytes of which some
+  // character leaves (64 characters each, worked out here), and every lead
+  // of three or four bytes. That set is looked up 32 bytes at a time, by
+  // the low and the high half of each byte in two tables of 16 entries,
+  // whose entries are bits, one for each high half that the set holds:
+  // a byte is in the set when the two entries share a bit. That takes
+  // processors with 32-byte registers, and a set of at most 8 high halves.
+  void UseByteTables() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!__builtin_cpu_supports("avx2")) return;
+    bool inSet[256] = {};
+    for (int byte = 0; byte < 0x80; ++byte) inSet[byte] = isStart_[byte];
+    for (int lead = 0xC2; lead < 0xE0; ++lead) {
+      for (int second = 0x80; second < 0xC0 && !inSet[lead]; ++second) {
+        const char character[2] = {static_cast<char>(lead), static_cast<char>(second)};
+        inSet[lead] = Leaves(character, 2);
+      }
+    }
+    for (int lead = 0xE0; lead < 0xF5; ++lead) inSet[lead] = true;
+    int bits = 0;
+    for (int high = 0; high < 16; ++high) {
+      uint8_t bit = 0;
+      for (int low = 0; low < 16; ++low) {
+        if (!inSet[high * 16 + low]) continue;
+        if (bit == 0) {
+          if (bits == 8) return;
+          bit = static_cast<uint8_t>(1u << bits++);
+        }
+        lowTable_[low] |= bit;
+      }
+      highTable_[high] = bit;
+    }
+    byteTables_ = true;
+#endif
+  }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+  __attribute__((target("avx2"))) size_t NextByTables(const char* bytes, size_t from, size_t to,
+                                                      size_t limit) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowTable_));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highTable_));
+    const __m256i lows = _mm256_broadcastsi128_si256(low);
+    const __m256i highs = _mm256_broadcastsi128_si256(high);
+    const __m256i halves = _mm256_set1_epi8(0x0F);
+    for (; from + 32 <= to; from += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + from));
+      const __m256i lowBits = _mm256_shuffle_epi8(lows, _mm256_and_si256(v, halves));
+      const __m256i highBits =
+          _mm256_shuffle_epi8(highs, _mm256_and_si256(_mm256_srli_epi16(v, 4), halves));
+      const __m256i shared = _mm256_and_si256(lowBits, highBits);
+      uint32_t mask = ~static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
+      for (; mask != 0; mask &= mask - 1) {
+        const size_t at = from + static_cast<size_t>(std::countr_zero(mask));
+        if (Stops(bytes, at, limit)) return at;
+      }
+    }
+    for (; from < to; ++from) {
+      const uint8_t byte = static_cast<uint8_t>(bytes[from]);
+      if ((lowTable_[byte & 0x0F] & highTable_[byte >> 4]) != 0 && Stops(bytes, from, limit)) {
+        return from;
+      }
+    }
+    return from;
+  }
+#endif
+
+  // Whether the character above ASCII at bytes leaves the start.
+  bool Leaves(const char* bytes, size_t size) {
+    const uint8_t lead = static_cast<uint8_t>(bytes[0]);
+    if (encoding_ == EncodingKind::kLatin1) return latin1Leaves_[lead - 0x80];
+    if (lead >= 0xF0) return true;
+    // A lead without its continuation, or one that starts no character,
+    // is a byte that is no character, which no word holds.
+    if (lead < 0xC2 || size < 2 || (static_cast<uint8_t>(bytes[1]) & 0xC0) != 0x80) return false;
+    uint8_t& known = utf8Leaves_[(lead - 0xC0) * 64 + (static_cast<uint8_t>(bytes[1]) & 0x3F)];
+    if (known == kNotKnown) known = AnyLeaves(lead, static_cast<uint8_t>(bytes[1])) ? 1 : 0;
+    return known == 1;
+  }
+
+  // Whether any character that starts with these two bytes folds to a
+  // start: there is one of two bytes, 64 of three.
+  bool AnyLeaves(uint8_t lead, uint8_t second) const {
+    char character[3] = {static_cast<char>(lead), static_cast<char>(second), 0};
+    if (lead < 0xE0) return isStart_[static_cast<uint8_t>(FoldUtf8At(character, 2).folded[0])];
+    for (int third = 0x80; third < 0xC0; ++third) {
+      character[2] = static_cast<char>(third);
+      const FoldedCharacter folded = FoldUtf8At(character, 3);
+      if (folded.length == 3 && isStart_[static_cast<uint8_t>(folded.folded[0])]) return true;
+    }
+    return false;
+  }
+
+  static constexpr uint8_t kNotKnown = 2;
   bool used_;
-  bool stopAtHigh_;
+  EncodingKind encoding_;
+  bool byteTables_ = false;
+  uint8_t lowTable_[16] = {};
+  uint8_t highTable_[16] = {};
   bool isStart_[256] = {};
+  bool latin1Leaves_[128] = {};
+  // For the leads 0xC0 to 0xEF, by their second byte.
+  std::array<uint8_t, 48 * 64> utf8Leaves_ = MakeNotKnown();
+  static std::array<uint8_t, 48 * 64> MakeNotKnown() {
+    std::array<uint8_t, 48 * 64> all;
+    all.fill(kNotKnown);
+    return all;
+  }
 #if defined(__SSE2__)
   __m128i starts_[kMostBytes];
 #endif
@@ -98,7 +246,7 @@ class OnePass {
         encoding_(text.Encoding()),
         unicode_(encoding_.IsUnicode()),
         rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
-        skipper_(automaton.StartBytes(), unicode_),
+        skipper_(automaton.StartBytes(), text.encoding),
         words_(lengths.size()),
         wordFinds_(lengths.size()),
         states_(automaton.States()) {
@@ -170,7 +318,7 @@ class OnePass {
   const TextEncoding& encoding_;
   const bool unicode_;
   const size_t rowCapacity_;  // the bytes of a line that its row can hold
-  const StartSkipper skipper_;
+  StartSkipper skipper_;
   bool consistent_ = true;  // the text is as the table says, so far
   // Where the pass ends: the end of the table, or, while the pass makes
   // the table, the end of the text until the cap is met.
@@ -396,7 +544,7 @@ void OnePass::FeedPiece() {
   consumed_ = 0;
   for (size_t i = first; i < pieceSize_; ++i) {
     if (state == WordAutomaton::kStart && skipper_.used()) {
-      i = skipper_.Next(bytes, i, pieceSize_);
+      i = skipper_.Next(bytes, i, pieceSize_, pieceSize_ + lookAhead_);
       if (i == pieceSize_) break;
     }
     if (unicode_ && static_cast<uint8_t>(bytes[i]) >= 0x80) {
@@ -437,19 +585,14 @@ void OnePass::HandleFinds() {
 // of its last byte, which may lie in the bytes looked ahead.
 size_t OnePass::FeedCharacter(uint32_t& state, size_t index) {
   const char* bytes = piece_.get();
-  const Decoded character = encoding_.Next(bytes + index, pieceSize_ + lookAhead_ - index);
-  char folded[4];
-  size_t count = 1;
-  if (character.code == kBadByte) {
-    folded[0] = '\xFF';
-  } else {
-    count = EncodeUtf8(encoding_.Fold(character.code), folded);
-  }
+  const FoldedCharacter character = text_.encoding == EncodingKind::kUtf8
+                                        ? FoldUtf8At(bytes + index, pieceSize_ + lookAhead_ - index)
+                                        : FoldLatin1(static_cast<uint8_t>(bytes[index]));
   const WordAutomaton::Entry* table = automaton_.table();
   const uint8_t* byteClasses = automaton_.byteClasses();
   WordAutomaton::Entry next = 0;
-  for (size_t k = 0; k < count; ++k) {
-    next = table[state + byteClasses[static_cast<uint8_t>(folded[k])]];
+  for (size_t k = 0; k < character.foldedLength; ++k) {
+    next = table[state + byteClasses[static_cast<uint8_t>(character.folded[k])]];
     state = next & ~WordAutomaton::kEndsWords;
   }
   const size_t last = index + character.length - 1;
@@ -636,11 +779,20 @@ void OnePass::HoldRow() {
 // and no word character stands next to it.
 void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
   const size_t skip = line_ == 0 && text_.byteOrderMark ? kByteOrderMarkLength : 0;
+  // The characters are decoded as far as the candidates need them: up to
+  // the one after the last candidate.
+  size_t lastEnd = 0;
+  for (const RowCandidate& candidate : candidates_) {
+    lastEnd = std::max(lastEnd, static_cast<size_t>(candidate.start));
+  }
   char32_t codes[kRowLength];
   size_t ends[kRowLength];  // the byte after each character, from the line's start
   size_t count = 0;
+  const bool utf8 = text_.encoding == EncodingKind::kUtf8;
   for (size_t pos = std::min(skip, row.size()); pos < row.size() && count < kRowLength;) {
-    const Decoded character = encoding_.Next(row.data() + pos, row.size() - pos);
+    if (count >= 2 && ends[count - 2] > lastEnd) break;
+    const Decoded character = utf8 ? DecodeUtf8(row.data() + pos, row.size() - pos)
+                                   : Decoded{static_cast<uint8_t>(row[pos]), 1};
     pos += character.length;
     codes[count] = character.code;
     ends[count] = pos;

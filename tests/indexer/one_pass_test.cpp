@@ -345,6 +345,42 @@ INSTANTIATE_TEST_SUITE_P(
                       UnicodeBookCase{"Latin1", 2000, true, 23, EncodingChoice::kLatin1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lists of one or two words, which the pass skips to the bytes that may
+// start, on a UTF-8 text with characters that fold across their first
+// byte (capital Greek and Cyrillic letters, the Kelvin sign, the long s,
+// the final sigma): each list alone, in the cases the book has and in
+// capitals.
+TEST_F(OnePassTest, ShortListsOnAUnicodeText) {
+  const std::string ascii = book::MakeBook({.lines = 2600, .seed = 25, .crlf = false});
+  UseBook(book::ToUtf8(ascii, {.seed = 25, .oddities = true}));
+  encoding_ = EncodingChoice::kUtf8;
+  const std::string list = DrawnWords(ascii, 40, 26);
+  std::vector<std::string> words;
+  for (size_t from = 0, end; (end = list.find("\r\n", from)) != std::string::npos; from = end + 2) {
+    const std::string word = list.substr(from, end - from);
+    if (word.size() >= 3 &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos &&
+        word != "END") {
+      words.push_back(word);
+    }
+  }
+  ASSERT_GE(words.size(), 12u);
+  size_t found = 0;
+  for (size_t i = 0; i < 12; ++i) {
+    std::string lower = words[i];
+    std::string upper = words[(i + 1) % 12];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string one = ExpectSameRuns(book::ToUtf8(lower, {}) + "\r\nEND\r\n");
+    found += static_cast<size_t>(std::count(one.begin(), one.end(), ','));
+    ExpectSameRuns(book::ToUtf8(upper, {}) + "\r\nEND\r\n");
+    ExpectSameRuns(book::ToUtf8(lower, {}) + "\r\n" + book::ToUtf8(upper, {}) + "\r\nEND\r\n");
+  }
+  // The lists are not all empty: the test compares something.
+  EXPECT_GT(found, 20u);
+}
+
 TEST_F(OnePassTest, OutputOnTheConsoleScrollsTheSame) {
   const std::string text = book::MakeBook({.lines = 1500, .seed = 5, .crlf = true});
   UseBook(text);
@@ -588,6 +624,23 @@ TEST_F(OnePassTest, CharactersAcrossThePiecesOfThePass) {
                                                      "\r\nEND");
   // The 128th character ends past byte 128; Qafter is past the row.
   EXPECT_EQ(ExpectSameRuns("\xC3\xA9\r\nQafter\r\nEND\r\n"), "\r\n\xC3\xA9\r\nQafter\r\nEND");
+}
+
+// In a CP437 text a byte above ASCII is a character like any other: a
+// list of one or two words, which the pass skips to the bytes that start,
+// finds the words that start with such a byte.
+TEST_F(OnePassTest, AWordThatStartsAboveAsciiInACp437Text) {
+  std::string text = book::MakeBook({.lines = 1300, .seed = 24, .crlf = true});
+  text.insert(text.find("\r\n", 30000) + 2,
+              "\x82t\x82 and \x9A"
+              "ber\r\n");
+  UseBook(text);
+  const std::string output = ExpectSameRuns("\x82t\x82\r\nEND\r\n");
+  EXPECT_NE(output.find(", "), std::string::npos);
+  EXPECT_NE(ExpectSameRuns("\x9A"
+                           "ber\r\n\x82T\x82\r\nEND\r\n")
+                .find(", "),
+            std::string::npos);
 }
 
 // Where the text is not what the table says, the batch searches the words
