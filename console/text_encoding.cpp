@@ -6,6 +6,10 @@
 
 #include "console/glyphs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The word characters of the PC: the at sign, the letters, the brackets,
@@ -66,10 +70,21 @@ class Latin1Encoding : public UnicodeEncoding {
   }
 };
 
-// Whether any byte of the sample is 128 or more: eight bytes at a time,
-// since the sample is a megabyte.
+// Whether any byte of the sample is 128 or more: the top bits of 64 bytes
+// at a time gathered in a register, since the sample is a megabyte.
 bool HoldsHighByte(std::string_view sample) {
   size_t pos = 0;
+#if defined(__SSE2__)
+  const char* bytes = sample.data();
+  for (; pos + 64 <= sample.size(); pos += 64) {
+    auto load = [&](size_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos + at));
+    };
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
+    if (_mm_movemask_epi8(any) != 0) return true;
+  }
+#endif
   for (uint64_t eight; pos + sizeof eight <= sample.size(); pos += sizeof eight) {
     std::memcpy(&eight, sample.data() + pos, sizeof eight);
     if ((eight & 0x8080808080808080u) != 0) return true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "console/mapped_file.h"
 #include "console/messages.h"
 #include "console/text_screen.h"
 #include "store/paged_text.h"
@@ -45,27 +46,59 @@ bool OpenText(PagedText& text, FilePrimitives& files) {
 
 void ChooseEncoding(PagedText& text, Console& console) {
   // Auto looks at the first megabyte; UTF-8 only at its byte-order mark.
-  std::string sample;
   size_t wanted = 0;
   if (text.encodingChoice == EncodingChoice::kAuto) wanted = kEncodingSampleBytes;
   if (text.encodingChoice == EncodingChoice::kUtf8) wanted = kByteOrderMarkLength;
-  if (wanted > 0 && text.textLength > 0) {
-    // Read through the text's own handle, from its start.
-    FilePrimitives& files = console.files;
-    const int handle = text.textFile.get();
-    files.SeekFile(handle, 0);
-    if (!files.FileError()) {
-      sample.resize(static_cast<size_t>(
-          std::min<int64_t>(text.textLength, static_cast<int64_t>(wanted))));
-      sample.resize(files.ReadBytes(handle, sample.data(), sample.size()));
+  const size_t size =
+      static_cast<size_t>(std::min<int64_t>(text.textLength, static_cast<int64_t>(wanted)));
+  struct Choice {
+    const PagedText& text;
+    std::string_view sample;
+    EncodingKind encoding = EncodingKind::kCp437;
+    bool byteOrderMark = false;
+  } choice{text, {}};
+  auto choose = [](void* context) {
+    Choice& c = *static_cast<Choice*>(context);
+    // A text that is still arriving may go on past the sample.
+    const bool cutAtEnd =
+        c.text.textLength > static_cast<int64_t>(c.sample.size()) || c.text.growing;
+    c.encoding = c.text.growing && c.text.encodingChoice == EncodingChoice::kAuto
+                     ? DetectPipedEncoding(c.sample, cutAtEnd)
+                     : ResolveEncoding(c.text.encodingChoice, c.sample, cutAtEnd);
+    c.byteOrderMark = c.encoding == EncodingKind::kUtf8 && StartsWithByteOrderMark(c.sample);
+  };
+  std::string read;
+  bool chosen = size == 0;
+  if (chosen) choose(&choice);
+  // Looked at through the text's own handle, from its start.
+  FilePrimitives& files = console.files;
+  const int handle = text.textFile.get();
+  if (!chosen && handle >= 0) {
+    // The megabyte is looked at in place, through a mapping: that saves
+    // copying it into fresh memory. A text cut short meanwhile (a bus
+    // error where the mapping has nothing behind it) is read instead.
+    const MappedFile mapped(handle, static_cast<int64_t>(size));
+    if (mapped.Valid()) {
+      choice.sample = std::string_view(mapped.Bytes(), size);
+      chosen = RunGuarded(choose, &choice);
+    }
+    if (!chosen) {
+      read.resize(size);
+      files.SeekFile(handle, 0);
+      read.resize(files.FileError() ? 0 : files.ReadBytes(handle, read.data(), read.size()));
+      choice.sample = read;
+      choose(&choice);
+      chosen = true;
     }
   }
-  // A text that is still arriving may go on past the sample.
-  const bool cutAtEnd = text.textLength > static_cast<int64_t>(sample.size()) || text.growing;
-  text.encoding = text.growing && text.encodingChoice == EncodingChoice::kAuto
-                      ? DetectPipedEncoding(sample, cutAtEnd)
-                      : ResolveEncoding(text.encodingChoice, sample, cutAtEnd);
-  text.byteOrderMark = text.encoding == EncodingKind::kUtf8 && StartsWithByteOrderMark(sample);
+  if (!chosen) {
+    // A text that cannot be read is taken as CP437 (or as the choice says);
+    // the table pass then reports the fault.
+    choice.sample = {};
+    choose(&choice);
+  }
+  text.encoding = choice.encoding;
+  text.byteOrderMark = choice.byteOrderMark;
   if (text.encoding == EncodingKind::kUtf8) {
     text.lineBuffer.UseWideRows();
   } else {

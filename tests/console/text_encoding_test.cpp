@@ -71,6 +71,19 @@ TEST(TextEncoding, AutoDecidesFromTheTextItself) {
   EXPECT_EQ(ResolveEncoding(EncodingChoice::kCp437, "caf\xC3\xA9", false), EncodingKind::kCp437);
 }
 
+// The sample is looked at many bytes at a time: one byte above ASCII, or
+// one UTF-8 character, anywhere in a long plain sample, decides.
+TEST(TextEncoding, OneCharacterAnywhereInALongSample) {
+  for (size_t at : {size_t{0}, size_t{7}, size_t{8}, size_t{63}, size_t{64}, size_t{100},
+                    size_t{4095}, size_t{5000 - 2}}) {
+    std::string sample(5000, 'a');
+    sample[at] = '\x82';
+    EXPECT_EQ(DetectEncoding(sample, false), EncodingKind::kCp437) << at;
+    sample.replace(at, 2, "\xC3\xA9");
+    EXPECT_EQ(DetectEncoding(sample, false), EncodingKind::kUtf8) << at;
+  }
+}
+
 TEST(TextEncoding, TypedCharactersInEachEncoding) {
   const struct {
     EncodingKind kind;
