@@ -242,6 +242,7 @@ class OnePass {
       : text_(text),
         makeTable_(makeTable),
         automaton_(automaton),
+        lengths_(lengths),
         pages_(pages),
         encoding_(text.Encoding()),
         unicode_(encoding_.IsUnicode()),
@@ -251,9 +252,6 @@ class OnePass {
         wordFinds_(lengths.size()),
         states_(automaton.States()) {
     finds_.reserve(kFindsHeld);
-    for (size_t w = 0; w < lengths.size(); ++w) {
-      words_[w].length = static_cast<uint16_t>(lengths[w]);
-    }
     // States come breadth first, so a state's shorter end comes before it.
     // A state is looked at every time when a long word of a CP437 text
     // ends there, or in its shorter end: that word's window test depends
@@ -262,7 +260,8 @@ class OnePass {
       StateSeen& state = states_[n];
       state.word = automaton.WordOf(n);
       state.shorterEnd = automaton.ShorterEnd(n);
-      const bool longWord = !unicode_ && state.word >= 0 && lengths[state.word] > kAlwaysInAWindow;
+      if (state.word >= 0) state.length = static_cast<uint16_t>(lengths[state.word]);
+      const bool longWord = !unicode_ && state.length > kAlwaysInAWindow;
       if (longWord || states_[state.shorterEnd].line == kEveryTime) state.line = kEveryTime;
     }
   }
@@ -274,9 +273,26 @@ class OnePass {
  private:
   struct RowCandidate {
     int word;
+    int length;
     // CP437: its column in the row, from 0. Unicode: the byte of the line
     // at which it ends, from the row's start.
     int start;
+  };
+  // Lines are counted from 0 and at most a few thousand pass the cap, so
+  // their numbers stay far below these marks.
+  static constexpr uint32_t kNotYet = 0xFFFFFFFF;
+  static constexpr uint32_t kEveryTime = 0xFFFFFFFE;
+  // For each state of the automaton, in sixteen bytes, what a find there
+  // looks at: the line in which the pass last came to it, its shorter end,
+  // the word it has read (or -1) and that word's length. Coming to it
+  // again on that line finds nothing new: its word and those of its
+  // shorter ends were all seen in the line already, further left. So a
+  // short word is seen at most once a line, its first occurrence there.
+  struct StateSeen {
+    uint32_t line = kNotYet;
+    uint32_t shorterEnd = 0;
+    int word = -1;
+    uint16_t length = 0;
   };
 
   bool ReadPiece(FilePrimitives& files, int handle);
@@ -300,18 +316,22 @@ class OnePass {
     wordFinds_[word].rowPages |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
     Touch(word);
   }
-  void WordEnds(int word, size_t index, int64_t column);
+  void WordEnds(const StateSeen& state, size_t index, int64_t column);
+  void LongWordEnds(const StateSeen& state, size_t index, int64_t column);
+  void RowTest(int word, int length, size_t index, int64_t column);
   // Words end in state at last, in the character or byte at lineIndex.
   void Found(WordAutomaton::Entry state, size_t lineIndex, size_t last) {
     finds_.push_back({state, static_cast<uint32_t>(lineIndex), static_cast<uint32_t>(last)});
     if (finds_.size() == kFindsHeld) HandleFinds();
   }
   void HandleFinds();
+  void FeedInTwoStreams(size_t first);
   char ByteOfLine(int64_t column) const;
 
   PagedText& text_;
   const bool makeTable_;
   const WordAutomaton& automaton_;
+  const std::vector<int>& lengths_;
   PageBits& pages_;
   // A Unicode text is fed to the automaton as the UTF-8 of its folded
   // characters, and its rows are tested on characters.
@@ -368,19 +388,15 @@ class OnePass {
   };
   static constexpr size_t kFindsHeld = 512;
   std::vector<PendingFind> finds_;
+  // The finds of the second half of a stretch (FeedInTwoStreams).
+  std::vector<PendingFind> secondFinds_;
 
-  // Lines are counted from 0 and at most a few thousand pass the cap, so
-  // their numbers stay far below these marks.
-  static constexpr uint32_t kNotYet = 0xFFFFFFFF;
-  static constexpr uint32_t kEveryTime = 0xFFFFFFFE;
-  // What the pass knows of each word. What every find of the word looks
-  // at (eight bytes, so that the words of a long list stay in the cache)
-  // comes first; blocks are numbered up to 736 and words are at most a row
-  // long, so 16 bits hold them.
+  // What the pass knows of each word found whole in a row, and of each long
+  // word of a CP437 text, whose window test depends on where it ends.
+  // Blocks are numbered up to 736, so 16 bits hold them.
   struct WordState {
     uint32_t rowLine = kNotYet;  // the line whose row saw it first
     uint16_t windowBlock = 0;    // the block whose windows saw it
-    uint16_t length = 0;
   };
   struct WordFinds {
     uint16_t touchedBlock = 0;  // the block in which it was last found at all
@@ -390,15 +406,6 @@ class OnePass {
   std::vector<WordState> words_;
   std::vector<WordFinds> wordFinds_;
   std::vector<int> touched_;  // the words found in the current block
-  // For each state of the automaton: the line in which the pass last came
-  // to it, the word it has read (or -1) and its shorter end. Coming to it
-  // again on that line finds nothing new: its word and those of its
-  // shorter ends were all seen in the line already, further left.
-  struct StateSeen {
-    uint32_t line = kNotYet;
-    int word = -1;
-    uint32_t shorterEnd = 0;
-  };
   std::vector<StateSeen> states_;
 };
 
@@ -542,6 +549,13 @@ void OnePass::FeedPiece() {
   uint32_t state = state_;
   const size_t first = consumed_;
   consumed_ = 0;
+  if (!unicode_ && !skipper_.used()) {
+    FeedInTwoStreams(first);
+    HandleFinds();
+    LineEndsBefore(pieceSize_);
+    HoldRow();
+    return;
+  }
   for (size_t i = first; i < pieceSize_; ++i) {
     if (state == WordAutomaton::kStart && skipper_.used()) {
       i = skipper_.Next(bytes, i, pieceSize_, pieceSize_ + lookAhead_);
@@ -577,6 +591,67 @@ void OnePass::HandleFinds() {
     WordsEnd(find.state, find.last);
   }
   finds_.clear();
+}
+
+// Each step of the automaton waits for the table entry that the step
+// before found, and with a long list the table is larger than the
+// processor's caches: a step often waits for memory. A line end leads
+// every state back to the start (no word holds one), so the piece is fed
+// in stretches that are cut at a line end in the middle, and the two
+// halves go through the automaton side by side, each from a state of its
+// own: two waits for memory at a time instead of one. The finds of the
+// second half are handled after those of the first.
+void OnePass::FeedInTwoStreams(size_t first) {
+  constexpr size_t kHalf = 4096;
+  const char* bytes = piece_.get();
+  const WordAutomaton::Entry* table = automaton_.table();
+  const uint8_t* byteClasses = automaton_.byteClasses();
+  constexpr WordAutomaton::Entry kEnds = WordAutomaton::kEndsWords;
+  uint32_t state = state_;
+  for (size_t from = first; from < pieceSize_;) {
+    const size_t end = std::min(pieceSize_, from + 2 * kHalf);
+    // The second half starts after the first line end past the middle; a
+    // stretch without one goes as one.
+    size_t cut = end;
+    if (end - from > kHalf) {
+      size_t at = 0;
+      const size_t middle = from + (end - from) / 2;
+      if (CountMarkedLineEnds(lineEnds_.get(), middle, end - 1, 1, at) == 1) cut = at + 1;
+    }
+    size_t a = from;
+    size_t b = cut;
+    uint32_t second = WordAutomaton::kStart;
+    secondFinds_.clear();
+    for (; a < cut && b < end; ++a, ++b) {
+      const WordAutomaton::Entry nextA = table[state + byteClasses[static_cast<uint8_t>(bytes[a])]];
+      const WordAutomaton::Entry nextB =
+          table[second + byteClasses[static_cast<uint8_t>(bytes[b])]];
+      state = nextA & ~kEnds;
+      second = nextB & ~kEnds;
+      if (nextA & kEnds) Found(state, a, a);
+      if (nextB & kEnds) {
+        secondFinds_.push_back({second, static_cast<uint32_t>(b), static_cast<uint32_t>(b)});
+      }
+    }
+    for (; a < cut; ++a) {
+      const WordAutomaton::Entry next = table[state + byteClasses[static_cast<uint8_t>(bytes[a])]];
+      state = next & ~kEnds;
+      if (next & kEnds) Found(state, a, a);
+    }
+    if (cut < end) {
+      // The first half ends with a line end: the second goes on from there.
+      for (const PendingFind& find : secondFinds_) Found(find.state, find.lineIndex, find.last);
+      state = second;
+      for (; b < end; ++b) {
+        const WordAutomaton::Entry next =
+            table[state + byteClasses[static_cast<uint8_t>(bytes[b])]];
+        state = next & ~kEnds;
+        if (next & kEnds) Found(state, b, b);
+      }
+    }
+    from = end;
+  }
+  state_ = state;
 }
 
 // A character above ASCII at index of the piece goes to the automaton as
@@ -652,7 +727,7 @@ void OnePass::WordsEnd(WordAutomaton::Entry state, size_t index) {
     StateSeen& seen = states_[n];
     if (seen.line == line) return;
     if (seen.line != kEveryTime) seen.line = line;
-    if (seen.word >= 0) WordEnds(seen.word, index, column);
+    if (seen.word >= 0) WordEnds(seen, index, column);
     n = seen.shorterEnd;
   }
 }
@@ -665,49 +740,64 @@ char OnePass::ByteOfLine(int64_t column) const {
                                : row_[static_cast<size_t>(column)];
 }
 
-// The word ends at index of the piece, the column of the line given.
-void OnePass::WordEnds(int word, size_t index, int64_t column) {
-  WordState& found = words_[word];
-  const int length = found.length;
-  const uint32_t line = static_cast<uint32_t>(line_);
+// The state's word ends at index of the piece, the column of the line
+// given. A short word is seen here once a line, at its first occurrence,
+// and its windows need no test: a word of at most 41 characters lies in a
+// window wherever it stands, so a block where it stands whole in a row is
+// one whose windows hold it.
+inline void OnePass::WordEnds(const StateSeen& state, size_t index, int64_t column) {
+  // A state looked at every time that has a word has a long one: the
+  // words of its shorter ends are shorter than its own.
+  if (state.line == kEveryTime) {
+    LongWordEnds(state, index, column);
+    return;
+  }
   // A row holds at most 512 bytes of a UTF-8 line (after a byte-order mark
   // that opens the text); which character the word ends with is worked
   // out once the line is done.
   const int64_t rowEnd = unicode_ ? static_cast<int64_t>(rowCapacity_) : kRowLength;
-  if (column < rowEnd && linesInBlock_ < kLinesPerBlock && found.rowLine != line) {
-    found.rowLine = line;
-    if (unicode_) {
-      candidates_.push_back({word, static_cast<int>(column)});
-    } else {
-      // In a CP437 text the whole-word test of the row needs the bytes
-      // next to the word, which are at hand, unless the one after it
-      // starts the next piece.
-      const int64_t start = column - length + 1;
-      if (start == 0 || !InWordByte(ByteOfLine(start - 1))) {
-        if (column + 1 >= kRowLength) {
-          FoundWhole(word);
-        } else if (index + 1 < pieceSize_) {
-          if (!InWordByte(piece_[index + 1])) FoundWhole(word);
-        } else {
-          candidates_.push_back({word, static_cast<int>(start)});
-        }
-      }
-    }
+  if (column < rowEnd && linesInBlock_ < kLinesPerBlock) {
+    RowTest(state.word, state.length, index, column);
   }
-  if (found.windowBlock == block_) return;
-  // The windows of a Unicode text carry the longest occurrence along:
-  // every occurrence in the block is seen by one of them.
+}
+
+// A word found in a row, at its first occurrence there: the whole-word
+// test. In a CP437 text it needs the bytes next to the word, which are at
+// hand, unless the one after it starts the next piece; in a Unicode text it
+// is made on characters once the line is done.
+inline void OnePass::RowTest(int word, int length, size_t index, int64_t column) {
   if (unicode_) {
-    found.windowBlock = static_cast<uint16_t>(block_);
-    Touch(word);
+    candidates_.push_back({word, length, static_cast<int>(column)});
     return;
   }
+  const int64_t start = column - length + 1;
+  if (start > 0 && InWordByte(ByteOfLine(start - 1))) return;
+  if (column + 1 >= kRowLength) {
+    FoundWhole(word);
+  } else if (index + 1 < pieceSize_) {
+    if (!InWordByte(piece_[index + 1])) FoundWhole(word);
+  } else {
+    candidates_.push_back({word, length, static_cast<int>(start)});
+  }
+}
+
+// A word of more than 41 characters ends here, in a CP437 text: its first
+// occurrence in the line goes to the row test, and any occurrence that
+// lies inside a window marks the block's windows as holding it.
+void OnePass::LongWordEnds(const StateSeen& state, size_t index, int64_t column) {
+  WordState& found = words_[state.word];
+  const uint32_t line = static_cast<uint32_t>(line_);
+  if (column < kRowLength && linesInBlock_ < kLinesPerBlock && found.rowLine != line) {
+    found.rowLine = line;
+    RowTest(state.word, state.length, index, column);
+  }
+  if (found.windowBlock == block_) return;
   const int64_t last = pieceStart_ + static_cast<int64_t>(index) - blockStart_;
   // In the first window every occurrence lies whole (its start is at
-  // least 0), and the test below holds there too.
-  if (length <= kAlwaysInAWindow || last % kChunkSize >= length - kAlwaysInAWindow) {
+  // least 0).
+  if (last % kChunkSize >= state.length - kAlwaysInAWindow) {
     found.windowBlock = static_cast<uint16_t>(block_);
-    Touch(word);
+    Touch(state.word);
   }
 }
 
@@ -730,7 +820,7 @@ void OnePass::EndLine(int64_t lineEnd) {
     } else {
       for (const RowCandidate& candidate : candidates_) {
         if (WholeWordAt(rowBytes, static_cast<size_t>(candidate.start),
-                        static_cast<size_t>(words_[candidate.word].length))) {
+                        static_cast<size_t>(candidate.length))) {
           FoundWhole(candidate.word);
         }
       }
@@ -807,7 +897,7 @@ void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
     const size_t* found = std::upper_bound(ends, ends + count, lastByte);
     if (found == ends + count) continue;  // past the row's 128 characters
     const size_t last = static_cast<size_t>(found - ends);
-    const size_t length = static_cast<size_t>(words_[candidate.word].length);
+    const size_t length = static_cast<size_t>(candidate.length);
     if (last + 1 < length) continue;
     const size_t firstIndex = last + 1 - length;
     if ((firstIndex > 0 && inWord(firstIndex - 1)) || inWord(last + 1)) continue;
@@ -817,13 +907,15 @@ void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
 
 void OnePass::EndBlock() {
   for (int word : touched_) {
+    // A short word is touched only where it stands whole, in a block whose
+    // windows hold it; a long one where its windows do, or where it stands
+    // whole.
     WordFinds& state = wordFinds_[word];
-    const bool searched =
-        block_ == 1 || words_[word].windowBlock == block_ || state.carryBlock == block_;
+    const bool longWord = !unicode_ && lengths_[word] > kAlwaysInAWindow;
+    const bool searched = block_ == 1 || !longWord || words_[word].windowBlock == block_ ||
+                          state.carryBlock == block_;
     if (searched) {
-      for (uint16_t pages = state.rowPages; pages != 0; pages &= pages - 1) {
-        pages_.Add(word, (block_ - 1) * kPagesPerBlock + std::countr_zero(pages));
-      }
+      if (state.rowPages != 0) pages_.AddBlock(word, block_, state.rowPages);
       if (state.rowPages >> (kPagesPerBlock - 1) & 1) {
         state.carryBlock = static_cast<uint16_t>(block_ + 1);
       }
@@ -851,14 +943,28 @@ uint64_t* PageBits::Bits(size_t word) const {
   return pools_[place / kWordsPerPool].get() + (place % kWordsPerPool) * stride_;
 }
 
-void PageBits::Add(size_t word, int index) {
+uint64_t* PageBits::PlaceFor(size_t word) {
   if (place_[word] == 0) {
     if (found_ % kWordsPerPool == 0) {
       pools_.emplace_back(new uint64_t[kWordsPerPool * stride_]());
     }
     place_[word] = static_cast<uint32_t>(++found_);
   }
-  Bits(word)[static_cast<size_t>(index) / 64] |= uint64_t{1} << (index % 64);
+  return Bits(word);
+}
+
+void PageBits::Add(size_t word, int index) {
+  PlaceFor(word)[static_cast<size_t>(index) / 64] |= uint64_t{1} << (index % 64);
+}
+
+void PageBits::AddBlock(size_t word, int block, uint16_t pages) {
+  uint64_t* bits = PlaceFor(word);
+  const size_t first = static_cast<size_t>(block - 1) * kPagesPerBlock;
+  const unsigned shift = static_cast<unsigned>(first % 64);
+  bits[first / 64] |= static_cast<uint64_t>(pages) << shift;
+  // Ten bits from bit 55 on reach into the next word.
+  if (shift > 64 - kPagesPerBlock)
+    bits[first / 64 + 1] |= static_cast<uint64_t>(pages) >> (64 - shift);
 }
 
 bool PageBits::Has(size_t word, int index) const {

@@ -48,6 +48,9 @@ class PageBits {
 
   // index counts the pages of the book from 0.
   void Add(size_t word, int index);
+  // The pages of the block (from 1) whose bits are set in pages, bit 0 for
+  // its first page: a block's ten pages are ten bits side by side.
+  void AddBlock(size_t word, int block, uint16_t pages);
   bool Has(size_t word, int index) const;
   // The page numbers (from 1) found for word, in increasing order.
   std::vector<int> Pages(size_t word) const;
@@ -55,6 +58,7 @@ class PageBits {
  private:
   static constexpr size_t kWordsPerPool = 64;
   uint64_t* Bits(size_t word) const;
+  uint64_t* PlaceFor(size_t word);
 
   size_t stride_;
   // Each word's place among the words found, from 1; 0 for a word not
