@@ -185,6 +185,33 @@ size_t FilePrimitives::ReadBytes(int handle, void* buffer, size_t size) {
   return done;
 }
 
+size_t FilePrimitives::ReadBytesAt(int handle, void* buffer, size_t size, int64_t offset) {
+  Clear();
+  if (size == 0) {
+    fileStatus = file_status::kEmptyBuffer;
+    return 0;
+  }
+  if (offset < 0) {
+    Fail(EINVAL);
+    return 0;
+  }
+  char* into = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(handle, into + done, size - done,
+                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return done;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  if (done < size) fileStatus = file_status::kEndOfFile;
+  return done;
+}
+
 void FilePrimitives::WriteBytes(int handle, const void* bytes, size_t size) {
   Clear();
   if (size == 0) {

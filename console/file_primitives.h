@@ -139,6 +139,8 @@ class FilePrimitives {
   // Reads exactly size bytes; fewer is an error (kEndOfFile). Returns the
   // bytes read; the rest of the buffer keeps its content.
   size_t ReadBytes(int handle, void* buffer, size_t size);
+  // The same at offset, in one call, leaving the file position as it was.
+  size_t ReadBytesAt(int handle, void* buffer, size_t size, int64_t offset);
   // Writes exactly size bytes; fewer is an error (kDiskFull).
   void WriteBytes(int handle, const void* bytes, size_t size);
   void SeekFile(int handle, int64_t position);

@@ -88,10 +88,10 @@ bool BlocksFollowLineEnds(const PagedText& text, FilePrimitives& files,
   for (int k = 2; k <= lastBlock; ++k) {
     if (table[k] < 1) return false;
     if (table[k] == text.textLength) continue;
+    // One call a block: a table of 735 blocks is checked before the
+    // first screen of a reader.
     char before;
-    files.SeekFile(handle, table[k] - 1);
-    if (files.FileError()) return false;
-    files.ReadBytes(handle, &before, 1);
+    files.ReadBytesAt(handle, &before, 1, table[k] - 1);
     if (files.FileError() || (before != kCarriageReturn && before != kLineFeed)) return false;
   }
   return true;

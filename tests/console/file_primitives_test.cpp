@@ -76,6 +76,29 @@ TEST(FilePrimitives, ReadIsExactAndShortReadsAreErrors) {
   EXPECT_FALSE(files.FileError());
 }
 
+// A read at an offset is exact as well, and leaves the position alone.
+TEST(FilePrimitives, ReadAtAnOffset) {
+  TempDir dir;
+  const std::string file = dir.Write("t", "0123456789");
+  FilePrimitives files;
+  const int handle = files.OpenFile(file);
+  ASSERT_GT(handle, 2);
+  files.SeekFile(handle, 2);
+  char three[3] = {'-', '-', '-'};
+  EXPECT_EQ(files.ReadBytesAt(handle, three, 3, 6), 3u);
+  EXPECT_FALSE(files.FileError());
+  EXPECT_EQ(std::string(three, 3), "678");
+  EXPECT_EQ(files.FilePosition(handle), 2);
+  EXPECT_EQ(files.ReadBytesAt(handle, three, 3, 8), 2u);
+  EXPECT_EQ(files.fileStatus, file_status::kEndOfFile);
+  EXPECT_EQ(std::string(three, 3), "898");
+  files.ReadBytesAt(handle, three, 1, -1);
+  EXPECT_TRUE(files.FileError());
+  files.ReadBytesAt(-1, three, 1, 0);
+  EXPECT_EQ(files.fileStatus, file_status::kBadHandle);
+  files.CloseFile(handle);
+}
+
 TEST(FilePrimitives, TheTextIsOpenedReadOnly) {
   TempDir dir;
   std::string file = dir.Write("t", "abc");
