@@ -92,8 +92,21 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The package names, without their versions.
 names=" $(sed -E 's/ *\([^)]*\)//g; s/,/ /g' <<<"$depends" | tr -s ' ') "
-for library in libc6 libstdc++6 libgcc-s1 libncursesw6 libtinfo6; do
-  [[ $names == *" $library "* ]] || fail "the package does not depend on $library: $depends"
+# It depends on the package of every shared library that a program loads,
+# and on nothing else; programs linked statically load none.
+needed=$(for program in folio concord; do
+  readelf -d "$prefix/bin/$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'
+done | sort -u)
+echo "Shared libraries loaded: ${needed:-none}"
+expected_names=" "
+for library in $needed; do
+  owner=$(dpkg -S "*/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+  [[ -n $owner ]] || fail "no package holds $library, which a program loads"
+  [[ $names == *" $owner "* ]] || fail "the package does not depend on $owner, which holds $library: $depends"
+  expected_names+="$owner "
+done
+for name in $names; do
+  [[ $expected_names == *" $name "* ]] || fail "the package depends on $name, which no program needs: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == folio-concord ]] || fail "the package is not named folio-concord"
 
