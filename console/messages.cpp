@@ -41,8 +41,7 @@ size_t Utf8Sequence(std::string_view bytes, uint32_t& codePoint) {
 }
 
 bool HiddenControl(uint32_t codePoint) {
-  return (codePoint >= 0x80 && codePoint <= 0x9F) ||
-         (codePoint >= 0x202A && codePoint <= 0x202E) ||
+  return (codePoint >= 0x80 && codePoint <= 0x9F) || (codePoint >= 0x202A && codePoint <= 0x202E) ||
          (codePoint >= 0x2066 && codePoint <= 0x2069);
 }
 

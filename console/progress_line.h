@@ -41,7 +41,7 @@ class ProgressLine {
   int64_t startMs_ = 0;
   int64_t drawnMs_ = 0;
   size_t width_ = 0;  // of the line on screen, 0 when none is shown
-  int words_ = 0;      // the figures given last
+  int words_ = 0;     // the figures given last
   int percent_ = 0;
   bool drawn_ = true;  // they are those on screen
 

@@ -275,8 +275,7 @@ class PassProgress {
     if (console_.terminal == nullptr) {
       // No screen: the report on standard error, if there is one.
       const int64_t read = static_cast<int64_t>(piecesRead_) * kOnePassReadSize;
-      indexer_.progress.Update(indexer_.wordsDone,
-                               ScannedPercent(read, indexer_.text.textLength));
+      indexer_.progress.Update(indexer_.wordsDone, ScannedPercent(read, indexer_.text.textLength));
       return;
     }
     if (pieces_++ == 0) ShowWordScanMessage(console_);

@@ -16,8 +16,8 @@
 struct ConcordSettings {
   std::string fileName = {};  // the command tail
   EncodingChoice encoding = EncodingChoice::kAuto;
-  bool plain = false;    // --plain: "WORD: 3, 17, 40" and LF, one line a word
-  bool ranges = false;   // --ranges: consecutive pages joined as "10-12"
+  bool plain = false;          // --plain: "WORD: 3, 17, 40" and LF, one line a word
+  bool ranges = false;         // --ranges: consecutive pages joined as "10-12"
   std::string wordsFile = {};  // --words FILE: the word list; empty for standard input
 };
 

@@ -17,8 +17,7 @@ int PageNumber(int scanBlock, int scanPage) {
 
 }  // namespace
 
-PageListWriter::PageListWriter(const ListStyle& style,
-                               std::function<void(std::string_view)> write)
+PageListWriter::PageListWriter(const ListStyle& style, std::function<void(std::string_view)> write)
     : style_(style), write_(std::move(write)) {}
 
 void PageListWriter::Add(int page) {

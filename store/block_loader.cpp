@@ -93,7 +93,8 @@ void ReadErrorExit(const PagedText& text, Console& console, const StoreProfile& 
   } else if (console.io.outIsTerminal) {
     WriteLine(console, kReadErrorMessage);
   }
-  throw ProgramExit{1, NamedMessage(console, text.textFileName, "Read error: " + std::string(cause))};
+  throw ProgramExit{1,
+                    NamedMessage(console, text.textFileName, "Read error: " + std::string(cause))};
 }
 
 void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, int k) {

@@ -262,8 +262,7 @@ int64_t LineTotal(PagedText& text, Console& console);
 // bytes have arrived: the encoding from what has arrived (auto takes
 // plain ASCII from a pipe as UTF-8), the screen cleared, the table of
 // what has arrived and block 1 loaded. No index file is looked for.
-void StartUpGrowing(PagedText& text, Console& console, const std::string& fileName,
-                    int64_t length);
+void StartUpGrowing(PagedText& text, Console& console, const std::string& fileName, int64_t length);
 // Carries the table on over the bytes that have arrived since, up to
 // length, with the line rule of the table pass; a last line without its
 // end yet counts as a line, as at the end of a text. Returns true once the

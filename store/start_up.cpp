@@ -121,7 +121,8 @@ void ErrorExit(Console& console, int exitReason, const std::vector<std::string>&
   } else {
     // On the console the line starts wherever the cursor stands.
     if (onScreen) WriteLine(console, ReasonText(exitReason));
-    exit.errorText = NamedMessage(console, fileName, cause.empty() ? DefaultCause(exitReason) : cause);
+    exit.errorText =
+        NamedMessage(console, fileName, cause.empty() ? DefaultCause(exitReason) : cause);
   }
   FlushKeyboard(console);
   throw exit;

@@ -35,8 +35,12 @@ TEST(ShowableName, ControlCharactersAreShownNeverSent) {
       // UTF-8 letters stay; the C1 controls, as characters or as stray
       // bytes, do not.
       {"caf\xc3\xa9 \xce\xb1\xce\xb2 \xe6\x9c\xac", "caf\xc3\xa9 \xce\xb1\xce\xb2 \xe6\x9c\xac"},
-      {"\xc2\x9b" "31m", "?31m"},
-      {"\x9b" "31m", "?31m"},
+      {"\xc2\x9b"
+       "31m",
+       "?31m"},
+      {"\x9b"
+       "31m",
+       "?31m"},
       {"\xc4\x80", "\xc4\x80"},  // U+0100: its second byte is no control
       // Invalid UTF-8: a cut sequence, an overlong form, a surrogate.
       {"\xe6\x9c", "??"},

@@ -34,12 +34,14 @@ struct FindCase {
 
 TEST(FindPattern, Cases) {
   const FindCase cases[] = {
-      {1, "abcabc", "bc", 2, 2},  {3, "abcabc", "bc", 5, 5}, {6, "abcabc", "bc", 0, 0},
-      {1, "abc", "a?c", 1, 1},    {1, "abc", "abcd", 0, 0},  {2, "abc", "", 2, 2},
-      {4, "abc", "", 0, 0},       {1, "Hello", "LL", 0, 3},  {0, "abc", "a", 0, 0},
-      {1, "", "", 0, 0},          {1, "a?c", "?", 1, 1},     {2, "abc", "???", 0, 0},
-      {1, "xxAPPLE", "aPPle", 0, 3}, {1, "ab[", "B{", 0, 0},  {1, "aaab", "aab", 2, 2},
-      {1, "ab?", "b?", 2, 2},
+      {1, "abcabc", "bc", 2, 2},     {3, "abcabc", "bc", 5, 5},
+      {6, "abcabc", "bc", 0, 0},     {1, "abc", "a?c", 1, 1},
+      {1, "abc", "abcd", 0, 0},      {2, "abc", "", 2, 2},
+      {4, "abc", "", 0, 0},          {1, "Hello", "LL", 0, 3},
+      {0, "abc", "a", 0, 0},         {1, "", "", 0, 0},
+      {1, "a?c", "?", 1, 1},         {2, "abc", "???", 0, 0},
+      {1, "xxAPPLE", "aPPle", 0, 3}, {1, "ab[", "B{", 0, 0},
+      {1, "aaab", "aab", 2, 2},      {1, "ab?", "b?", 2, 2},
   };
   for (const FindCase& c : cases) {
     EXPECT_EQ(FindPattern(c.start, c.text, c.pattern), c.exact)
@@ -100,9 +102,9 @@ TEST(ParseNumber, Cases) {
   const struct {
     const char* text;
     int32_t value;
-  } cases[] = {{"  -42", -42}, {"12abc", 12},  {"1 000", 1000}, {"abc", 0},  {"+7", 7},
-               {"", 0},        {"    ", 0},    {"12  ", 12},    {"- 5", -5}, {"1-2", 1},
-               {"4294967297", 1}, {"2147483648", INT32_MIN}};
+  } cases[] = {{"  -42", -42}, {"12abc", 12}, {"1 000", 1000},   {"abc", 0},
+               {"+7", 7},      {"", 0},       {"    ", 0},       {"12  ", 12},
+               {"- 5", -5},    {"1-2", 1},    {"4294967297", 1}, {"2147483648", INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << '"' << c.text << '"';
 }
 

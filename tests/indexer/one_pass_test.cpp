@@ -620,8 +620,8 @@ TEST_F(OnePassTest, CharactersAcrossThePiecesOfThePass) {
   EXPECT_EQ(std::count(output.begin(), output.end(), ','), 6);
   // One word alone: the pass skips to the bytes that can start it, and
   // every byte above ASCII is one of them.
-  EXPECT_EQ(ExpectSameRuns("KIND\r\nEND\r\n"), "\r\nKIND, " + std::to_string(PageOf(text, "the \xE2")) +
-                                                     "\r\nEND");
+  EXPECT_EQ(ExpectSameRuns("KIND\r\nEND\r\n"),
+            "\r\nKIND, " + std::to_string(PageOf(text, "the \xE2")) + "\r\nEND");
   // The 128th character ends past byte 128; Qafter is past the row.
   EXPECT_EQ(ExpectSameRuns("\xC3\xA9\r\nQafter\r\nEND\r\n"), "\r\n\xC3\xA9\r\nQafter\r\nEND");
 }
@@ -704,10 +704,10 @@ TEST_F(MismatchTest, ATextCutAfterStartUp) {
       ExpectSameRuns(words, false, {}, [&] { ASSERT_EQ(truncate(cut.c_str(), 30000), 0); });
   // The output is a file, so the message is on standard error only.
   EXPECT_EQ(output.find("Unexpected File Read Error"), std::string::npos);
-  EXPECT_EQ(RunWith(words, Loop::kBatch, false, {},
-                    [&] { ASSERT_EQ(truncate(cut.c_str(), 30000), 0); })
-                .exitCode,
-            1);
+  EXPECT_EQ(
+      RunWith(words, Loop::kBatch, false, {}, [&] { ASSERT_EQ(truncate(cut.c_str(), 30000), 0); })
+          .exitCode,
+      1);
 }
 
 // A text cut short after start-up has taken its length, before the table

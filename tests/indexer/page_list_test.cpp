@@ -95,8 +95,7 @@ TEST(PageList, RangesWithTheDefaultLayoutAndWithPlain) {
                             {270, "A kiwi on page 12."},
                         });
   ConcordSettings settings{.ranges = true};
-  EXPECT_EQ(book.RunWith("kiwi\r\n?\r\nEND\r\n", settings),
-            "\r\nkiwi, 2-4, 12\r\n?, 1-20\r\nEND");
+  EXPECT_EQ(book.RunWith("kiwi\r\n?\r\nEND\r\n", settings), "\r\nkiwi, 2-4, 12\r\n?, 1-20\r\nEND");
   settings.plain = true;
   EXPECT_EQ(book.RunWith("kiwi\r\n?\r\nEND\r\n", settings), "kiwi: 2-4, 12\n?: 1-20\n");
 }

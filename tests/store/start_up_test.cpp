@@ -113,7 +113,8 @@ TEST_F(StartUpTest, FileChecksEndThroughTheErrorExit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     ClearOutput();
-    ProgramExit exit = ExitOf([&] { StartUp(*text, console, kConcordStore, c.tail, kUsage, nullptr); });
+    ProgramExit exit =
+        ExitOf([&] { StartUp(*text, console, kConcordStore, c.tail, kUsage, nullptr); });
     EXPECT_EQ(exit.code, 1);
     EXPECT_EQ(Output(), c.screenText);
     EXPECT_EQ(exit.errorText, c.cause.empty() ? "" : c.tail + ": " + c.cause + "\n");
