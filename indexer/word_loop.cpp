@@ -25,20 +25,40 @@ constexpr char kEndWord[] = "END";
 // afterCr carries over from word to word: the LF of a CR LF pair belongs to
 // the word before and is skipped, while an LF alone ends a word, so word
 // lists from Linux editors work too.
+//
+// Typed words are echoed, and drawn in the word field, character by
+// character. A word list from a file or a pipe is echoed to a file or a
+// pipe once its word is complete (the same bytes, in one write instead of
+// one a byte), and its word field is drawn once the word is read: one line
+// of megabytes then costs time as its length, not as its length times the
+// screen.
 WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, Echo echo) {
+  const bool typed = console.io.inIsTerminal && console.terminal != nullptr;
+  const bool echoSeen = typed || (console.io.outIsTerminal && console.terminal != nullptr);
+  std::string echoed;
+  auto complete = [&](WordEnd end) {
+    WriteText(console, echoed);
+    return end;
+  };
   while (true) {
     std::string got = ReadChars(console, 1);
-    if (got.empty()) return WordEnd::kEndOfInput;
+    if (got.empty()) return complete(WordEnd::kEndOfInput);
     const unsigned char code = static_cast<unsigned char>(got[0]);
     const bool wasAfterCr = afterCr;
     afterCr = code == '\r';
     if (code >= ' ') {
       // A typed character above ASCII may come as several bytes.
-      if (echo == Echo::kOutput) WriteText(console, got);
+      if (echo == Echo::kOutput) {
+        if (echoSeen) {
+          WriteText(console, got);
+        } else {
+          echoed += got;
+        }
+      }
       word += got;
-      if (echo == Echo::kField) ShowWordRead(console, word);
+      if (echo == Echo::kField && typed) ShowWordRead(console, word);
     } else if (code == '\r' || (code == '\n' && !wasAfterCr)) {
-      return WordEnd::kEnter;
+      return complete(WordEnd::kEnter);
     }
     // Every other control code is ignored, backspace included: a typing
     // error cannot be taken back.

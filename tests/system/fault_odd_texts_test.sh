@@ -278,4 +278,31 @@ else
 fi
 rm -f "$work/cut.txt"
 
+# --- A word list no one made: one line of 10 MB, through a pipe, where the
+# words come one by one. Each form lists it as a word found nowhere, and
+# ends (at the timeout this would be a hang: drawn byte by byte, the line
+# took hours).
+printf 'Line one of the book.\r\n' >"$work/small.txt"
+head -c 10000000 /dev/zero | tr '\0' q >"$work/endless.word"
+# long_word NAME BEFORE AFTER [OPTION]: the output is BEFORE, the word and
+# AFTER.
+long_word() {
+  local name="a word of 10 MB through a pipe, $1" before=$2 after=$3 code
+  shift 3
+  {
+    printf '%s' "$before"
+    cat "$work/endless.word"
+    printf '%s' "$after"
+  } >"$work/words.expected"
+  (cd "$work" && { cat endless.word; echo; } | cat | timeout 60 setsid -w "$CONCORD" "$@" small.txt \
+    >words.out 2>words.err)
+  code=$?
+  check "$name: concord ends with exit code 0 (got $code)" [ "$code" == 0 ]
+  check "$name: the word is listed, found nowhere" cmp -s "$work/words.expected" "$work/words.out"
+  check "$name: nothing on standard error" [ ! -s "$work/words.err" ]
+}
+long_word "the default form" $'\r\n' $'\r\n'
+long_word "--plain" '' $':\n' --plain
+rm -f "$work/small.txt" "$work/endless.word" "$work/words.expected"
+
 finish
