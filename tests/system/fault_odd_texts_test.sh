@@ -279,9 +279,8 @@ fi
 rm -f "$work/cut.txt"
 
 # --- A word list no one made: one line of 10 MB, through a pipe, where the
-# words come one by one. Each form lists it as a word found nowhere, and
-# ends (at the timeout this would be a hang: drawn byte by byte, the line
-# took hours).
+# words come one by one and their echo is written once each word is read.
+# Each form lists the whole line as a word found nowhere.
 printf 'Line one of the book.\r\n' >"$work/small.txt"
 head -c 10000000 /dev/zero | tr '\0' q >"$work/endless.word"
 # long_word NAME BEFORE AFTER [OPTION]: the output is BEFORE, the word and
