@@ -100,9 +100,15 @@ done | sort -u)
 echo "Shared libraries loaded: ${needed:-none}"
 expected_names=" "
 for library in $needed; do
-  owner=$(dpkg -S "*/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
-  [[ -n $owner ]] || fail "no package holds $library, which a program loads"
-  [[ $names == *" $owner "* ]] || fail "the package does not depend on $owner, which holds $library: $depends"
+  # Several packages may hold a library of that name (libc6 and
+  # libc6-i386 both hold a libm.so.6); the package must depend on one.
+  owners=$(dpkg -S "*/$library" 2>/dev/null | sed -E 's/: .*//; s/, /\n/g' | sed 's/:.*//' | sort -u)
+  [[ -n $owners ]] || fail "no package holds $library, which a program loads"
+  owner=
+  for candidate in $owners; do
+    [[ $names == *" $candidate "* ]] && owner=$candidate
+  done
+  [[ -n $owner ]] || fail "the package depends on none of $(echo $owners), which hold $library: $depends"
   expected_names+="$owner "
 done
 for name in $names; do
