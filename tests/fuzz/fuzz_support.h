@@ -59,6 +59,18 @@ inline void WritePath(const std::string& path, std::string_view bytes) {
   FUZZ_CHECK(close(fd) == 0);
 }
 
+inline std::string ReadPath(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  FUZZ_CHECK(fd >= 0);
+  std::string bytes;
+  char piece[65536];
+  for (ssize_t got; (got = read(fd, piece, sizeof piece)) > 0;) {
+    bytes.append(piece, static_cast<size_t>(got));
+  }
+  FUZZ_CHECK(close(fd) == 0);
+  return bytes;
+}
+
 // Writes a file of the work folder and returns its path.
 inline std::string WriteFile(std::string_view name, std::string_view bytes) {
   std::string path = WorkFolder() + "/" + std::string(name);

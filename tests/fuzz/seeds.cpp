@@ -149,6 +149,30 @@ void UnicodeTextSeeds(SeedWriter& seeds) {
       "caf\xE9 na\xEFve \xC9T\xC9");
 }
 
+// A settings byte, the length of the word list, the list and the text.
+void OnePassSeeds(SeedWriter& seeds) {
+  auto add = [&](uint8_t settings, const std::string& list, const std::string& text) {
+    seeds.Add(std::string(1, static_cast<char>(settings)) +
+              std::string(1, static_cast<char>(list.size())) + list + text);
+  };
+  // Once, with END: words found, one in part, one by "?".
+  add(0x04, "the\r\nbook\r\nb?ok\r\nEND\r\n", "The book of the\r\nbooks, the-book.\r\n");
+  // 64 copies of short lines of every line end: many blocks, several
+  // pieces of the pass, small groups.
+  add(0x6C, "a\r\nb\nc\rd\r\nab\r\nzz\r\n", "a b\nc\r\nd\rab\n\rzz x\r\n");
+  // UTF-8, 32 copies, no final line end.
+  add(0x56, "caf\xC3\xA9\r\n\xC3\x84rger\r\n\xCF\x83\r\n",
+      "CAF\xC3\x89 \xC3\xA4rger \xCE\xA3\xCF\x82\r\n\xE6\xBC\xA2 \xFF caf\xC3\xA9");
+  // CP437 and Latin-1: bytes above ASCII in words and text.
+  add(0x21,
+      "\x8E"
+      "ber\r\nna\xEFve\r\n",
+      "\x8E"
+      "ber na\xEFve \x8E"
+      "berall\r\n");
+  add(0x33, "caf\xE9\r\n\xC9T\xC9\r\n", "caf\xE9 CAF\xC9 \xE9t\xE9\r\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,5 +190,7 @@ int main(int argc, char** argv) {
   PatternSearchSeeds(search);
   SeedWriter unicode(argv[1], "unicode_text");
   UnicodeTextSeeds(unicode);
+  SeedWriter onePass(argv[1], "one_pass");
+  OnePassSeeds(onePass);
   return 0;
 }
