@@ -163,16 +163,11 @@ int FilePrimitives::OpenFileForUpdate(const std::string& name) {
   return OpenWith(*this, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 }
 
-size_t FilePrimitives::ReadBytes(int handle, void* buffer, size_t size) {
-  Clear();
-  if (size == 0) {
-    fileStatus = file_status::kEmptyBuffer;
-    return 0;
-  }
-  char* into = static_cast<char*>(buffer);
+template <typename ReadSome>
+size_t FilePrimitives::ReadUntilFull(size_t size, ReadSome readSome) {
   size_t done = 0;
   while (done < size) {
-    ssize_t got = read(handle, into + done, size - done);
+    const ssize_t got = readSome(done);
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -183,6 +178,16 @@ size_t FilePrimitives::ReadBytes(int handle, void* buffer, size_t size) {
   }
   if (done < size) fileStatus = file_status::kEndOfFile;
   return done;
+}
+
+size_t FilePrimitives::ReadBytes(int handle, void* buffer, size_t size) {
+  Clear();
+  if (size == 0) {
+    fileStatus = file_status::kEmptyBuffer;
+    return 0;
+  }
+  char* into = static_cast<char*>(buffer);
+  return ReadUntilFull(size, [&](size_t done) { return read(handle, into + done, size - done); });
 }
 
 size_t FilePrimitives::ReadBytesAt(int handle, void* buffer, size_t size, int64_t offset) {
@@ -196,20 +201,10 @@ size_t FilePrimitives::ReadBytesAt(int handle, void* buffer, size_t size, int64_
     return 0;
   }
   char* into = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t got = pread(handle, into + done, size - done,
-                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-      return done;
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  if (done < size) fileStatus = file_status::kEndOfFile;
-  return done;
+  return ReadUntilFull(size, [&](size_t done) {
+    return pread(handle, into + done, size - done,
+                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
+  });
 }
 
 void FilePrimitives::WriteBytes(int handle, const void* bytes, size_t size) {

@@ -181,6 +181,11 @@ class FilePrimitives {
     fileStatus = StatusForErrno(error);
     lastErrno = error;
   }
+  // The loop of ReadBytes and ReadBytesAt: readSome(done) reads the rest
+  // after done bytes, once or again after a signal, until size are in or
+  // the file ends.
+  template <typename ReadSome>
+  size_t ReadUntilFull(size_t size, ReadSome readSome);
   int16_t FillFile(int handle, std::string_view content, const FileTime& newerThan,
                    FileIdentity* written);
   int16_t WriteNewFile(const std::string& name, std::string_view content, const FileTime& newerThan,

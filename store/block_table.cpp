@@ -69,14 +69,7 @@ size_t CountPiece(PassState& state, int64_t* table, const char* bytes, size_t us
     if (end == usable) break;
     // Line 240 of the block ends at end: the next block begins after it.
     pos = end + 1;
-    size_t next = pos;
-    if (bytes[end] == kCarriageReturn) {
-      if (pos < usable) {
-        if (bytes[pos] == kLineFeed) ++next;
-      } else {
-        state.blockStartAwaitsLf = true;
-      }
-    }
+    const size_t next = NextLineStart(bytes, end, usable, state.blockStartAwaitsLf);
     ++state.block;
     table[state.block] = state.pieceStart + static_cast<int64_t>(next);
     // The line after line 176,400 is where the reading stops; nothing

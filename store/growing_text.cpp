@@ -32,14 +32,7 @@ void CountPiece(PagedText& text, const char* bytes, size_t size) {
     if (end == size) break;
     // Line 240 of the block ends at end: the next block begins after it.
     pos = end + 1;
-    size_t next = pos;
-    if (bytes[end] == kCarriageReturn) {
-      if (pos < size) {
-        if (bytes[pos] == kLineFeed) ++next;
-      } else {
-        growth.blockStartAwaitsLf = true;
-      }
-    }
+    const size_t next = NextLineStart(bytes, end, size, growth.blockStartAwaitsLf);
     if (growth.block == kMaxBlocks) {
       // The line after line 176,400 is never shown: the table ends with the
       // line end of the last line it holds.

@@ -87,6 +87,22 @@ inline unsigned NthBit(uint64_t ends, int64_t n) {
   return static_cast<unsigned>(std::countr_zero(ends));
 }
 
+// The CRs and the LFs of 64 bytes as two bit masks, in 16-byte registers.
+inline void LineEndBytesSse2(const char* bytes, __m128i carriageReturns, __m128i lineFeeds,
+                             uint64_t& crs, uint64_t& lfs) {
+  crs = 0;
+  lfs = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    crs |= static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriageReturns))))
+           << (16 * i);
+    lfs |= static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds))))
+           << (16 * i);
+  }
+}
+
 }  // namespace
 
 // Sixteen bytes to a register: 256-byte groups are counted in byte lanes
@@ -120,17 +136,9 @@ size_t FindLineEndNumberSse2(const char* bytes, size_t pos, size_t size, int64_t
     pos += kGroup;
   }
   while (pos + 64 <= size) {
-    uint64_t crs = 0;
-    uint64_t lfs = 0;
-    for (int i = 0; i < 4; ++i) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos + 16 * i));
-      crs |= static_cast<uint64_t>(
-                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriageReturns))))
-             << (16 * i);
-      lfs |= static_cast<uint64_t>(
-                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds))))
-             << (16 * i);
-    }
+    uint64_t crs;
+    uint64_t lfs;
+    LineEndBytesSse2(bytes + pos, carriageReturns, lineFeeds, crs, lfs);
     uint64_t ends = LineEndBits(crs, lfs, afterCr);
     for (uint64_t left = ends; left != 0; left &= left - 1) {
       if (++counted == wanted) {
@@ -218,17 +226,9 @@ void LineEndMasksSse2(const char* bytes, size_t size, bool& afterCr, uint64_t* m
   const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
   size_t pos = 0;
   for (; pos + 64 <= size; pos += 64) {
-    uint64_t crs = 0;
-    uint64_t lfs = 0;
-    for (int i = 0; i < 4; ++i) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos + 16 * i));
-      crs |= static_cast<uint64_t>(
-                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriageReturns))))
-             << (16 * i);
-      lfs |= static_cast<uint64_t>(
-                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds))))
-             << (16 * i);
-    }
+    uint64_t crs;
+    uint64_t lfs;
+    LineEndBytesSse2(bytes + pos, carriageReturns, lineFeeds, crs, lfs);
     masks[pos / 64] = LineEndBits(crs, lfs, afterCr);
     afterCr = (crs >> 63) != 0;
   }
