@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "bench/book_generator.h"
+#include "support/book_generator.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/book_generator.h"
+#include "support/book_generator.h"
 #include "console/key_decoder.h"
 #include "pager/pager.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text_encoding.h"
+#include "text/text_encoding.h"
 
 // One option a program takes.
 struct OptionSpec {

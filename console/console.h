@@ -6,31 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "console/file_primitives.h"
+#include "files/arriving_text.h"
+#include "files/file_primitives.h"
 #include "console/standard_io.h"
-#include "console/text_encoding.h"
+#include "text/text_encoding.h"
 #include "console/text_screen.h"
-
-// A text that is still arriving while the program waits for keys: the
-// one read from standard input, whose pipe the key waits watch.
-class ArrivingText {
- public:
-  virtual ~ArrivingText() = default;
-  // The handle to watch, or -1 once nothing more will arrive.
-  virtual int WatchedHandle() const = 0;
-  // Takes in what the handle holds now, without waiting; true when the
-  // text grew or came to its end.
-  virtual bool TakeArrived() = 0;
-  // The bytes of the text so far.
-  virtual int64_t Length() const = 0;
-  // Nothing more will arrive.
-  virtual bool Ended() const = 0;
-  // No more is wanted: the text ends where it stands.
-  virtual void StopReading() = 0;
-  // Why the text ended before its input did (a read or write error, in
-  // words), or empty.
-  virtual const std::string& failure() const = 0;
-};
 
 // What stands behind the screen and the keyboard: the real terminal, or a
 // script in tests.

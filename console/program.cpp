@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "console/file_primitives.h"
+#include "files/file_primitives.h"
 #include "console/messages.h"
 #include "console/terminal.h"
 

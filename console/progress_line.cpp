@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/file_primitives.h"
+#include "files/file_primitives.h"
 
 namespace {
 

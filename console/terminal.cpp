@@ -21,10 +21,10 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "console/glyphs.h"
+#include "text/glyphs.h"
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"
-#include "console/unicode.h"
+#include "text/unicode.h"
 
 // The wide-character interface of ncursesw, without the macros that would
 // clash with the standard library's names (move, erase, clear, timeout).

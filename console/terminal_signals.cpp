@@ -15,8 +15,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "console/file_primitives.h"
-#include "console/input_copy.h"
+#include "files/file_primitives.h"
+#include "files/input_copy.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console/glyphs.h"
-#include "console/text_encoding.h"
-#include "console/unicode.h"
+#include "text/glyphs.h"
+#include "text/text_encoding.h"
+#include "text/unicode.h"
 
 namespace {
 

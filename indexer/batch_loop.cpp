@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/character_search.h"
+#include "text/unicode_search.h"
 #include "console/standard_io.h"
 #include "indexer/indexer.h"
 #include "indexer/one_pass.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/file_primitives.h"
+#include "files/file_primitives.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
 #include "indexer/indexer.h"

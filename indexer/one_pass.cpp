@@ -16,8 +16,8 @@
 #include <cstring>
 #include <limits>
 
-#include "store/line_count.h"
-#include "store/line_ends.h"
+#include "text/line_count.h"
+#include "text/line_ends.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

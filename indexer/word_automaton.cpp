@@ -4,7 +4,7 @@
 #include <bit>
 #include <numeric>
 
-#include "console/pattern_search.h"
+#include "text/byte_search.h"
 
 size_t WordAutomaton::TableBytes(size_t characters, size_t differentBytes) {
   return (characters + 1) * (differentBytes + 1) * sizeof(Entry);

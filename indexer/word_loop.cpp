@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/file_primitives.h"
-#include "console/pattern_search.h"
+#include "files/file_primitives.h"
+#include "text/byte_search.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
 #include "indexer/indexer.h"

@@ -8,7 +8,7 @@
 
 #include "console/key_decoder.h"
 #include "console/messages.h"
-#include "console/unicode.h"
+#include "text/unicode.h"
 #include "pager/pager.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "console/command_line.h"
 #include "console/console.h"
-#include "console/input_copy.h"
+#include "files/input_copy.h"
 #include "store/paged_text.h"
 
 // What the command line asks of Folio; its options are read in one place,

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "console/pattern_search.h"
+#include "text/byte_search.h"
 #include "pager/pager.h"
 
 namespace {

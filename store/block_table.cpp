@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "console/mapped_file.h"
+#include "files/mapped_file.h"
 #include "console/text_screen.h"
-#include "store/line_count.h"
-#include "store/line_ends.h"
+#include "text/line_count.h"
+#include "text/line_ends.h"
 #include "store/paged_text.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "console/text_screen.h"
-#include "store/line_count.h"
-#include "store/line_ends.h"
+#include "text/line_count.h"
+#include "text/line_ends.h"
 #include "store/paged_text.h"
 
 namespace {

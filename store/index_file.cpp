@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/text_screen.h"
-#include "store/line_ends.h"
+#include "text/line_ends.h"
 #include "store/paged_text.h"
 
 namespace {

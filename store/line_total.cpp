@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "store/line_count.h"
-#include "store/line_ends.h"
+#include "text/line_count.h"
+#include "text/line_ends.h"
 #include "store/paged_text.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/character_search.h"
+#include "text/unicode_search.h"
 #include "console/console.h"
-#include "console/text_encoding.h"
+#include "text/text_encoding.h"
 
 constexpr int kLinesPerPage = 24;
 constexpr int kPagesPerBlock = 10;

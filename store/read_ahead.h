@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/file_primitives.h"
+#include "files/file_primitives.h"
 #include "store/paged_text.h"
 
 // A stretch of the text file read ahead in pieces that grow from 16 KiB to

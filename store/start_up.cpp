@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "console/mapped_file.h"
+#include "files/mapped_file.h"
 #include "console/messages.h"
 #include "console/text_screen.h"
 #include "store/paged_text.h"

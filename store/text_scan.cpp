@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/character_search.h"
-#include "console/pattern_search.h"
+#include "text/unicode_search.h"
+#include "text/byte_search.h"
 #include "console/text_screen.h"
 #include "store/paged_text.h"
 #include "store/read_ahead.h"

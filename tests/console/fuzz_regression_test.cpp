@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "console/pattern_search.h"
+#include "text/byte_search.h"
 
 namespace {
 

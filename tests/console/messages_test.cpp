@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/file_primitives.h"
+#include "files/file_primitives.h"
 #include "console/progress_line.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/glyphs.h"
-#include "console/text_encoding.h"
+#include "text/glyphs.h"
+#include "text/text_encoding.h"
 
 namespace {
 
@@ -287,6 +287,28 @@ TEST(ScreenAsText, UnicodeCellsAndTheirStandIns) {
   ShowTextRow(screen, 1, "\xE6\xBC\xA2 caf\xC3\xA9 \xEF\xBC\xA1", Utf8(), TextLayout{1, 0}, 7);
   EXPECT_EQ(ScreenAsText(screen, true), "漢 café Ａ\r\n");
   EXPECT_EQ(ScreenAsText(screen, false), "?? cafe A\r\n");
+}
+
+TEST(ScreenText, RowsUpToTheLastWrittenOneWithoutTrailingBlanks) {
+  TextScreen screen;
+  ClearScreen(screen);
+  PrintAt(screen, "First notice   ", 1, 1, 7);
+  PrintAt(screen, std::string("\x18 up\0", 5), 3, 10, 140);
+  EXPECT_EQ(ScreenAsText(screen, true), "First notice\r\n\r\n         \u2191 up\r\n");
+  EXPECT_EQ(ScreenAsText(screen, false), "First notice\r\n\r\n         ^ up\r\n");
+}
+
+TEST(ScreenText, ZeroBytesAreBlanksAndABlankScreenGivesNothing) {
+  TextScreen screen;
+  ClearScreen(screen);
+  EXPECT_EQ(ScreenAsText(screen, true), "");
+  PrintAt(screen, std::string(80, '\0'), 25, 1, 7);
+  EXPECT_EQ(ScreenAsText(screen, true), "");
+  PrintAt(screen, "x", 25, 80, 7);
+  std::string expected;
+  for (int row = 1; row < 25; ++row) expected += "\r\n";
+  expected += std::string(79, ' ') + "x\r\n";
+  EXPECT_EQ(ScreenAsText(screen, true), expected);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/pattern_search.h"
+#include "text/byte_search.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/character_search.h"
-#include "console/text_encoding.h"
+#include "text/unicode_search.h"
+#include "text/text_encoding.h"
 #include "console/text_screen.h"
-#include "console/unicode.h"
+#include "text/unicode.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <memory>
 #include <string>
 
-#include "bench/book_generator.h"
-#include "console/character_search.h"
-#include "console/unicode.h"
+#include "support/book_generator.h"
+#include "text/unicode_search.h"
+#include "text/unicode.h"
 #include "indexer/indexer.h"
 #include "tests/indexer/concord_book.h"
 #include "tests/support/scripted_terminal.h"

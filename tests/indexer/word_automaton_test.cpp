@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/pattern_search.h"
+#include "text/byte_search.h"
 
 namespace {
 

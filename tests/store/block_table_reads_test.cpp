@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "store/line_count.h"
+#include "text/line_count.h"
 #include "store/paged_text.h"
 #include "tests/store/store_fixture.h"
 

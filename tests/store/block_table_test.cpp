@@ -6,7 +6,7 @@
 #include <random>
 
 #include "console/text_screen.h"
-#include "store/line_ends.h"
+#include "text/line_ends.h"
 #include "store/paged_text.h"
 #include "tests/store/store_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "console/text_encoding.h"
+#include "text/text_encoding.h"
 #include "store/paged_text.h"
 #include "tests/store/store_fixture.h"
 

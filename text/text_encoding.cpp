@@ -1,10 +1,10 @@
-#include "console/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "console/glyphs.h"
+#include "text/glyphs.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

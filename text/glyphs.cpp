@@ -1,8 +1,8 @@
-#include "console/glyphs.h"
+#include "text/glyphs.h"
 
 #include <unordered_map>
 
-#include "console/unicode.h"
+#include "text/unicode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and cut short), widths on screen, simple case folding, the word
 // characters and what must never reach a terminal.
 
-#include "console/unicode.h"
+#include "text/unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // first megabyte, what a typed character becomes in each, and the word
 // characters and folding each one uses.
 
-#include "console/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/input_copy.h"
+#include "files/input_copy.h"
 
 #include <fcntl.h>
 #include <limits.h>

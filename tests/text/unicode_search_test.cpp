@@ -2,7 +2,7 @@
 // folding goes both ways, bytes that are no character match only "?", and
 // the fast test of long stretches agrees with the search everywhere.
 
-#include "console/character_search.h"
+#include "text/unicode_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bench/book_generator.h"
+#include "support/book_generator.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include "console/pattern_search.h"
+#include "text/byte_search.h"
 
 #include <cstdint>
 

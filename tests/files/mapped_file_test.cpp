@@ -1,4 +1,4 @@
-#include "console/mapped_file.h"
+#include "files/mapped_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

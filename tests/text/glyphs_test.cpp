@@ -1,11 +1,10 @@
-#include "console/glyphs.h"
+#include "text/glyphs.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "console/text_screen.h"
 
 namespace {
 
@@ -57,28 +56,6 @@ TEST(Glyphs, AsciiStandInsArePrintableAndLookLikeTheGlyph) {
       {0, ' '},   {24, '^'},  {25, 'v'},  {26, '>'},  {27, '<'},  {130, 'e'}, {176, '#'},
       {179, '|'}, {196, '-'}, {205, '='}, {218, '+'}, {219, '#'}, {224, 'a'}, {255, ' '}};
   for (const auto& [byte, standIn] : shapes) EXPECT_EQ(AsciiStandIn(byte), standIn) << int{byte};
-}
-
-TEST(ScreenText, RowsUpToTheLastWrittenOneWithoutTrailingBlanks) {
-  TextScreen screen;
-  ClearScreen(screen);
-  PrintAt(screen, "First notice   ", 1, 1, 7);
-  PrintAt(screen, std::string("\x18 up\0", 5), 3, 10, 140);
-  EXPECT_EQ(ScreenAsText(screen, true), "First notice\r\n\r\n         \u2191 up\r\n");
-  EXPECT_EQ(ScreenAsText(screen, false), "First notice\r\n\r\n         ^ up\r\n");
-}
-
-TEST(ScreenText, ZeroBytesAreBlanksAndABlankScreenGivesNothing) {
-  TextScreen screen;
-  ClearScreen(screen);
-  EXPECT_EQ(ScreenAsText(screen, true), "");
-  PrintAt(screen, std::string(80, '\0'), 25, 1, 7);
-  EXPECT_EQ(ScreenAsText(screen, true), "");
-  PrintAt(screen, "x", 25, 80, 7);
-  std::string expected;
-  for (int row = 1; row < 25; ++row) expected += "\r\n";
-  expected += std::string(79, ' ') + "x\r\n";
-  EXPECT_EQ(ScreenAsText(screen, true), expected);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_encoding.h"
+#include "text/text_encoding.h"
 
 struct CharacterPattern {
   // The characters, folded when case does not count; kWildcard for "?".

@@ -18,7 +18,7 @@
 #include <ctime>
 #include <string>
 
-#include "console/file_primitives.h"
+#include "files/file_primitives.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/plain_text_filter.h"
+#include "text/plain_text_filter.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The one file that knows utf8proc.
 
-#include "console/unicode.h"
+#include "text/unicode.h"
 
 #include <utf8proc.h>
 

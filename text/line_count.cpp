@@ -1,8 +1,8 @@
-#include "store/line_count.h"
+#include "text/line_count.h"
 
 #include <bit>
 
-#include "store/line_ends.h"
+#include "text/line_ends.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

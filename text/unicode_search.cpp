@@ -1,4 +1,4 @@
-#include "console/character_search.h"
+#include "text/unicode_search.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "console/file_primitives.h"
+#include "files/file_primitives.h"
 
 #include <fcntl.h>
 #include <limits.h>

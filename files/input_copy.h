@@ -2,7 +2,7 @@
 // Standard input kept in a private temporary file, for a program that pages
 // what a pipe brings (git log | folio): the store reads a file, by offsets,
 // and a pipe can be read only once. The copy is made as the bytes arrive,
-// plain (see console/plain_text_filter.h), each line with its first 4,096
+// plain (see text/plain_text_filter.h), each line with its first 4,096
 // bytes at most, and the key waits take in what arrives meanwhile, so the
 // first pages can be read while the rest comes.
 // The file is removed on every way out: the end of the run, an error exit,
@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "console/plain_text_filter.h"
+#include "files/arriving_text.h"
+#include "text/plain_text_filter.h"
 
 class InputCopy : public ArrivingText {
  public:

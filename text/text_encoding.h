@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/unicode.h"
+#include "text/unicode.h"
 
 enum class EncodingKind : uint8_t { kCp437, kUtf8, kLatin1 };
 // What the command line asks for: one of the encodings, or the one that
