@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "support/book_generator.h"
 #include "console/key_decoder.h"
 #include "pager/pager.h"
+#include "support/book_generator.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -50,8 +50,7 @@ struct Reader {
     console.terminal = &terminal;
     console.io.outFd = open("/dev/null", O_WRONLY);
     pager->statusText = BuildStatusText();
-    StartUp(pager->text, console, kFolioStore, bookPath, FolioUsage(),
-            &pager->history.entries[kBookmarkEntry]);
+    StartUpOnFile(*pager, console, bookPath);
   }
   ~Reader() { close(console.io.outFd); }
 
@@ -59,7 +58,7 @@ struct Reader {
     pager->view = view;
     pager->leftColumn = 1;
     pager->highlightRow = 0;
-    LoadBlock(pager->text, console, kFolioStore, view.block);
+    LoadBlock(pager->text, console.files, view.block);
   }
 
   // One turn of the command loop: the command of the key, the repaint and
@@ -84,7 +83,7 @@ void BM_LoadBlock(benchmark::State& state) {
   Reader reader;
   if (!CheckBook(state, reader)) return;
   for (auto _ : state) {
-    LoadBlock(reader.pager->text, reader.console, kFolioStore, kMiddleBlock);
+    LoadBlock(reader.pager->text, reader.console.files, kMiddleBlock);
     benchmark::ClobberMemory();
   }
 }

@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "text/unicode_search.h"
 #include "console/standard_io.h"
 #include "indexer/indexer.h"
 #include "indexer/one_pass.h"
 #include "indexer/word_automaton.h"
+#include "text/unicode_search.h"
 
 namespace {
 
@@ -179,8 +179,8 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
   int steps = 0;
   auto search = [&](int blocks) {
     if (inOrder) {
-      ShowWordScanMessage(console);
-      StepWordScanSpinner(text, console, blocks);
+      text.events->WorkStarted(StoreWork::kWordScan);
+      StepSpinner(text, StoreWork::kWordScan, blocks);
     } else {
       steps += blocks;
     }
@@ -194,8 +194,8 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
   }
   if (start <= text.lastBlock) search(text.lastBlock - start);
   if (!inOrder) {
-    ShowWordScanMessage(console);
-    StepWordScanSpinner(text, console, steps);
+    text.events->WorkStarted(StoreWork::kWordScan);
+    StepSpinner(text, StoreWork::kWordScan, steps);
   }
   list.Finish();
 }
@@ -278,10 +278,11 @@ class PassProgress {
       indexer_.progress.Update(indexer_.wordsDone, ScannedPercent(read, indexer_.text.textLength));
       return;
     }
-    if (pieces_++ == 0) ShowWordScanMessage(console_);
+    StoreEvents& events = *indexer_.text.events;
+    if (pieces_++ == 0) events.WorkStarted(StoreWork::kWordScan);
     if (pieces_ % kPiecesPerTurn != 0) return;
     turn_ = (turn_ + 1) % 4;
-    ShowWordScanSpinner(console_, turn_);
+    events.SpinnerTurned(StoreWork::kWordScan, Spinner::kCharacters[turn_]);
   }
 
  private:
@@ -319,13 +320,13 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
       // ends after it.
       if (!group.passWords.empty()) {
         WordAutomaton automaton(group.passWords);
-        ShowTablePassMessage(text, console);
+        ReportTablePass(text);
         onePass = MakeTableInOnePass(
             text, console, automaton, group.lengths, pages,
-            [&](int64_t chunks) { StepTableSpinner(text, console, kConcordStore, chunks); });
-        if (!onePass) TableReadErrorExit(text, console, ConcordUsage());
+            [&](int64_t chunks) { StepSpinner(text, StoreWork::kTablePass, chunks); });
+        if (!onePass) throw TableReadFailure(text, console.files);
       } else {
-        BuildTableAtStartUp(text, console, kConcordStore, ConcordUsage());
+        BuildTableAtStartUp(text, console.files);
       }
       EndStartUp(indexer, console);
       kept->Release();

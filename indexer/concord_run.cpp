@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "files/file_primitives.h"
+#include "console/error_exit.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
+#include "files/file_primitives.h"
 #include "indexer/indexer.h"
 
 namespace {
@@ -22,7 +23,8 @@ void UseWordsFile(Console& console, const std::string& name) {
   bool missing = false;
   const int handle = OpenWordList(name, cause, missing);
   if (handle < 0) {
-    ErrorExit(console, missing ? kExitNotFound : kExitReadError, ConcordUsage(), name, cause);
+    ErrorExit(console, missing ? ErrorReason::kNotFound : ErrorReason::kReadError, ConcordUsage(),
+              name, cause);
   }
   console.io.inFd = handle;
   console.io.inIsTerminal = false;
@@ -64,12 +66,46 @@ void IndexWordList(Indexer& indexer, Console& console, bool tableDue, const Batc
     BatchWordLoop(indexer, console, limits, tableDue);
     return;
   }
-  if (tableDue) BuildTableAtStartUp(indexer.text, console, kConcordStore, ConcordUsage());
+  if (tableDue) BuildTableAtStartUp(indexer.text, console.files);
   EndStartUp(indexer, console);
   WordLoop(indexer, console);
 }
 
-void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
+void AttachStoreScreen(Indexer& indexer, Console& console) {
+  indexer.storeScreen = std::make_unique<ConcordStoreScreen>(console);
+  indexer.text.events = indexer.storeScreen.get();
+}
+
+void EndingOnStoreFailure(Indexer& indexer, Console& console, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const StartUpFailure& failure) {
+    ErrorExit(console, failure.reason, ConcordUsage(), failure.fileName, failure.cause);
+  } catch (const TextReadFailure& failure) {
+    ReadErrorExit(console, ReadErrorPlace::kTerminalOutput, indexer.text.textFileName,
+                  failure.cause);
+  }
+}
+
+bool StartUpToTableOnFile(Indexer& indexer, Console& console, const std::string& fileName) {
+  AttachStoreScreen(indexer, console);
+  bool tableDue = false;
+  EndingOnStoreFailure(indexer, console, [&] {
+    tableDue = StartUpToTable(indexer.text, console.files, fileName, nullptr);
+  });
+  return tableDue;
+}
+
+void StartUpOnFile(Indexer& indexer, Console& console, const std::string& fileName) {
+  AttachStoreScreen(indexer, console);
+  EndingOnStoreFailure(indexer, console, [&] {
+    StartUp(indexer.text, console.files, fileName, nullptr, /*offerSave=*/false);
+  });
+}
+
+namespace {
+
+void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings& settings) {
   indexer.text.encodingChoice = settings.encoding;
   indexer.style.plain = settings.plain;
   indexer.style.ranges = settings.ranges;
@@ -85,8 +121,7 @@ void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& setti
     UseWordsFile(console, settings.wordsFile);
     words.handle = console.io.inFd;
   }
-  const bool tableDue = StartUpToTable(indexer.text, console, kConcordStore, settings.fileName,
-                                       ConcordUsage(), nullptr);
+  const bool tableDue = StartUpToTableOnFile(indexer, console, settings.fileName);
 
   // However the run ends, what was read ahead of a word list in a file and
   // not taken goes back to it.
@@ -100,4 +135,11 @@ void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& setti
   ClearScreen(console.screen);
   PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);
   PrintAt(console.screen, kNoticeLine2, 4, 1, kMessageAttribute);
+}
+
+}  // namespace
+
+void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
+  AttachStoreScreen(indexer, console);
+  EndingOnStoreFailure(indexer, console, [&] { RunConcordOnText(indexer, console, settings); });
 }

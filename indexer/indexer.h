@@ -2,6 +2,7 @@
 // Concord, the word indexer: start-up, the word loop and the page lists.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/progress_line.h"
+#include "indexer/store_screen.h"
 #include "store/paged_text.h"
 
 // What the command line asks of Concord; its options are read in one
@@ -65,6 +67,8 @@ class PageListWriter {
 
 struct Indexer {
   PagedText text;
+  // What the text's store shows on the screen while it works.
+  std::unique_ptr<ConcordStoreScreen> storeScreen;
   int scanBlock = 1;
   int scanPage = 0;
   std::string indexWord;
@@ -157,5 +161,18 @@ bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsT
 // returned), by the loop that suits where they come from.
 void IndexWordList(Indexer& indexer, Console& console, bool tableDue,
                    const BatchLimits& limits = {});
+// From now on the text's store shows its work on the console's screen.
+void AttachStoreScreen(Indexer& indexer, Console& console);
+// Runs body, with a failure of the text's store in it ending the program as
+// Concord shows it: a start-up failure through ErrorExit with the usage
+// lines, a read error on standard output when that is the terminal.
+void EndingOnStoreFailure(Indexer& indexer, Console& console, const std::function<void()>& body);
+// Start-up on the named file up to the table pass (StartUpToTable), with
+// the store's work on the screen and its failures ending the program as
+// Concord shows them; true when the table is still to be made.
+bool StartUpToTableOnFile(Indexer& indexer, Console& console, const std::string& fileName);
+// The whole of start-up on the named file, block 1 loaded, as the word
+// loop expects it.
+void StartUpOnFile(Indexer& indexer, Console& console, const std::string& fileName);
 // The whole life of Concord: start-up, the word loop and the closing screen.
 void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings);

@@ -174,7 +174,7 @@ void WordLoop(Indexer& indexer, Console& console) {
 }
 
 void EndStartUp(Indexer& indexer, Console& console) {
-  LoadBlock(indexer.text, console, kConcordStore, 1);
+  LoadBlock(indexer.text, console.files, 1);
   ClearScreen(console.screen);
   // Console output starts at the top left, under the prompt's row once the
   // first line end is written.

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/error_exit.h"
 #include "console/messages.h"
 #include "pager/pager.h"
 
@@ -43,10 +44,13 @@ void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy) {
   }
   // An input that ends without a byte is an empty file.
   if (copy.Ended() && copy.Length() == 0) {
-    ErrorExit(console, kExitEmptyFile, FolioUsage(), kStandardInputName);
+    ErrorExit(console, ErrorReason::kEmptyFile, FolioUsage(), kStandardInputName);
   }
-  StartUpGrowing(pager.text, console, copy.FileName(), copy.Length());
-  if (ExtendBlockTable(pager.text, console, copy.Length())) copy.StopReading();
+  AttachStoreScreen(pager, console);
+  EndingOnStoreFailure(pager, console, [&] {
+    StartUpGrowing(pager.text, console.files, copy.FileName(), copy.Length());
+    if (ExtendBlockTable(pager.text, console.files, copy.Length())) copy.StopReading();
+  });
 }
 
 void TakeArrivedText(Pager& pager, Console& console) {
@@ -54,8 +58,10 @@ void TakeArrivedText(Pager& pager, Console& console) {
   PagedText& text = pager.text;
   const int lastBlock = text.lastBlock;
   if (pager.arriving->Length() <= text.textLength && lastBlock > 0) return;
-  if (ExtendBlockTable(text, console, pager.arriving->Length())) pager.arriving->StopReading();
+  if (ExtendBlockTable(text, console.files, pager.arriving->Length())) {
+    pager.arriving->StopReading();
+  }
   // The buffer holds the block shown and the first page of the next: rows
   // of the last block, or of the one before it, may have grown.
-  if (pager.view.block >= lastBlock - 1) LoadBlock(text, console, kFolioStore, pager.view.block);
+  if (pager.view.block >= lastBlock - 1) LoadBlock(text, console.files, pager.view.block);
 }

@@ -17,7 +17,7 @@ constexpr int kBlinkTicks = 4;
 constexpr int kWheelLines = 3;  // the lines of one notch of the mouse wheel
 
 void Load(Pager& pager, Console& console) {
-  LoadBlock(pager.text, console, kFolioStore, pager.view.block);
+  LoadBlock(pager.text, console.files, pager.view.block);
 }
 
 bool InLastBlock(const Pager& pager) {
@@ -151,7 +151,7 @@ void Align(Pager& pager, Console& console) {
 
 void SetBookmark(Pager& pager, Console& console) {
   pager.history.entries[kBookmarkEntry] = pager.view;
-  if (pager.indexInUse) SaveBookmark(pager.text, console, pager.view);
+  if (pager.indexInUse) SaveBookmark(pager.text, console.files, pager.view);
   // The page number blinks twice as the sign that the mark is set.
   for (int blink = 0; blink < 2; ++blink) {
     PrintAt(console.screen, "    ", kStatusRow, kPageNumberColumn, kPageNumberAttribute);
@@ -336,9 +336,7 @@ int ReadCommandKey(Pager& pager, Console& console) {
   }
 }
 
-}  // namespace
-
-void CommandLoop(Pager& pager, Console& console) {
+void RunCommands(Pager& pager, Console& console) {
   for (;;) {
     // What arrived while a prompt or the help waited is shown now.
     TakeArrivedText(pager, console);
@@ -353,4 +351,10 @@ void CommandLoop(Pager& pager, Console& console) {
     // here ends.
     if (EndsFolio(key)) return;
   }
+}
+
+}  // namespace
+
+void CommandLoop(Pager& pager, Console& console) {
+  EndingOnStoreFailure(pager, console, [&] { RunCommands(pager, console); });
 }

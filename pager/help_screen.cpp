@@ -93,7 +93,7 @@ void ShowHelp(Pager& pager, Console& console) {
     ++row;
   }
 
-  std::string lines = Grouped(LineTotal(text, console));
+  std::string lines = Grouped(LineTotal(text, console.files));
   if (pager.arriving != nullptr && !pager.arriving->Ended()) lines += " so far, more arriving";
   if (pager.arriving != nullptr && !pager.arriving->failure().empty()) {
     lines += " (the rest was lost: " + pager.arriving->failure() + ")";

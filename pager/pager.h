@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/command_line.h"
 #include "console/console.h"
 #include "files/input_copy.h"
+#include "pager/store_screen.h"
 #include "store/paged_text.h"
 
 // What the command line asks of Folio; its options are read in one place,
@@ -70,6 +73,8 @@ void RecordPosition(PositionHistory& history, const ViewPosition& view);
 
 struct Pager {
   PagedText text;
+  // What the text's store shows on the screen while it works.
+  std::unique_ptr<FolioStoreScreen> storeScreen;
   // What the help screen calls the text: its file name as typed, or
   // "(standard input)".
   std::string textName;
@@ -132,6 +137,17 @@ void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy);
 // Carries the table on over what has arrived since, and loads the block
 // shown again when its rows may have grown.
 void TakeArrivedText(Pager& pager, Console& console);
+
+// From now on the text's store shows its work on the console's screen.
+void AttachStoreScreen(Pager& pager, Console& console);
+// Start-up on the named file, shared with Concord: the table from the
+// index file or from a pass (and the offer to save it), block 1 loaded, the
+// bookmark from the index file. Returns true when an index file is in use.
+// A failure ends the program as Folio shows it.
+bool StartUpOnFile(Pager& pager, Console& console, const std::string& fileName);
+// Runs body, with a failure of the text's store in it ending the program as
+// Folio shows it.
+void EndingOnStoreFailure(Pager& pager, Console& console, const std::function<void()>& body);
 
 // The whole life of Folio: start-up, the loop, and the closing screen.
 void RunFolio(Pager& pager, Console& console, const FolioSettings& settings);

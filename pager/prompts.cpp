@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "text/byte_search.h"
 #include "pager/pager.h"
+#include "text/byte_search.h"
 
 namespace {
 
@@ -97,10 +97,11 @@ std::string ScanLabel(int key) {
 }  // namespace
 
 void RunScan(Pager& pager, Console& console, bool backward) {
-  const bool found = backward ? ScanBackward(pager.text, console, pager.scanText, pager.ignoreCase,
-                                             pager.view, pager.highlightRow, pager.leftColumn)
-                              : ScanForward(pager.text, console, pager.scanText, pager.ignoreCase,
-                                            pager.view, pager.highlightRow, pager.leftColumn);
+  const bool found = backward
+                         ? ScanBackward(pager.text, console.files, pager.scanText, pager.ignoreCase,
+                                        pager.view, pager.highlightRow, pager.leftColumn)
+                         : ScanForward(pager.text, console.files, pager.scanText, pager.ignoreCase,
+                                       pager.view, pager.highlightRow, pager.leftColumn);
   if (!found) pager.statusMessage = std::string(kNotFound) + pager.scanText;
 }
 
@@ -182,5 +183,5 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
     view = pager.history.entries[kTransferEntry];
   }
   // The block is loaded again even when nothing changed.
-  LoadBlock(pager.text, console, kFolioStore, view.block);
+  LoadBlock(pager.text, console.files, view.block);
 }

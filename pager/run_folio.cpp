@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/error_exit.h"
 #include "pager/pager.h"
 
 namespace {
@@ -25,7 +26,34 @@ struct ArrivingTextGuard {
 
 }  // namespace
 
-void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
+void AttachStoreScreen(Pager& pager, Console& console) {
+  pager.storeScreen = std::make_unique<FolioStoreScreen>(console);
+  pager.text.events = pager.storeScreen.get();
+}
+
+void EndingOnStoreFailure(Pager& pager, Console& console, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const StartUpFailure& failure) {
+    ErrorExit(console, failure.reason, FolioUsage(), failure.fileName, failure.cause);
+  } catch (const TextReadFailure& failure) {
+    ReadErrorExit(console, ReadErrorPlace::kClearedScreen, pager.text.textFileName, failure.cause);
+  }
+}
+
+bool StartUpOnFile(Pager& pager, Console& console, const std::string& fileName) {
+  AttachStoreScreen(pager, console);
+  bool inUse = false;
+  EndingOnStoreFailure(pager, console, [&] {
+    inUse = StartUp(pager.text, console.files, fileName, &pager.history.entries[kBookmarkEntry],
+                    /*offerSave=*/true);
+  });
+  return inUse;
+}
+
+namespace {
+
+void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& settings) {
   // A file named "-" is read as ./-; no name at all, with standard input
   // not a terminal, is standard input too (a pipe, or PAGER=folio).
   const bool standardInput =
@@ -46,8 +74,7 @@ void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
     // The name is used exactly as typed: Linux file names are
     // case-sensitive.
     pager.textName = settings.fileName;
-    pager.indexInUse = StartUp(pager.text, console, kFolioStore, settings.fileName, FolioUsage(),
-                               &pager.history.entries[kBookmarkEntry]);
+    pager.indexInUse = StartUpOnFile(pager, console, settings.fileName);
   }
   // A CP437 text shows its tabs as the PC does, as a ring; in a Unicode
   // text they stand for the blanks up to the next multiple of 8. --tabs
@@ -60,4 +87,10 @@ void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
   ClearScreen(console.screen);
   PrintAt(console.screen, kFirstNotice, 1, 1, kNoticeAttribute);
   PrintAt(console.screen, kSecondNotice, 12, 10, kBlinkingNoticeAttribute);
+}
+
+}  // namespace
+
+void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
+  EndingOnStoreFailure(pager, console, [&] { RunFolioOnText(pager, console, settings); });
 }

@@ -6,15 +6,10 @@
 #include <array>
 #include <cstring>
 
-#include "console/messages.h"
-#include "console/text_screen.h"
-#include "text/line_ends.h"
 #include "store/paged_text.h"
+#include "text/line_ends.h"
 
 namespace {
-
-constexpr uint8_t kMessageAttribute = 7;
-constexpr std::string_view kReadErrorMessage = "Unexpected File Read Error";
 
 // The beginning of a line whose end has not been read yet; only its first
 // 128 characters can ever reach a row: 128 bytes, or up to 512 in UTF-8.
@@ -84,22 +79,8 @@ void BlankLine(LineBuffer& buffer, int line) {
 
 }  // namespace
 
-void ReadErrorExit(const PagedText& text, Console& console, const StoreProfile& profile,
-                   std::string_view cause) {
-  if (profile.pager) {
-    ClearScreen(console.screen);
-    PrintAt(console.screen, kReadErrorMessage, 1, 1, kMessageAttribute);
-    ShowProgress(console);
-  } else if (console.io.outIsTerminal) {
-    WriteLine(console, kReadErrorMessage);
-  }
-  throw ProgramExit{1,
-                    NamedMessage(console, text.textFileName, "Read error: " + std::string(cause))};
-}
-
-void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, int k) {
+void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
   if (k < 1 || k > text.lastBlock) return;
-  FilePrimitives& files = console.files;
   // The text open since start-up, so a text replaced under its name is
   // still read as the table knows it. Without a handle the seek and the
   // first read fail and report the error.
@@ -139,7 +120,7 @@ void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, i
     }
     remaining -= static_cast<int64_t>(size);
   }
-  if (failed) ReadErrorExit(text, console, profile, files.FailureText());
+  if (failed) throw TextReadFailure{files.FailureText()};
 
   // A final line without a line end is stored like any other.
   if (stored < kBufferLines && carried.open) StoreLine(text.lineBuffer, stored++, carried, skip);

@@ -1,22 +1,21 @@
 // The table pass: one sequential read of the text that notes where every
-// block of 240 lines begins, and the spinner it shows once per 4,096-byte
-// chunk.
+// block of 240 lines begins, and the spinner that its chunks and the
+// scans' blocks turn.
 
 #include <algorithm>
 #include <memory>
 
 #include "files/mapped_file.h"
-#include "console/text_screen.h"
+#include "store/paged_text.h"
 #include "text/line_count.h"
 #include "text/line_ends.h"
-#include "store/paged_text.h"
 
 namespace {
 
-constexpr int kMessageRow = 25;
+// The spinner turns once every 32 chunks of the table pass, and once
+// every 8 blocks that a scan's file pass reads.
 constexpr int kTableSpinnerPeriod = 32;
-constexpr uint8_t kMessageAttribute = 7;
-constexpr std::string_view kBuildingMessage = "Building Page Index, Please wait ... ";
+constexpr int kScanSpinnerPeriod = 8;
 // The text is looked at in place, through a mapping, a window of 256
 // chunks (1 MiB) at a time, each given back once counted; that saves
 // copying it out. From a window that cannot be looked at so (the file was
@@ -119,41 +118,41 @@ bool CountMappedWindow(PassState& state, int64_t* table, const MappedFile& text,
 
 }  // namespace
 
-void StepSpinner(Spinner& spinner, Console& console, int period, int row, int column) {
-  ++spinner.counter;
-  if (spinner.counter / period == 0) return;
-  spinner.index = (spinner.index + 1) % 4;
-  PrintAt(console.screen, std::string_view(&Spinner::kCharacters[spinner.index], 1), row, column,
-          kMessageAttribute);
-  spinner.counter = 0;
-  ShowProgress(console);
-}
-
-void ShowTablePassMessage(PagedText& text, Console& console) {
-  // Only the index restarts: a counter left part-way by a scan carries on.
-  text.spinner.index = 0;
-  PrintAt(console.screen, kBuildingMessage, kMessageRow, 1, kMessageAttribute);
-  ShowProgress(console);
-}
-
-void StepTableSpinner(PagedText& text, Console& console, const StoreProfile& profile,
-                      int64_t chunks) {
-  for (int64_t i = 0; i < chunks; ++i) {
-    StepSpinner(text.spinner, console, kTableSpinnerPeriod, kMessageRow,
-                profile.tableSpinnerColumn);
+void StepSpinner(PagedText& text, StoreWork work, int64_t steps) {
+  if (steps <= 0) return;
+  const int period = work == StoreWork::kTablePass ? kTableSpinnerPeriod : kScanSpinnerPeriod;
+  // The steps are counted at once, for a long word list makes millions of
+  // them: the spinner turns whenever its counter reaches the period (at
+  // once, the first time, for a counter that other work left at or past
+  // it), and it shows where it stopped.
+  Spinner& spinner = text.spinner;
+  int64_t turns = 0;
+  if (spinner.counter + 1 >= period) {
+    turns = 1;
+    spinner.counter = 0;
+    --steps;
   }
+  turns += (spinner.counter + steps) / period;
+  spinner.counter = static_cast<int>((spinner.counter + steps) % period);
+  if (turns == 0) return;
+  spinner.index = static_cast<int>((spinner.index + turns) % 4);
+  text.events->SpinnerTurned(work, Spinner::kCharacters[spinner.index]);
 }
 
-bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& profile) {
-  FilePrimitives& files = console.files;
-  ShowTablePassMessage(text, console);
+void ReportTablePass(PagedText& text) {
+  text.spinner.index = 0;
+  text.events->WorkStarted(StoreWork::kTablePass);
+}
+
+bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
+  ReportTablePass(text);
   // The text open since start-up, read from its start; a text that could
   // not be opened has no handle, and the first read fails.
   const int handle = text.textFile.get();
   files.SeekFile(handle, 0);
-  if (profile.pager) MoveCursor(console.screen, kMessageRow, profile.tableSpinnerColumn);
+  text.events->FilePassStarted(StoreWork::kTablePass);
   auto stepSpinner = [&](size_t chunks) {
-    StepTableSpinner(text, console, profile, static_cast<int64_t>(chunks));
+    StepSpinner(text, StoreWork::kTablePass, static_cast<int64_t>(chunks));
   };
 
   PassState state;

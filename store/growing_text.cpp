@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "console/text_screen.h"
+#include "store/paged_text.h"
 #include "text/line_count.h"
 #include "text/line_ends.h"
-#include "store/paged_text.h"
 
 namespace {
 
@@ -73,32 +72,29 @@ void SetLastPage(PagedText& text) {
 
 }  // namespace
 
-void StartUpGrowing(PagedText& text, Console& console, const std::string& fileName,
+void StartUpGrowing(PagedText& text, FilePrimitives& files, const std::string& fileName,
                     int64_t length) {
   text.textFileName = fileName;
   // Read, as every text is, through a handle held for the whole run; it
   // sees what the copy gains.
-  if (!OpenText(text, console.files)) {
-    ReadErrorExit(text, console, kFolioStore, console.files.FailureText());
-  }
+  if (!OpenText(text, files)) throw TextReadFailure{files.FailureText()};
   text.textLength = length;
   text.growing = true;
   text.growth = GrowthCount{};
   text.indexFileName.clear();
-  ChooseEncoding(text, console);
-  ClearScreen(console.screen);
+  ChooseEncoding(text, files);
+  text.events->TableStarted();
   text.blockTable.fill(0);
   text.blockTable[1] = 0;
   text.lastBlock = 1;
   text.lastPage = 0;
-  ExtendBlockTable(text, console, length);
-  LoadBlock(text, console, kFolioStore, 1);
+  ExtendBlockTable(text, files, length);
+  LoadBlock(text, files, 1);
 }
 
-bool ExtendBlockTable(PagedText& text, Console& console, int64_t length) {
+bool ExtendBlockTable(PagedText& text, FilePrimitives& files, int64_t length) {
   GrowthCount& growth = text.growth;
   if (!growth.capped && length > growth.counted) {
-    FilePrimitives& files = console.files;
     const int handle = text.textFile.get();
     files.SeekFile(handle, growth.counted);
     auto piece = std::make_unique<char[]>(kPieceSize);
@@ -106,7 +102,7 @@ bool ExtendBlockTable(PagedText& text, Console& console, int64_t length) {
       const size_t size = static_cast<size_t>(
           std::min<int64_t>(static_cast<int64_t>(kPieceSize), length - growth.counted));
       files.ReadBytes(handle, piece.get(), size);
-      if (files.FileError()) ReadErrorExit(text, console, kFolioStore, files.FailureText());
+      if (files.FileError()) throw TextReadFailure{files.FailureText()};
       CountPiece(text, piece.get(), size);
     }
   }

@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/text_screen.h"
-#include "text/line_ends.h"
 #include "store/paged_text.h"
+#include "text/line_ends.h"
 
 namespace {
 
@@ -20,11 +19,6 @@ constexpr int kBookmarkOffset = 4;
 constexpr int kOffsetSize = 4;
 // Texts of five blocks or fewer load fast enough without an index.
 constexpr int kSmallestOffered = 6;
-constexpr int kMessageRow = 25;
-constexpr int kOfferCursorColumn = 75;
-constexpr uint8_t kMessageAttribute = 7;
-constexpr int kToneFrequency = 500;
-constexpr int kToneTicks = 1;
 
 void Put16(std::string& out, int value) {
   uint16_t bits = static_cast<uint16_t>(value);
@@ -153,8 +147,7 @@ std::string IndexFileName(const std::string& textFileName) {
   return textFileName.substr(0, dot + 1) + "NDX";
 }
 
-bool IndexFilePresent(const PagedText& text, Console& console) {
-  FilePrimitives& files = console.files;
+bool IndexFilePresent(const PagedText& text, FilePrimitives& files) {
   if (NamesTheText(text, files)) return false;
   return files.FileExists(text.indexFileName) && files.FileSize(text.indexFileName) >= kHeaderSize;
 }
@@ -170,8 +163,7 @@ std::string IndexFileContent(const PagedText& text, const ViewPosition& bookmark
   return content;
 }
 
-bool ReadIndexFile(PagedText& text, Console& console, ViewPosition* bookmark) {
-  FilePrimitives& files = console.files;
+bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmark) {
   int handle = files.OpenFile(text.indexFileName);
   if (files.FileError()) return false;
   // A text changed after its index was written may have kept its length
@@ -189,22 +181,13 @@ bool ReadIndexFile(PagedText& text, Console& console, ViewPosition* bookmark) {
   return valid;
 }
 
-bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view) {
+bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& view) {
   if (text.lastBlock < kSmallestOffered || text.textLength >= kIndexableLength) return false;
-  FilePrimitives& files = console.files;
   if (NamesTheText(text, files)) return false;
   // No offer that can only fail: in a folder that may not be written the
   // save needs an index file there that may be written in place.
   if (!files.CanReplaceFile(text.indexFileName)) return false;
-  const std::string size = std::to_string(kHeaderSize + kOffsetSize * text.lastBlock);
-  MoveCursor(console.screen, kMessageRow, kOfferCursorColumn);
-  Tone(console, kToneFrequency, kToneTicks);
-  PrintAt(console.screen,
-          "Save Index to disk for faster future loading (Y/N - only " + size + " bytes) ?  ",
-          kMessageRow, 1, kMessageAttribute);
-  ShowProgress(console);
-  int key = ReadKey(console);
-  if (key != 'Y' && key != 'y') return false;
+  if (!text.events->SaveWanted(kHeaderSize + int64_t{kOffsetSize} * text.lastBlock)) return false;
 
   // Written whole to a new file that then takes the name, so a failure
   // leaves an earlier index file as it was. The index is made newer than
@@ -219,19 +202,11 @@ bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view) 
       return true;
     }
   }
-  Tone(console, kToneFrequency, kToneTicks);
-  // The message is shorter than the offer it replaces; the rest of the row
-  // is blanked so that no tail of the question stands behind it.
-  PrintAt(console.screen, std::string(kScreenColumns, ' '), kMessageRow, 1, kMessageAttribute);
-  PrintAt(console.screen, "Error creating Index file.  Any key . . .", kMessageRow, 1,
-          kMessageAttribute);
-  ShowProgress(console);
-  ReadKey(console);
+  text.events->SaveFailed();
   return false;
 }
 
-void SaveBookmark(const PagedText& text, Console& console, const ViewPosition& bookmark) {
-  FilePrimitives& files = console.files;
+void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark) {
   // A link put at the name since start-up is not followed, and a file put
   // there another way is not the one in use: the bookmark then stays in
   // memory only.

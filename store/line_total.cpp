@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "store/paged_text.h"
 #include "text/line_count.h"
 #include "text/line_ends.h"
-#include "store/paged_text.h"
 
 namespace {
 
@@ -15,12 +15,11 @@ constexpr size_t kPieceSize = 64 * 1024;
 
 }  // namespace
 
-int64_t LineTotal(PagedText& text, Console& console) {
+int64_t LineTotal(PagedText& text, FilePrimitives& files) {
   const int64_t before = int64_t{text.lastBlock - 1} * kLinesPerBlock;
   const int64_t start = text.blockTable[text.lastBlock];
   const int64_t end = text.blockTable[text.lastBlock + 1];
   if (end <= start) return before;
-  FilePrimitives& files = console.files;
   const int handle = text.textFile.get();
   files.SeekFile(handle, start);
   auto piece = std::make_unique<char[]>(kPieceSize);
@@ -31,7 +30,7 @@ int64_t LineTotal(PagedText& text, Console& console) {
     const size_t size =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kPieceSize), end - at));
     files.ReadBytes(handle, piece.get(), size);
-    if (files.FileError()) ReadErrorExit(text, console, kFolioStore, files.FailureText());
+    if (files.FileError()) throw TextReadFailure{files.FailureText()};
     int64_t counted;
     FindLineEndNumber(piece.get(), 0, size, kLinesPerBlock - lines, counted, afterCr);
     lines += counted;

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "text/unicode_search.h"
-#include "console/console.h"
+#include "files/file_primitives.h"
+#include "store/store_events.h"
 #include "text/text_encoding.h"
+#include "text/unicode_search.h"
 
 constexpr int kLinesPerPage = 24;
 constexpr int kPagesPerBlock = 10;
@@ -95,16 +96,6 @@ struct GrowthCount {
   bool capped = false;  // 735 blocks are full: no later line is wanted
 };
 
-// Where the two programs use the store differently.
-struct StoreProfile {
-  int tableSpinnerColumn;  // the table pass's spinner on row 25
-  bool pager;              // Folio: cursor on the marks, save offer, read
-                           // error on the screen; Concord: none of these,
-                           // and the read error on standard output
-};
-inline constexpr StoreProfile kFolioStore{39, true};
-inline constexpr StoreProfile kConcordStore{38, false};
-
 struct PagedText {
   std::string textFileName;
   // The text, open from start-up to the end of the run. The table pass,
@@ -136,6 +127,9 @@ struct PagedText {
   // it has no index file.
   bool growing = false;
   GrowthCount growth;
+  // Where the store reports what it does; the program sets its own.
+  StoreEvents* events = &quietEvents;
+  StoreEvents quietEvents;
 
   const TextEncoding& Encoding() const { return EncodingFor(encoding); }
 };
@@ -150,24 +144,22 @@ bool OpenText(PagedText& text, FilePrimitives& files);
 // Decides the text's encoding from the choice (auto reads the first
 // megabyte of the text) and sets the line buffer up for it. A text that
 // cannot be read is taken as CP437; the table pass then reports the fault.
-void ChooseEncoding(PagedText& text, Console& console);
+void ChooseEncoding(PagedText& text, FilePrimitives& files);
 
 // ---- Block table and index builder ----
 
 // One pass over the text: fills blockTable 2..lastBlock+1, lastBlock and
-// lastPage, with the progress message and spinner on row 25. Returns false
-// after a read error (the file is closed, the failure left in the file
-// status); the caller ends the program.
-bool BuildBlockTable(PagedText& text, Console& console, const StoreProfile& profile);
-// Counts one chunk; every period-th chunk shows the next spinner character.
-void StepSpinner(Spinner& spinner, Console& console, int period, int row, int column);
-// The marks that the table pass leaves on the screen, for a pass that
-// makes the table another way (Concord's one pass) and must show what the
-// table pass shows: the message on row 25, which starts the spinner's
-// turn again, and the spinner's steps, one for each 4,096-byte chunk.
-void ShowTablePassMessage(PagedText& text, Console& console);
-void StepTableSpinner(PagedText& text, Console& console, const StoreProfile& profile,
-                      int64_t chunks);
+// lastPage, reporting the table pass and its spinner. Returns false after a
+// read error (the failure left in the file status).
+bool BuildBlockTable(PagedText& text, FilePrimitives& files);
+// Reports that a table pass begins: its message, the spinner's mark back
+// at its start (a counter left part-way by a scan carries on). A pass that
+// makes the table another way (Concord's one pass) reports it too.
+void ReportTablePass(PagedText& text);
+// The spinner, shared by the table pass and the scans: steps chunks (or
+// blocks) read by the work, which turns it once every period steps of
+// that work; a turn is reported with the spinner's new mark.
+void StepSpinner(PagedText& text, StoreWork work, int64_t steps);
 
 // ---- Index file ----
 
@@ -175,7 +167,7 @@ void StepTableSpinner(PagedText& text, Console& console, const StoreProfile& pro
 // one that starts the component) is kept and NDX appended, else ".NDX".
 std::string IndexFileName(const std::string& textFileName);
 // Present when the file exists with at least 14 bytes.
-bool IndexFilePresent(const PagedText& text, Console& console);
+bool IndexFilePresent(const PagedText& text, FilePrimitives& files);
 // The file's bytes for the current table and the given bookmark.
 std::string IndexFileContent(const PagedText& text, const ViewPosition& bookmark);
 // Reads the table from the index file; false when the file is invalid: it
@@ -183,91 +175,63 @@ std::string IndexFileContent(const PagedText& text, const ViewPosition& bookmark
 // was last changed no later than the text, or names a block start that
 // does not follow a line end of the open text. When valid and bookmark is
 // given, the bookmark fields go there.
-bool ReadIndexFile(PagedText& text, Console& console, ViewPosition* bookmark);
+bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmark);
 // The offer after a pass (texts of 6 blocks or more, where the index file
-// can be written): on Y the file is written, unless the text has changed
-// since start-up; returns true when it was written and is now in use.
-bool SaveIndexFile(PagedText& text, Console& console, const ViewPosition& view);
+// can be written): when the program's answer is yes the file is written,
+// unless the text has changed since start-up; returns true when it was
+// written and is now in use.
+bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& view);
 // Rewrites the bookmark fields (bytes 4 to 9) of the index file in use,
 // when the name still stands for that very file and is no link. Failures
 // pass silently.
-void SaveBookmark(const PagedText& text, Console& console, const ViewPosition& bookmark);
+void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark);
 
 // ---- Block loader ----
 
 // Loads block k (pages 0..9) and the first page of block k+1 (page 10). A k
-// past lastBlock does nothing. A read error ends the program through
-// ReadErrorExit.
-void LoadBlock(PagedText& text, Console& console, const StoreProfile& profile, int k);
-// Ends the program after a read error on the text: Folio clears the screen
-// and shows "Unexpected File Read Error" at row 1; Concord writes it to
-// standard output when that is the terminal (through the screen, CR LF) and
-// nowhere else. Both then end with ProgramExit{1} and the message that
-// names the text and the cause for standard error.
-[[noreturn]] void ReadErrorExit(const PagedText& text, Console& console,
-                                const StoreProfile& profile, std::string_view cause);
+// past lastBlock does nothing. A read error throws TextReadFailure.
+void LoadBlock(PagedText& text, FilePrimitives& files, int k);
 
 // ---- Start-up, the same in both programs up to the loop ----
 
-// Exit reasons of ErrorExit.
-constexpr int kExitUsage = 1;
-constexpr int kExitNotFound = 2;
-constexpr int kExitEmptyFile = 3;
-constexpr int kExitReadError = 4;
-
-// Ends the program with code 1 after a usage or file error, the
-// type-ahead emptied. When standard output is the terminal the text of the
-// reason goes there as it always has (the usage lines for reason 1,
-// after clearing the screen; "ERROR! File not found. " and the rest, CR
-// LF), and the message naming the file and the cause follows on standard
-// error. Otherwise nothing goes to standard output, so that a redirected
-// page list never holds an error: standard error gets the usage lines, or
-// the message, with LF line ends.
-[[noreturn]] void ErrorExit(Console& console, int exitReason,
-                            const std::vector<std::string>& usageLines,
-                            std::string_view fileName = {}, std::string_view cause = {});
-
-// Takes the file name from the command tail, checks the file (a missing
-// name, a folder or another kind of file is reason 2, a file that cannot
-// be opened for reading reason 4, an empty one reason 3), forms the
-// index file's name, clears the screen, reads or builds the table (Folio
-// offers to save it) and loads block 1. Returns true when an index file is
-// in use. The bookmark from a valid index file goes to bookmark when given.
-bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
-             const std::string& commandTail, const std::vector<std::string>& usageLines,
-             ViewPosition* bookmark);
+// Takes the text's name, checks the file (a missing name is a usage error;
+// a missing file, a folder or another kind of file is not found; a file
+// that cannot be opened for reading a read error; an empty one an empty
+// file: each throws StartUpFailure), forms the index file's name, reads or
+// builds the table (with offerSave, the save is offered after a pass) and
+// loads block 1. Returns true when an index file is in use. The bookmark
+// from a valid index file goes to bookmark when given.
+bool StartUp(PagedText& text, FilePrimitives& files, const std::string& fileName,
+             ViewPosition* bookmark, bool offerSave);
 // StartUp in two steps, for Concord, whose first pass over its words can
 // make the table on the way: StartUpToTable does all that comes before
 // the table pass, and returns true when the table is still to be made (no
 // index file is in use); BuildTableAtStartUp is the table pass of
-// start-up, which ends the program as start-up does after a read error,
-// through TableReadErrorExit ("ERROR! Unexpected file error.", reason 4).
-// Block 1 is then for the caller to load.
-bool StartUpToTable(PagedText& text, Console& console, const StoreProfile& profile,
-                    const std::string& commandTail, const std::vector<std::string>& usageLines,
+// start-up, which fails as start-up does after a read error (a read error,
+// "Read error: " and the cause). Block 1 is then for the caller to load.
+bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& fileName,
                     ViewPosition* bookmark);
-void BuildTableAtStartUp(PagedText& text, Console& console, const StoreProfile& profile,
-                         const std::vector<std::string>& usageLines);
-[[noreturn]] void TableReadErrorExit(const PagedText& text, Console& console,
-                                     const std::vector<std::string>& usageLines);
+void BuildTableAtStartUp(PagedText& text, FilePrimitives& files);
+// The failure of a table pass at start-up, the file status telling why.
+StartUpFailure TableReadFailure(const PagedText& text, const FilePrimitives& files);
 
 // The number of lines of the text (of the first 176,400 at most), counted
-// by the line rule of the table pass. A read error ends the program as
-// LoadBlock does.
-int64_t LineTotal(PagedText& text, Console& console);
+// by the line rule of the table pass. A read error throws TextReadFailure.
+int64_t LineTotal(PagedText& text, FilePrimitives& files);
 
 // ---- A text that is still arriving ----
 
 // Start-up for the copy of standard input at fileName, of which length
 // bytes have arrived: the encoding from what has arrived (auto takes
-// plain ASCII from a pipe as UTF-8), the screen cleared, the table of
-// what has arrived and block 1 loaded. No index file is looked for.
-void StartUpGrowing(PagedText& text, Console& console, const std::string& fileName, int64_t length);
+// plain ASCII from a pipe as UTF-8), the table of what has arrived and
+// block 1 loaded. No index file is looked for.
+void StartUpGrowing(PagedText& text, FilePrimitives& files, const std::string& fileName,
+                    int64_t length);
 // Carries the table on over the bytes that have arrived since, up to
 // length, with the line rule of the table pass; a last line without its
 // end yet counts as a line, as at the end of a text. Returns true once the
 // table holds its 735 blocks: no later line will ever be shown.
-bool ExtendBlockTable(PagedText& text, Console& console, int64_t length);
+bool ExtendBlockTable(PagedText& text, FilePrimitives& files, int64_t length);
 
 // ---- Text scan ----
 
@@ -275,26 +239,19 @@ bool ExtendBlockTable(PagedText& text, Console& console, int64_t length);
 // line holding scanText, from the view or from the row after a find shown
 // (highlightRow negative), with the line to be highlighted. False when no
 // line holds it: the view then stays where it was.
-bool ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
+bool ScanForward(PagedText& text, FilePrimitives& files, std::string_view scanText, bool ignoreCase,
                  ViewPosition& view, int& highlightRow, int& leftColumn);
 // The same backwards (Folio's ?): the nearest line before the top of the
 // window, or before a find shown, that holds scanText, with the same
 // matchers, the same look and the same position as a forward find.
-bool ScanBackward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
-                  ViewPosition& view, int& highlightRow, int& leftColumn);
+bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanText,
+                  bool ignoreCase, ViewPosition& view, int& highlightRow, int& leftColumn);
 // The word profile (Concord): the next page at or after (scanBlock,
-// scanPage) on which indexWord stands as a whole word in some row.
-bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord, int& scanBlock,
-                  int& scanPage);
-// The marks that the word profile leaves on the screen, for a caller that
-// finds the pages another way and must leave the screen as FindNextPage
-// would: the message shown as each search starts, and the spinner's steps,
-// one for each block that a file pass reads.
-void ShowWordScanMessage(Console& console);
-void StepWordScanSpinner(PagedText& text, Console& console, int blocks);
-// Shows the spinner character of that index (0 to 3) in the word profile's
-// spinner cell, leaving the spinner's own state alone.
-void ShowWordScanSpinner(Console& console, int index);
+// scanPage) on which indexWord stands as a whole word in some row. A read
+// that comes up short throws TextReadFailure: a page list is never
+// silently shorter than the text's.
+bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
+                  int& scanBlock, int& scanPage);
 // The whole-word test: the first occurrence of word in the row is neither
 // preceded nor followed by a character of code 64 to 127.
 bool WholeWordInRow(std::string_view row, std::string_view word);

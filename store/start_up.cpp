@@ -1,42 +1,9 @@
-// The start-up both programs share up to their loops, and the error exit
-// that ends them after a usage or file error.
+// The start-up both programs share up to their loops.
 
 #include <algorithm>
 
 #include "files/mapped_file.h"
-#include "console/messages.h"
-#include "console/text_screen.h"
 #include "store/paged_text.h"
-
-namespace {
-
-constexpr uint8_t kMessageAttribute = 7;
-constexpr int kReadingRow = 25;
-constexpr int kInvalidRow = 24;
-
-std::string_view ReasonText(int exitReason) {
-  switch (exitReason) {
-    case kExitNotFound:
-      return "ERROR! File not found. ";
-    case kExitEmptyFile:
-      return "ERROR! Empty file.";
-    default:
-      return "ERROR! Unexpected file error.";
-  }
-}
-
-std::string_view DefaultCause(int exitReason) {
-  switch (exitReason) {
-    case kExitNotFound:
-      return "No such file or directory";
-    case kExitEmptyFile:
-      return "Empty file";
-    default:
-      return "Unexpected file error";
-  }
-}
-
-}  // namespace
 
 bool OpenText(PagedText& text, FilePrimitives& files) {
   text.textFile.Reset(files.OpenFile(text.textFileName));
@@ -44,7 +11,7 @@ bool OpenText(PagedText& text, FilePrimitives& files) {
   return files.IdentifyFile(text.textFile.get(), text.textIdentity);
 }
 
-void ChooseEncoding(PagedText& text, Console& console) {
+void ChooseEncoding(PagedText& text, FilePrimitives& files) {
   // Auto looks at the first megabyte; UTF-8 only at its byte-order mark.
   size_t wanted = 0;
   if (text.encodingChoice == EncodingChoice::kAuto) wanted = kEncodingSampleBytes;
@@ -71,7 +38,6 @@ void ChooseEncoding(PagedText& text, Console& console) {
   bool chosen = size == 0;
   if (chosen) choose(&choice);
   // Looked at through the text's own handle, from its start.
-  FilePrimitives& files = console.files;
   const int handle = text.textFile.get();
   if (!chosen && handle >= 0) {
     // The megabyte is looked at in place, through a mapping: that saves
@@ -104,46 +70,23 @@ void ChooseEncoding(PagedText& text, Console& console) {
   } else {
     text.lineBuffer.wideBytes.clear();
   }
-  console.textEncoding = text.encoding;
+  text.events->EncodingChosen(text.encoding);
 }
 
-void ErrorExit(Console& console, int exitReason, const std::vector<std::string>& usageLines,
-               std::string_view fileName, std::string_view cause) {
-  ProgramExit exit{1};
-  const bool onScreen = console.io.outIsTerminal;
-  if (exitReason == kExitUsage) {
-    if (onScreen) {
-      ClearScreen(console.screen);
-      for (const std::string& line : usageLines) WriteLine(console, line);
-    } else {
-      for (const std::string& line : usageLines) exit.errorText += line + "\n";
-    }
-  } else {
-    // On the console the line starts wherever the cursor stands.
-    if (onScreen) WriteLine(console, ReasonText(exitReason));
-    exit.errorText =
-        NamedMessage(console, fileName, cause.empty() ? DefaultCause(exitReason) : cause);
-  }
-  FlushKeyboard(console);
-  throw exit;
-}
-
-bool StartUpToTable(PagedText& text, Console& console, const StoreProfile& profile,
-                    const std::string& commandTail, const std::vector<std::string>& usageLines,
+bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& fileName,
                     ViewPosition* bookmark) {
-  FilePrimitives& files = console.files;
   // Linux names are case-sensitive: the name is used exactly as typed.
-  text.textFileName = commandTail;
+  text.textFileName = fileName;
   const std::string& name = text.textFileName;
-  if (name.empty()) ErrorExit(console, kExitUsage, usageLines);
+  if (name.empty()) throw StartUpFailure{ErrorReason::kUsage};
   // A folder, or a name that leads nowhere, is a file not found, as it
   // always was; a file that is there but cannot be opened for reading
   // (its permissions, or a folder on its way that may not be looked into)
   // is an unexpected file error. The cause in words goes to standard error.
   const TextFileCheck check = CheckTextFile(name);
   if (!check.readable) {
-    ErrorExit(console, check.missing ? kExitNotFound : kExitReadError, usageLines, name,
-              check.cause);
+    throw StartUpFailure{check.missing ? ErrorReason::kNotFound : ErrorReason::kReadError, name,
+                         check.cause};
   }
   // From here on the text is the file open on the handle, whatever comes
   // to stand at its name; its length is that file's. One that went away
@@ -152,56 +95,47 @@ bool StartUpToTable(PagedText& text, Console& console, const StoreProfile& profi
   if (!OpenText(text, files)) {
     const bool gone = files.fileStatus == file_status::kNotFound ||
                       files.fileStatus == file_status::kPathNotFound;
-    ErrorExit(console, gone ? kExitNotFound : kExitReadError, usageLines, name,
-              files.FailureText());
+    throw StartUpFailure{gone ? ErrorReason::kNotFound : ErrorReason::kReadError, name,
+                         files.FailureText()};
   }
   if (!text.textIdentity.regular) {
-    ErrorExit(console, kExitNotFound, usageLines, name, "Not a regular file");
+    throw StartUpFailure{ErrorReason::kNotFound, name, "Not a regular file"};
   }
   text.textLength = text.textIdentity.size;
-  if (text.textLength == 0) ErrorExit(console, kExitEmptyFile, usageLines, name);
+  if (text.textLength == 0) throw StartUpFailure{ErrorReason::kEmptyFile, name};
 
-  ChooseEncoding(text, console);
+  ChooseEncoding(text, files);
   text.indexFileName = IndexFileName(text.textFileName);
-  const bool present = IndexFilePresent(text, console);
-  ClearScreen(console.screen);
+  const bool present = IndexFilePresent(text, files);
+  text.events->TableStarted();
   text.blockTable[1] = 0;
 
   bool inUse = false;
   if (present) {
-    PrintAt(console.screen, "Reading Page Index, Please wait ...", kReadingRow, 1,
-            kMessageAttribute);
-    ShowProgress(console);
-    inUse = ReadIndexFile(text, console, bookmark);
-    if (!inUse) {
-      if (profile.pager) MoveCursor(console.screen, kInvalidRow, 1);
-      PrintAt(console.screen, "Invalid Page Index File ...", kInvalidRow, 1, kMessageAttribute);
-      ShowProgress(console);
-    }
+    text.events->IndexReading();
+    inUse = ReadIndexFile(text, files, bookmark);
+    if (!inUse) text.events->IndexInvalid();
   }
   return !inUse;
 }
 
-bool StartUp(PagedText& text, Console& console, const StoreProfile& profile,
-             const std::string& commandTail, const std::vector<std::string>& usageLines,
-             ViewPosition* bookmark) {
-  bool inUse = !StartUpToTable(text, console, profile, commandTail, usageLines, bookmark);
+bool StartUp(PagedText& text, FilePrimitives& files, const std::string& fileName,
+             ViewPosition* bookmark, bool offerSave) {
+  bool inUse = !StartUpToTable(text, files, fileName, bookmark);
   if (!inUse) {
-    BuildTableAtStartUp(text, console, profile, usageLines);
+    BuildTableAtStartUp(text, files);
     // The pass has just put the view at the start of the text.
-    if (profile.pager) inUse = SaveIndexFile(text, console, ViewPosition{});
+    if (offerSave) inUse = SaveIndexFile(text, files, ViewPosition{});
   }
-  LoadBlock(text, console, profile, 1);
+  LoadBlock(text, files, 1);
   return inUse;
 }
 
-void TableReadErrorExit(const PagedText& text, Console& console,
-                        const std::vector<std::string>& usageLines) {
-  ErrorExit(console, kExitReadError, usageLines, text.textFileName,
-            "Read error: " + console.files.FailureText());
+StartUpFailure TableReadFailure(const PagedText& text, const FilePrimitives& files) {
+  return StartUpFailure{ErrorReason::kReadError, text.textFileName,
+                        "Read error: " + files.FailureText()};
 }
 
-void BuildTableAtStartUp(PagedText& text, Console& console, const StoreProfile& profile,
-                         const std::vector<std::string>& usageLines) {
-  if (!BuildBlockTable(text, console, profile)) TableReadErrorExit(text, console, usageLines);
+void BuildTableAtStartUp(PagedText& text, FilePrimitives& files) {
+  if (!BuildBlockTable(text, files)) throw TableReadFailure(text, files);
 }

@@ -8,62 +8,42 @@
 #include <cstdlib>
 #include <string>
 
-#include "text/unicode_search.h"
-#include "text/byte_search.h"
-#include "console/text_screen.h"
 #include "store/paged_text.h"
 #include "store/read_ahead.h"
+#include "text/byte_search.h"
+#include "text/unicode_search.h"
 
 namespace {
 
-constexpr int kScanSpinnerPeriod = 8;
-constexpr uint8_t kMessageAttribute = 7;
 constexpr int kLastTextRow = kLinesPerPage - 1;  // 23
 constexpr int kLastPageTested = kPagesPerBlock - 1;
 
 // Everything in which the two profiles differ.
 struct ScanProfile {
-  const StoreProfile& store;  // how LoadBlock reports a read error
+  StoreWork work;
   bool ignoreCase;
   bool wholeWord;
   int lastRow;
-  std::string_view message;
-  int messageRow;
-  int messageColumn;
-  int spinnerRow;
-  int spinnerColumn;
-  bool cursorOnSpinner;
+  // A read that comes up short fails the scan: a page list must never be
+  // silently shorter than the text's. Folio's reads are not checked: a
+  // short one only means fewer bytes to look at.
+  bool checkReads;
 };
 
-// The line profile's message covers the whole status line.
-constexpr std::string_view kLineMessage =
-    "Scanning . . .                                                                  ";
-static_assert(kLineMessage.size() == kScreenColumns);
-
 ScanProfile LineProfile(bool ignoreCase) {
-  return {.store = kFolioStore,
+  return {.work = StoreWork::kLineScan,
           .ignoreCase = ignoreCase,
           .wholeWord = false,
           .lastRow = kLastTextRow,
-          .message = kLineMessage,
-          .messageRow = 25,
-          .messageColumn = 1,
-          .spinnerRow = 25,
-          .spinnerColumn = 16,
-          .cursorOnSpinner = true};
+          .checkReads = false};
 }
 
 ScanProfile WordProfile() {
-  return {.store = kConcordStore,
+  return {.work = StoreWork::kWordScan,
           .ignoreCase = true,
           .wholeWord = true,
           .lastRow = kRowsPerPage - 1,
-          .message = "Scanning . . . ",
-          .messageRow = 1,
-          .messageColumn = 60,
-          .spinnerRow = 1,
-          .spinnerColumn = 75,
-          .cursorOnSpinner = false};
+          .checkReads = true};
 }
 
 // What one scan looks for: the pattern as bytes (CP437), or as the
@@ -148,31 +128,26 @@ int64_t CarriedTail(const Pattern& pattern) {
 // occurrence across a window boundary is seen when it has at most 41
 // characters. For Folio reads are not checked: a short one only means fewer
 // bytes to look at, and the row test of the block then decides. For Concord
-// a read that comes up short ends the program through ReadErrorExit: a
-// page list must never be silently shorter than the text's.
-int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& profile,
+// a read that comes up short throws TextReadFailure.
+int FindCandidateBlock(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
                        const Pattern& pattern, int first) {
-  FilePrimitives& files = console.files;
   const int handle = text.textFile.get();
   files.SeekFile(handle, text.blockTable[first]);
-  if (profile.cursorOnSpinner) {
-    MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
-  }
+  text.events->FilePassStarted(profile.work);
   ReadAhead bytes(files, handle, text.blockTable[first], text.blockTable[text.lastBlock + 1]);
   const int64_t tail = CarriedTail(pattern);
   std::string scratch;
   int candidate = 0;
   for (int k = first; k <= text.lastBlock && candidate == 0; ++k) {
-    StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
-                profile.spinnerColumn);
+    StepSpinner(text, profile.work, 1);
     if (BlockHolds(bytes, profile, pattern, text.blockTable[k], text.blockTable[k + 1], tail,
                    scratch)) {
       candidate = k;
     }
   }
   // A short read after the candidate was found reads nothing it needs.
-  if (bytes.ShortRead() && candidate == 0 && !profile.store.pager) {
-    ReadErrorExit(text, console, profile.store, bytes.failure());
+  if (bytes.ShortRead() && candidate == 0 && profile.checkReads) {
+    throw TextReadFailure{bytes.failure()};
   }
   return candidate;
 }
@@ -181,19 +156,15 @@ int FindCandidateBlock(PagedText& text, Console& console, const ScanProfile& pro
 // backward scan: block first, then the blocks before it down to block 1,
 // each read on its own through the same windows; the first that holds the
 // pattern, or 0. Reads are not checked, as in Folio's forward pass.
-int FindCandidateBlockBefore(PagedText& text, Console& console, const ScanProfile& profile,
+int FindCandidateBlockBefore(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
                              const Pattern& pattern, int first) {
-  FilePrimitives& files = console.files;
   const int handle = text.textFile.get();
-  if (profile.cursorOnSpinner) {
-    MoveCursor(console.screen, profile.spinnerRow, profile.spinnerColumn);
-  }
+  text.events->FilePassStarted(profile.work);
   const int64_t tail = CarriedTail(pattern);
   std::string scratch;
   int candidate = 0;
   for (int k = first; k >= 1 && candidate == 0; --k) {
-    StepSpinner(text.spinner, console, kScanSpinnerPeriod, profile.spinnerRow,
-                profile.spinnerColumn);
+    StepSpinner(text, profile.work, 1);
     files.SeekFile(handle, text.blockTable[k]);
     ReadAhead bytes(files, handle, text.blockTable[k], text.blockTable[k + 1]);
     if (BlockHolds(bytes, profile, pattern, text.blockTable[k], text.blockTable[k + 1], tail,
@@ -208,14 +179,12 @@ int FindCandidateBlockBefore(PagedText& text, Console& console, const ScanProfil
 // of page 9, then goes on through the file; every candidate block is loaded
 // and tested from its first row. On a find, place names it. candidate is
 // the last candidate block, or 0; loaded the block in the line buffer.
-bool Scan(PagedText& text, Console& console, const ScanProfile& profile, const Pattern& pattern,
-          ScanPlace& place, int& candidate, int& loaded) {
+bool Scan(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
+          const Pattern& pattern, ScanPlace& place, int& candidate, int& loaded) {
   candidate = 0;
   for (;;) {
-    PrintAt(console.screen, profile.message, profile.messageRow, profile.messageColumn,
-            kMessageAttribute);
-    ShowProgress(console);
-    LoadBlock(text, console, profile.store, place.block);
+    text.events->WorkStarted(profile.work);
+    LoadBlock(text, files, place.block);
     loaded = place.block;
     for (int p = place.page; p <= kLastPageTested; ++p) {
       for (int r = p == place.page ? place.row : 0; r <= profile.lastRow; ++r) {
@@ -226,7 +195,7 @@ bool Scan(PagedText& text, Console& console, const ScanProfile& profile, const P
         }
       }
     }
-    int next = FindCandidateBlock(text, console, profile, pattern, place.block + 1);
+    int next = FindCandidateBlock(text, files, profile, pattern, place.block + 1);
     if (next == 0) return false;
     candidate = next;
     place = ScanPlace{next, 0, 0};
@@ -238,13 +207,11 @@ bool Scan(PagedText& text, Console& console, const ScanProfile& profile, const P
 // through the file pass backwards, every candidate tested from row 23 of
 // page 9 back. On a find, place names it; loaded is the block in the line
 // buffer.
-bool ScanBack(PagedText& text, Console& console, const ScanProfile& profile, const Pattern& pattern,
-              ScanPlace& place, int& loaded) {
+bool ScanBack(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
+              const Pattern& pattern, ScanPlace& place, int& loaded) {
   for (;;) {
-    PrintAt(console.screen, profile.message, profile.messageRow, profile.messageColumn,
-            kMessageAttribute);
-    ShowProgress(console);
-    LoadBlock(text, console, profile.store, place.block);
+    text.events->WorkStarted(profile.work);
+    LoadBlock(text, files, place.block);
     loaded = place.block;
     for (int p = place.page; p >= 0; --p) {
       for (int r = p == place.page ? place.row : profile.lastRow; r >= 0; --r) {
@@ -256,48 +223,13 @@ bool ScanBack(PagedText& text, Console& console, const ScanProfile& profile, con
       }
     }
     if (place.block <= 1) return false;
-    int next = FindCandidateBlockBefore(text, console, profile, pattern, place.block - 1);
+    int next = FindCandidateBlockBefore(text, files, profile, pattern, place.block - 1);
     if (next == 0) return false;
     place = ScanPlace{next, kLastPageTested, profile.lastRow};
   }
 }
 
 }  // namespace
-
-void ShowWordScanMessage(Console& console) {
-  const ScanProfile profile = WordProfile();
-  PrintAt(console.screen, profile.message, profile.messageRow, profile.messageColumn,
-          kMessageAttribute);
-  ShowProgress(console);
-}
-
-void StepWordScanSpinner(PagedText& text, Console& console, int blocks) {
-  if (blocks <= 0) return;
-  // The steps are counted at once, for a long list makes millions of
-  // them: the spinner turns whenever its counter reaches the period (at
-  // once, the first time, for a counter that the table pass left at or
-  // past it), and its cell shows where it stopped.
-  Spinner& spinner = text.spinner;
-  int turns = 0;
-  int steps = blocks;
-  if (spinner.counter + 1 >= kScanSpinnerPeriod) {
-    turns = 1;
-    spinner.counter = 0;
-    --steps;
-  }
-  turns += (spinner.counter + steps) / kScanSpinnerPeriod;
-  spinner.counter = (spinner.counter + steps) % kScanSpinnerPeriod;
-  if (turns == 0) return;
-  spinner.index = (spinner.index + turns) % 4;
-  ShowWordScanSpinner(console, spinner.index);
-}
-
-void ShowWordScanSpinner(Console& console, int index) {
-  const ScanProfile profile = WordProfile();
-  PrintAt(console.screen, std::string_view(&Spinner::kCharacters[index % 4], 1), profile.spinnerRow,
-          profile.spinnerColumn, kMessageAttribute);
-  ShowProgress(console);
-}
 
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
                            const CharacterPattern& word) {
@@ -313,7 +245,7 @@ bool WholeWordInRow(std::string_view row, std::string_view word) {
   return WholeWordAt(row, static_cast<size_t>(pos - 1), word.size());
 }
 
-bool ScanForward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
+bool ScanForward(PagedText& text, FilePrimitives& files, std::string_view scanText, bool ignoreCase,
                  ViewPosition& view, int& highlightRow, int& leftColumn) {
   // Right after a find the scan goes on from the row below it; at any other
   // time from the line on top of the screen, that line included.
@@ -335,7 +267,7 @@ bool ScanForward(PagedText& text, Console& console, std::string_view scanText, b
   const Pattern pattern = MakePattern(text, scanText, ignoreCase);
   int candidate;
   int loaded;
-  if (Scan(text, console, profile, pattern, place, candidate, loaded)) {
+  if (Scan(text, files, profile, pattern, place, candidate, loaded)) {
     view = ViewPosition{place.block, place.page, 0};
     highlightRow = place.row + 1;
     leftColumn = 1;
@@ -344,12 +276,12 @@ bool ScanForward(PagedText& text, Console& console, std::string_view scanText, b
   // Nothing found: the view stays where the scan began, also after a
   // candidate block in which nothing was found (the reader keeps their
   // place), and the line buffer must hold the block the view names.
-  if (loaded != view.block) LoadBlock(text, console, profile.store, view.block);
+  if (loaded != view.block) LoadBlock(text, files, view.block);
   return false;
 }
 
-bool ScanBackward(PagedText& text, Console& console, std::string_view scanText, bool ignoreCase,
-                  ViewPosition& view, int& highlightRow, int& leftColumn) {
+bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanText,
+                  bool ignoreCase, ViewPosition& view, int& highlightRow, int& leftColumn) {
   // Right after a find the scan goes on from the row above it; at any
   // other time from the line above the top of the screen.
   const int row = highlightRow != 0 ? std::abs(highlightRow) - 1 : view.line;
@@ -365,18 +297,18 @@ bool ScanBackward(PagedText& text, Console& console, std::string_view scanText, 
   const ScanProfile profile = LineProfile(ignoreCase);
   const Pattern pattern = MakePattern(text, scanText, ignoreCase);
   int loaded;
-  if (ScanBack(text, console, profile, pattern, place, loaded)) {
+  if (ScanBack(text, files, profile, pattern, place, loaded)) {
     view = ViewPosition{place.block, place.page, 0};
     highlightRow = place.row + 1;
     leftColumn = 1;
     return true;
   }
-  if (loaded != view.block) LoadBlock(text, console, profile.store, view.block);
+  if (loaded != view.block) LoadBlock(text, files, view.block);
   return false;
 }
 
-bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord, int& scanBlock,
-                  int& scanPage) {
+bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
+                  int& scanBlock, int& scanPage) {
   if (scanPage > kLastPageTested) {
     scanPage = 0;
     ++scanBlock;
@@ -387,7 +319,7 @@ bool FindNextPage(PagedText& text, Console& console, std::string_view indexWord,
   int candidate;
   int loaded;
   const Pattern pattern = MakePattern(text, indexWord, /*ignoreCase=*/true);
-  bool found = Scan(text, console, WordProfile(), pattern, place, candidate, loaded);
+  bool found = Scan(text, files, WordProfile(), pattern, place, candidate, loaded);
   if (found || candidate != 0) {
     scanBlock = place.block;
     scanPage = place.page;

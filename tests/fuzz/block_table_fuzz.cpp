@@ -78,8 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   *text = PagedText{};
   fuzz::UseText(*text, console.files, "text.txt", bytes);
-  // The two programs differ only in where the marks go.
-  const StoreProfile& profile = (data[0] & 1) ? kFolioStore : kConcordStore;
   // A second view of the same text, for the index file read back.
   auto reread = std::make_unique<PagedText>();
   reread->textFileName = text->textFileName;
@@ -90,16 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The pass, every load and the index file's read leave no other file
   // open than the text's.
   const int freeHandle = fuzz::LowestFreeHandle();
-  FUZZ_CHECK(BuildBlockTable(*text, console, profile));
+  FUZZ_CHECK(BuildBlockTable(*text, console.files));
   CheckTable(*text, bytes);
   fuzz::CheckSpareRowsZero(text->lineBuffer);
 
-  fuzz::CheckBlocksLoad(*text, console, profile, bytes);
+  fuzz::CheckBlocksLoad(*text, console.files, bytes);
 
   // The table written as an index file reads back as it was.
   fuzz::WritePath(text->indexFileName, IndexFileContent(*text, ViewPosition{}));
   ViewPosition bookmark{0, -1, -1};
-  FUZZ_CHECK(ReadIndexFile(*reread, console, &bookmark));
+  FUZZ_CHECK(ReadIndexFile(*reread, console.files, &bookmark));
   FUZZ_CHECK(bookmark == ViewPosition{});
   FUZZ_CHECK(reread->lastBlock == text->lastBlock && reread->lastPage == text->lastPage);
   for (int k = 1; k <= text->lastBlock + 1; ++k) {
@@ -108,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A block past the last touches nothing.
   const LineBuffer before = text->lineBuffer;
-  LoadBlock(*text, console, profile, text->lastBlock + 1);
+  LoadBlock(*text, console.files, text->lastBlock + 1);
   FUZZ_CHECK(text->lineBuffer.bytes == before.bytes);
   FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;

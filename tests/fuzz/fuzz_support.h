@@ -172,13 +172,12 @@ inline void CheckLoadedFrom(const LineBuffer& buffer, std::string_view text, int
 
 // The first, a middle and the last block of an intact text load without a
 // read error and hold the text from where the table says they begin.
-inline void CheckBlocksLoad(PagedText& text, Console& console, const StoreProfile& profile,
-                            std::string_view bytes) {
+inline void CheckBlocksLoad(PagedText& text, FilePrimitives& files, std::string_view bytes) {
   const int blocks[] = {1, (1 + text.lastBlock) / 2, text.lastBlock};
   for (int k : blocks) {
     try {
-      LoadBlock(text, console, profile, k);
-    } catch (const ProgramExit&) {
+      LoadBlock(text, files, k);
+    } catch (const TextReadFailure&) {
       FUZZ_CHECK(!"LoadBlock reported a read error on an intact text");
     }
     CheckLoadedFrom(text.lineBuffer, bytes, text.blockTable[k]);

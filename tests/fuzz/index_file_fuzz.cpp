@@ -41,7 +41,7 @@ BuiltText& Built(int which) {
     built[which] = std::make_unique<BuiltText>();
     PagedText& text = built[which]->text;
     fuzz::UseText(text, QuietConsole().files, fuzz::IndexTextName(which), fuzz::IndexText(which));
-    FUZZ_CHECK(BuildBlockTable(text, QuietConsole(), kConcordStore));
+    FUZZ_CHECK(BuildBlockTable(text, QuietConsole().files));
     built[which]->blockTable = text.blockTable;
     built[which]->lastBlock = text.lastBlock;
     built[which]->lastPage = text.lastPage;
@@ -93,13 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WritePath(text.indexFileName, content);
 
   Console& console = QuietConsole();
-  FUZZ_CHECK(IndexFilePresent(text, console) == (content.size() >= kHeaderSize));
+  FUZZ_CHECK(IndexFilePresent(text, console.files) == (content.size() >= kHeaderSize));
 
   // Whatever the result, the index file is closed again.
   const int freeHandle = fuzz::LowestFreeHandle();
   const ViewPosition untouched{-1, -1, -1};
   ViewPosition bookmark = untouched;
-  if (!ReadIndexFile(text, console, &bookmark)) {
+  if (!ReadIndexFile(text, console.files, &bookmark)) {
     FUZZ_CHECK(text.blockTable == built.blockTable);
     FUZZ_CHECK(text.lastBlock == built.lastBlock);
     FUZZ_CHECK(text.lastPage == built.lastPage);
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   CheckAccepted(text, bookmark, content);
-  fuzz::CheckBlocksLoad(text, console, kConcordStore, textBytes);
+  fuzz::CheckBlocksLoad(text, console.files, textBytes);
   FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;
 }

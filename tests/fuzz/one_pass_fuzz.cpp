@@ -51,19 +51,20 @@ Run RunLoop(Loop loop, const std::string& book, const std::string& words, Encodi
   auto indexer = std::make_unique<Indexer>();
   indexer->text.encodingChoice = encoding;
   try {
-    const bool tableDue =
-        StartUpToTable(indexer->text, console, kConcordStore, book, ConcordUsage(), nullptr);
-    if (loop == Loop::kBatchMakingTheTable) {
-      IndexWordList(*indexer, console, tableDue, limits);
-    } else {
-      if (tableDue) BuildTableAtStartUp(indexer->text, console, kConcordStore, ConcordUsage());
+    const bool tableDue = StartUpToTableOnFile(*indexer, console, book);
+    EndingOnStoreFailure(*indexer, console, [&] {
+      if (loop == Loop::kBatchMakingTheTable) {
+        IndexWordList(*indexer, console, tableDue, limits);
+        return;
+      }
+      if (tableDue) BuildTableAtStartUp(indexer->text, console.files);
       EndStartUp(*indexer, console);
       if (loop == Loop::kBatch) {
         BatchWordLoop(*indexer, console, limits);
       } else {
         WordLoop(*indexer, console);
       }
-    }
+    });
   } catch (const ProgramExit& exit) {
     run.exitCode = exit.code;
   }

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/byte_search.h"
 #include "fuzz_support.h"
+#include "text/byte_search.h"
 
 namespace {
 

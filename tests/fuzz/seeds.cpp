@@ -37,13 +37,13 @@ void IndexFileSeeds(SeedWriter& seeds) {
   for (int which = 0; which < fuzz::kIndexTexts; ++which) {
     auto text = std::make_unique<PagedText>();
     fuzz::UseText(*text, console.files, fuzz::IndexTextName(which), fuzz::IndexText(which));
-    FUZZ_CHECK(BuildBlockTable(*text, console, kConcordStore));
+    FUZZ_CHECK(BuildBlockTable(*text, console.files));
     const std::string control(1, static_cast<char>(which));
     const std::string atStart = IndexFileContent(*text, ViewPosition{1, 0, 0});
     // The reader must take the file as the system writes it, or the seeds
     // would never reach past its checks.
     fuzz::WritePath(text->indexFileName, atStart);
-    FUZZ_CHECK(ReadIndexFile(*text, console, nullptr));
+    FUZZ_CHECK(ReadIndexFile(*text, console.files, nullptr));
     seeds.Add(control + atStart);
     seeds.Add(control + IndexFileContent(*text, ViewPosition{text->lastBlock, text->lastPage, 23}));
     seeds.Add(control + atStart.substr(0, atStart.size() - 1));

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "text/unicode_search.h"
-#include "text/text_encoding.h"
 #include "console/text_screen.h"
-#include "text/unicode.h"
 #include "fuzz_support.h"
+#include "text/text_encoding.h"
+#include "text/unicode.h"
+#include "text/unicode_search.h"
 
 namespace {
 

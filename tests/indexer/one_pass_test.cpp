@@ -21,12 +21,12 @@
 #include <memory>
 #include <string>
 
-#include "support/book_generator.h"
-#include "text/unicode_search.h"
-#include "text/unicode.h"
 #include "indexer/indexer.h"
+#include "support/book_generator.h"
 #include "tests/indexer/concord_book.h"
 #include "tests/support/scripted_terminal.h"
+#include "text/unicode.h"
+#include "text/unicode_search.h"
 
 namespace {
 
@@ -80,13 +80,16 @@ class OnePassTest : public ::testing::Test {
         RunConcord(*indexer, console, ConcordSettings{bookPath_, encoding_});
       } else {
         indexer->text.encodingChoice = encoding_;
-        const bool tableDue = StartUpToTable(indexer->text, console, kConcordStore, bookPath_,
-                                             ConcordUsage(), nullptr);
+        const bool tableDue = StartUpToTableOnFile(*indexer, console, bookPath_);
         if (beforeTable_) beforeTable_();
-        if (loop == Loop::kBatchMakingTheTable) {
-          IndexWordList(*indexer, console, tableDue, limits);
-        } else {
-          if (tableDue) BuildTableAtStartUp(indexer->text, console, kConcordStore, ConcordUsage());
+        // The loops as RunConcord runs them, a failure of the store ending
+        // the run as it ends Concord.
+        EndingOnStoreFailure(*indexer, console, [&] {
+          if (loop == Loop::kBatchMakingTheTable) {
+            IndexWordList(*indexer, console, tableDue, limits);
+            return;
+          }
+          if (tableDue) BuildTableAtStartUp(indexer->text, console.files);
           EndStartUp(*indexer, console);
           if (afterStartUp) afterStartUp();
           if (loop == Loop::kBatch) {
@@ -94,7 +97,7 @@ class OnePassTest : public ::testing::Test {
           } else {
             WordLoop(*indexer, console);
           }
-        }
+        });
       }
     } catch (const ProgramExit& exit) {
       run.exitCode = exit.code;
@@ -173,7 +176,7 @@ class OnePassTest : public ::testing::Test {
     Console console;
     auto indexer = std::make_unique<Indexer>();
     indexer->text.encodingChoice = encoding_;
-    StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
+    StartUpOnFile(*indexer, console, bookPath_);
     const TextEncoding& encoding = indexer->text.Encoding();
     std::vector<std::string> passWords;
     std::vector<int> lengths;
@@ -653,7 +656,7 @@ class MismatchTest : public OnePassTest {
     ASSERT_EQ(unlink(dir_.File("book.NDX").c_str()) == 0 || errno == ENOENT, true);
     Console console;
     auto indexer = std::make_unique<Indexer>();
-    StartUp(indexer->text, console, kConcordStore, bookPath_, ConcordUsage(), nullptr);
+    StartUpOnFile(*indexer, console, bookPath_);
     forge(indexer->text);
     dir_.Write("book.NDX", IndexFileContent(indexer->text, ViewPosition{}));
   }

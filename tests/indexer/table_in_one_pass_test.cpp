@@ -64,7 +64,8 @@ class TableInOnePassTest : public StoreTest {
     }
     text->textLength = textLength;
     text->spinner = Spinner{counter, 2};
-    const bool built = BuildBlockTable(*text, console, kConcordStore);
+    Show(kConcordScreen);
+    const bool built = BuildBlockTable(*text, console.files);
     const Made expected = Result(built, *text, console);
 
     text = std::make_unique<PagedText>();
@@ -74,13 +75,14 @@ class TableInOnePassTest : public StoreTest {
     }
     text->textLength = textLength;
     text->spinner = Spinner{counter, 2};
-    ShowTablePassMessage(*text, console);
+    Show(kConcordScreen);
+    ReportTablePass(*text);
     const WordAutomaton automaton({"ALPHA", "BETA", "X"});
     const std::vector<int> lengths = {5, 4, 1};
     PageBits pages(lengths.size(), PageBits::MostBlocks(textLength));
     const bool made = MakeTableInOnePass(
         *text, console, automaton, lengths, pages,
-        [&](int64_t chunks) { StepTableSpinner(*text, console, kConcordStore, chunks); });
+        [&](int64_t chunks) { StepSpinner(*text, StoreWork::kTablePass, chunks); });
     const Made actual = Result(made, *text, console);
 
     ASSERT_EQ(actual.ok, expected.ok);

@@ -153,7 +153,7 @@ TEST_F(WordLoopTest, PlainGivesOneLineAWordWithLineFeeds) {
   const std::string out = book.dir.File("pipe.out");
   console.io.inFd = pipeEnds[0];
   console.io.outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  StartUp(indexer->text, console, kConcordStore, book.textPath, ConcordUsage(), nullptr);
+  StartUpOnFile(*indexer, console, book.textPath);
   {
     Watchdog watchdog;
     WordLoop(*indexer, console);
@@ -190,7 +190,7 @@ TEST_F(WordLoopTest, WordFieldShowsTheWordAsReadAfterItIsComplete) {
   auto indexer = std::make_unique<Indexer>();
   const std::string longWord(50, 'w');
   book.Redirect(longWord + "\r\n  xy ", console);
-  StartUp(indexer->text, console, kConcordStore, book.textPath, ConcordUsage(), nullptr);
+  StartUpOnFile(*indexer, console, book.textPath);
   ClearScreen(console.screen);
   {
     Watchdog watchdog;

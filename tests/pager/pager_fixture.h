@@ -79,15 +79,15 @@ class PagerTest : public ::testing::Test {
     terminal.keys.assign(offerKeys.begin(), offerKeys.end());
     pager->statusText = BuildStatusText();
     pager->textName = file;
-    pager->indexInUse = StartUp(pager->text, console, kFolioStore, file, FolioUsage(),
-                                &pager->history.entries[kBookmarkEntry]);
+    pager->indexInUse = StartUpOnFile(*pager, console, file);
   }
 
   // Puts the view somewhere, with its block loaded.
   void Place(ViewPosition view, int leftColumn = 1) {
     pager->view = view;
     pager->leftColumn = leftColumn;
-    LoadBlock(pager->text, console, kFolioStore, view.block);
+    EndingOnStoreFailure(*pager, console,
+                         [&] { LoadBlock(pager->text, console.files, view.block); });
   }
 
   // Runs the command loop on the keys; the script's end answers Esc.

@@ -20,7 +20,7 @@ class BlockLoaderTest : public StoreTest {
   void BuildAndLoad(const std::string& bytes, int block = 1) {
     UseText(bytes);
     Build();
-    LoadBlock(*text, console, kFolioStore, block);
+    Load(kFolioScreen, block);
   }
   std::string Row(int page, int row) const {
     return std::string(text->lineBuffer.RowText(page, row));
@@ -88,7 +88,7 @@ TEST_F(BlockLoaderTest, TheShortLastBlockLeavesBlankRows) {
   // 250 lines: block 2 holds lines 241..250 on rows 0..9 of page 0.
   MadeText made = NumberedLines(250);
   BuildAndLoad(made.bytes, 1);  // first fill every row with text
-  LoadBlock(*text, console, kFolioStore, 2);
+  Load(kFolioScreen, 2);
   for (int n = 0; n < 10; ++n) EXPECT_EQ(LineRow(n), RowOf("line " + std::to_string(241 + n)));
   for (int n = 10; n < kBufferLines; ++n) ASSERT_EQ(LineRow(n), kBlankRow) << "line " << n;
   ExpectRows24Zero();
@@ -109,7 +109,7 @@ TEST_F(BlockLoaderTest, TheEmptyLastBlockOf480LinesReadsNothing) {
   // Nothing is read: even without a handle to read through there is no
   // error.
   text->textFile.Reset();
-  LoadBlock(*text, console, kFolioStore, 3);
+  Load(kFolioScreen, 3);
   for (int n = 0; n < kBufferLines; ++n) ASSERT_EQ(LineRow(n), kBlankRow) << "line " << n;
   ExpectRows24Zero();
 }
@@ -120,7 +120,7 @@ TEST_F(BlockLoaderTest, ABlockPastTheLastDoesNothing) {
   LineBuffer before = text->lineBuffer;
   text->textFile.Reset();
   for (int k : {2, 99, 0, -3}) {
-    EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, kFolioStore, k); }), -1) << k;
+    EXPECT_EQ(ExitCodeOf([&] { Load(kFolioScreen, k); }), -1) << k;
   }
   EXPECT_EQ(text->lineBuffer.bytes, before.bytes);
 }
@@ -142,7 +142,7 @@ TEST_F(BlockLoaderTest, TheLoadStopsAfter264Lines) {
   BuildAndLoad(made.bytes, 1);
   int64_t end = made.StartOf(kBufferLines + 1);
   std::filesystem::resize_file(text->textFileName, static_cast<uintmax_t>(end + kChunkSize));
-  EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, kFolioStore, 1); }), -1);
+  EXPECT_EQ(ExitCodeOf([&] { Load(kFolioScreen, 1); }), -1);
   EXPECT_EQ(Row(10, 23), RowOf("line 264"));
 }
 
@@ -150,7 +150,7 @@ class ShortenedText : public BlockLoaderTest, public ::testing::WithParamInterfa
 
 TEST_P(ShortenedText, AReadErrorEndsTheProgram) {
   const bool pager = GetParam();
-  const StoreProfile& profile = pager ? kFolioStore : kConcordStore;
+  const ProgramScreen& profile = pager ? kFolioScreen : kConcordScreen;
   MadeText made = NumberedLines(1000);
   UseText(made.bytes);
   Build(profile);
@@ -158,7 +158,7 @@ TEST_P(ShortenedText, AReadErrorEndsTheProgram) {
   // The text is cut after the table was built, in block 2.
   std::filesystem::resize_file(text->textFileName, static_cast<uintmax_t>(made.StartOf(300)));
   int freeHandle = LowestFreeHandle();
-  EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, profile, 2); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { Load(profile, 2); }), 1);
   EXPECT_EQ(LowestFreeHandle(), freeHandle);
   const std::string message = "Unexpected File Read Error";
   if (pager) {
@@ -173,22 +173,22 @@ TEST_P(ShortenedText, AReadErrorEndsTheProgram) {
     // With standard output on the terminal, the message is written there.
     console.io.outIsTerminal = true;
     MoveCursor(console.screen, 7, 1);
-    EXPECT_EQ(ExitCodeOf([&] { LoadBlock(*text, console, profile, 2); }), 1);
+    EXPECT_EQ(ExitCodeOf([&] { Load(profile, 2); }), 1);
     EXPECT_EQ(console.screen.RowText(7).substr(0, message.size()), message);
     console.io.outIsTerminal = false;
   }
   // Standard error gets the name and the cause, whatever the program.
-  const ProgramExit exit = ExitOf([&] { LoadBlock(*text, console, profile, 2); });
+  const ProgramExit exit = ExitOf([&] { Load(profile, 2); });
   EXPECT_EQ(exit.errorText, text->textFileName + ": Read error: Unexpected end of file\n");
 
   // A text removed since is still the file held open, cut as it is: the
   // same report. A load without a handle to read through fails too.
   std::filesystem::remove(text->textFileName);
-  const ProgramExit removed = ExitOf([&] { LoadBlock(*text, console, profile, 2); });
+  const ProgramExit removed = ExitOf([&] { Load(profile, 2); });
   EXPECT_EQ(removed.code, 1);
   EXPECT_EQ(removed.errorText, text->textFileName + ": Read error: Unexpected end of file\n");
   text->textFile.Reset();
-  const ProgramExit none = ExitOf([&] { LoadBlock(*text, console, profile, 1); });
+  const ProgramExit none = ExitOf([&] { Load(profile, 1); });
   EXPECT_EQ(none.code, 1);
   EXPECT_EQ(none.errorText, text->textFileName + ": Read error: Bad file descriptor\n");
 }
@@ -219,7 +219,7 @@ TEST_F(BlockLoaderTest, OffsetsPast2GiB) {
   text->blockTable[3] = firstLineEnd + 2 + rest.StartOf(480);
   text->blockTable[4] = text->textLength;
 
-  LoadBlock(*text, console, kFolioStore, 2);
+  Load(kFolioScreen, 2);
   EXPECT_EQ(LineRow(0), RowOf("line 241"));
   EXPECT_EQ(LineRow(263), RowOf("line 504"));
 
@@ -227,14 +227,14 @@ TEST_F(BlockLoaderTest, OffsetsPast2GiB) {
   ViewPosition view{2, 0, 0};
   int highlightRow = 0;
   int leftColumn = 1;
-  ScanForward(*text, console, "line 590", false, view, highlightRow, leftColumn);
+  ScanForward(*text, console.files, "line 590", false, view, highlightRow, leftColumn);
   EXPECT_EQ(view, (ViewPosition{3, 4, 0}));
   EXPECT_EQ(highlightRow, 14);
 
   // Such a text is never offered an index file.
   text->lastBlock = 7;
   terminal.keys = {'Y'};
-  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_FALSE(SaveIndexFile(*text, console.files, ViewPosition{}));
   EXPECT_TRUE(terminal.shownAtKey.empty());
 }
 

@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "text/line_count.h"
 #include "store/paged_text.h"
 #include "tests/store/store_fixture.h"
+#include "text/line_count.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ class BlockTableReadsTest : public StoreTest {
     text->textLength = textLength;
     text->spinner = Spinner{counter, 2};
     ModelTable model = ModelPass(bytes, textLength);
-    ASSERT_EQ(BuildBlockTable(*text, console, kConcordStore), model.ok);
+    ASSERT_EQ(BuildTable(kConcordScreen), model.ok);
 
     Spinner expected{counter, 0};
     for (int i = 0; i < model.chunksStepped; ++i) {

@@ -6,9 +6,9 @@
 #include <random>
 
 #include "console/text_screen.h"
-#include "text/line_ends.h"
 #include "store/paged_text.h"
 #include "tests/store/store_fixture.h"
+#include "text/line_ends.h"
 
 namespace {
 
@@ -193,19 +193,19 @@ TEST_F(CapTest, AFinalLineWithoutEndCanBeTheLast) {
 
 TEST_F(BlockTableTest, MessageAndSpinnerOnRow25) {
   struct Case {
-    const StoreProfile* profile;
+    const ProgramScreen* profile;
     int chunks;
     std::string spinnerCell;  // what the pass leaves at the spinner's cell
   };
-  for (const Case& c : {Case{&kFolioStore, 31, " "}, Case{&kFolioStore, 32, "\\"},
-                        Case{&kConcordStore, 32, "\\"}, Case{&kFolioStore, 64, "|"}}) {
+  for (const Case& c : {Case{&kFolioScreen, 31, " "}, Case{&kFolioScreen, 32, "\\"},
+                        Case{&kConcordScreen, 32, "\\"}, Case{&kFolioScreen, 64, "|"}}) {
     SCOPED_TRACE(std::to_string(c.chunks) + " chunks, column " +
                  std::to_string(c.profile->tableSpinnerColumn));
     ClearScreen(console.screen);
     MoveCursor(console.screen, 3, 7);
     text->spinner = Spinner{};
     UseText(std::string(static_cast<size_t>(c.chunks) * kChunkSize, 'x'));
-    ASSERT_TRUE(BuildBlockTable(*text, console, *c.profile));
+    ASSERT_TRUE(BuildTable(*c.profile));
     std::string row = console.screen.RowText(25);
     EXPECT_EQ(row.substr(0, 37), "Building Page Index, Please wait ... ");
     EXPECT_EQ(console.screen.At(25, 1).attribute, 7);
@@ -227,17 +227,19 @@ TEST_F(BlockTableTest, ThePassRestartsTheSpinnerIndexButNotItsCounter) {
   // after 32 - 30 chunks, and it is "\" again.
   text->spinner = Spinner{30, 3};
   UseText(std::string(2 * kChunkSize, 'x'));
-  Build(kConcordStore);
+  Build(kConcordScreen);
   EXPECT_EQ(console.screen.At(25, 38).character, '\\');
   EXPECT_EQ(text->spinner.counter, 0);
 }
 
-TEST(StepSpinner, ShowsTheNextCharacterEveryPeriodChunks) {
+TEST(StepSpinner, ShowsTheNextCharacterEveryPeriodBlocks) {
   Console console;
-  Spinner spinner;
+  ConcordStoreScreen screen{console};
+  PagedText text;
+  text.events = &screen;
   std::string shown;
   for (int chunk = 1; chunk <= 40; ++chunk) {
-    StepSpinner(spinner, console, 8, 1, 75);
+    StepSpinner(text, StoreWork::kWordScan, 1);
     if (chunk % 8 == 0) shown += static_cast<char>(console.screen.At(1, 75).character);
     if (chunk == 7) {
       EXPECT_EQ(console.screen.At(1, 75).character, ' ');
@@ -253,7 +255,7 @@ TEST_F(BlockTableTest, AReadErrorClosesTheFileAndFails) {
   UseText(std::string(3 * kChunkSize, 'x'));
   text->textLength += 10;
   int freeHandle = LowestFreeHandle();
-  EXPECT_FALSE(BuildBlockTable(*text, console, kFolioStore));
+  EXPECT_FALSE(BuildTable(kFolioScreen));
   EXPECT_EQ(LowestFreeHandle(), freeHandle);
   // The cause stays for start-up's message.
   EXPECT_EQ(console.files.FailureText(), "Unexpected end of file");
@@ -262,7 +264,7 @@ TEST_F(BlockTableTest, AReadErrorClosesTheFileAndFails) {
   // first read.
   text->textFileName = dir.File("gone.txt");
   EXPECT_FALSE(OpenText(*text, console.files));
-  EXPECT_FALSE(BuildBlockTable(*text, console, kConcordStore));
+  EXPECT_FALSE(BuildTable(kConcordScreen));
   EXPECT_EQ(console.files.FailureText(), "Bad file descriptor");
 }
 

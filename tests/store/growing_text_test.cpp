@@ -34,7 +34,7 @@ class GrowingTextTest : public StoreTest {
     EXPECT_TRUE(OpenText(*whole, console.files));
     whole->textLength = static_cast<int64_t>(bytes.size());
     whole->blockTable[1] = 0;
-    EXPECT_TRUE(BuildBlockTable(*whole, console, kFolioStore));
+    EXPECT_TRUE(BuildBlockTable(*whole, console.files));
     return TableOf(*whole);
   }
   // The copy as it grows: the bytes arrived so far.
@@ -60,7 +60,7 @@ TEST_F(GrowingTextTest, TheTableOfWhatHasArrivedIsThatOfThePass) {
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(lines) + " lines");
     text = std::make_unique<PagedText>();
     Arrive("");
-    StartUpGrowing(*text, console, copy, 0);
+    StartUpGrowing(*text, console.files, copy, 0);
     EXPECT_EQ(TableOf(*text), (Table{{0, 0}, 1, 0}));
     size_t arrived = 0;
     while (arrived < bytes.size()) {
@@ -70,7 +70,7 @@ TEST_F(GrowingTextTest, TheTableOfWhatHasArrivedIsThatOfThePass) {
       if (random() % 3 == 0 && cr != std::string::npos) next = cr + 1;
       arrived = std::min(next, bytes.size());
       Arrive(bytes.substr(0, arrived));
-      EXPECT_FALSE(ExtendBlockTable(*text, console, static_cast<int64_t>(arrived)));
+      EXPECT_FALSE(ExtendBlockTable(*text, console.files, static_cast<int64_t>(arrived)));
       ASSERT_EQ(TableOf(*text), PassTable(bytes.substr(0, arrived))) << arrived << " bytes";
       EXPECT_EQ(text->textLength, static_cast<int64_t>(arrived));
     }
@@ -86,10 +86,10 @@ TEST_F(GrowingTextTest, ByteByByteAcrossABlockEdge) {
     SCOPED_TRACE(ending == "\r\n" ? "CR LF" : ending == "\n" ? "LF" : "CR");
     text = std::make_unique<PagedText>();
     Arrive("");
-    StartUpGrowing(*text, console, copy, 0);
+    StartUpGrowing(*text, console.files, copy, 0);
     for (size_t arrived = 1; arrived <= bytes.size(); ++arrived) {
       Arrive(bytes.substr(0, arrived));
-      ExtendBlockTable(*text, console, static_cast<int64_t>(arrived));
+      ExtendBlockTable(*text, console.files, static_cast<int64_t>(arrived));
       ASSERT_EQ(TableOf(*text), PassTable(bytes.substr(0, arrived))) << arrived << " bytes";
     }
   }
@@ -115,7 +115,7 @@ TEST_F(GrowingTextTest, StartUpTakesTheEncodingFromWhatHasArrivedAndLoadsBlock1)
     text = std::make_unique<PagedText>();
     text->encodingChoice = c.choice;
     Arrive(c.bytes);
-    StartUpGrowing(*text, console, copy, static_cast<int64_t>(c.bytes.size()));
+    StartUpGrowing(*text, console.files, copy, static_cast<int64_t>(c.bytes.size()));
     EXPECT_EQ(text->encoding, c.kind);
     EXPECT_TRUE(text->growing);
     EXPECT_EQ(text->indexFileName, "");
@@ -128,16 +128,16 @@ TEST_F(GrowingTextTest, At735BlocksTheTableIsFullAndSaysSo) {
   std::string bytes(static_cast<size_t>(kMaxLines) + 10, '\n');
   text = std::make_unique<PagedText>();
   Arrive("");
-  StartUpGrowing(*text, console, copy, 0);
+  StartUpGrowing(*text, console.files, copy, 0);
   Arrive(bytes.substr(0, static_cast<size_t>(kMaxLines)));
   // The 176,400th line has ended: the table is full.
-  EXPECT_TRUE(ExtendBlockTable(*text, console, kMaxLines));
+  EXPECT_TRUE(ExtendBlockTable(*text, console.files, kMaxLines));
   EXPECT_EQ(text->lastBlock, kMaxBlocks);
   EXPECT_EQ(text->lastPage, kLastPageGroup);
   EXPECT_EQ(text->blockTable[kMaxBlocks], int64_t{kMaxLines} - kLinesPerBlock);
   EXPECT_EQ(text->blockTable[kMaxBlocks + 1], kMaxLines);
   Arrive(bytes);
-  EXPECT_TRUE(ExtendBlockTable(*text, console, static_cast<int64_t>(bytes.size())));
+  EXPECT_TRUE(ExtendBlockTable(*text, console.files, static_cast<int64_t>(bytes.size())));
   EXPECT_EQ(text->lastBlock, kMaxBlocks);
   EXPECT_EQ(text->blockTable[kMaxBlocks + 1], kMaxLines);
 }

@@ -76,7 +76,9 @@ class IndexFileTest : public StoreTest {
     Build();
   }
   std::string IndexBytes() const { return TempDir::Read(text->indexFileName); }
-  bool Read(ViewPosition* bookmark = nullptr) { return ReadIndexFile(*text, console, bookmark); }
+  bool Read(ViewPosition* bookmark = nullptr) {
+    return ReadIndexFile(*text, console.files, bookmark);
+  }
 };
 
 // The file as written for the seven-block text, by hand: -5960, the
@@ -88,7 +90,7 @@ const std::string kSevenBlocksIndex = FromHex(
 TEST_F(IndexFileTest, WrittenByteForByteAfterY) {
   UseSevenBlocks();
   terminal.keys = {'Y'};
-  EXPECT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
   EXPECT_EQ(IndexBytes(), kSevenBlocksIndex);
   EXPECT_EQ(IndexFileContent(*text, ViewPosition{}), kSevenBlocksIndex);
 
@@ -115,13 +117,13 @@ TEST_F(IndexFileTest, OnlyYOrYWritesTheFile) {
   UseSevenBlocks();
   for (int key : {int{'n'}, int{'N'}, 13, 27, int{' '}, -81}) {
     terminal.keys = {key, 'Y'};
-    EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{})) << key;
+    EXPECT_FALSE(SaveIndexFile(*text, console.files, ViewPosition{})) << key;
     EXPECT_FALSE(fs::exists(text->indexFileName)) << key;
     // The answer was used up, the next key was not touched.
     EXPECT_EQ(terminal.keys.size(), 1u);
   }
   terminal.keys = {'y'};
-  EXPECT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
   EXPECT_EQ(IndexBytes(), kSevenBlocksIndex);
 }
 
@@ -136,7 +138,7 @@ TEST_F(IndexFileTest, SmallAndHugeTextsAreNeverOffered) {
     Build();
     terminal.shownAtKey.clear();
     terminal.keys = {'Y'};
-    EXPECT_EQ(SaveIndexFile(*text, console, ViewPosition{}), c.offered) << c.lines;
+    EXPECT_EQ(SaveIndexFile(*text, console.files, ViewPosition{}), c.offered) << c.lines;
     EXPECT_EQ(terminal.shownAtKey.size(), c.offered ? 1u : 0u);
     if (c.offered) {
       EXPECT_NE(terminal.shownAtKey[0].RowText(25).find(std::string("only ") + c.size + " bytes"),
@@ -150,7 +152,7 @@ TEST_F(IndexFileTest, SmallAndHugeTextsAreNeverOffered) {
   text->textLength = kIndexableLength;
   terminal.shownAtKey.clear();
   terminal.keys = {'Y'};
-  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_FALSE(SaveIndexFile(*text, console.files, ViewPosition{}));
   EXPECT_TRUE(terminal.shownAtKey.empty());
   EXPECT_FALSE(fs::exists(text->indexFileName));
 }
@@ -243,15 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IndexFileTest, PresentFromFourteenBytes) {
   UseSevenBlocks();
-  EXPECT_FALSE(IndexFilePresent(*text, console));
+  EXPECT_FALSE(IndexFilePresent(*text, console.files));
   dir.Write("story.NDX", kSevenBlocksIndex.substr(0, 13));
-  EXPECT_FALSE(IndexFilePresent(*text, console));
+  EXPECT_FALSE(IndexFilePresent(*text, console.files));
   dir.Write("story.NDX", kSevenBlocksIndex.substr(0, 14));
-  EXPECT_TRUE(IndexFilePresent(*text, console));
+  EXPECT_TRUE(IndexFilePresent(*text, console.files));
   // A folder of that name is no index file.
   fs::remove(text->indexFileName);
   fs::create_directory(text->indexFileName);
-  EXPECT_FALSE(IndexFilePresent(*text, console));
+  EXPECT_FALSE(IndexFilePresent(*text, console.files));
 }
 
 TEST_F(IndexFileTest, AnIndexNamedLikeTheTextIsNeverReadNorWritten) {
@@ -260,9 +262,9 @@ TEST_F(IndexFileTest, AnIndexNamedLikeTheTextIsNeverReadNorWritten) {
   UseText(bytes, "story.NDX");
   Build();
   ASSERT_EQ(text->indexFileName, text->textFileName);
-  EXPECT_FALSE(IndexFilePresent(*text, console));
+  EXPECT_FALSE(IndexFilePresent(*text, console.files));
   terminal.keys = {'Y'};
-  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_FALSE(SaveIndexFile(*text, console.files, ViewPosition{}));
   EXPECT_EQ(TempDir::Read(text->textFileName), bytes);
 }
 
@@ -274,9 +276,9 @@ TEST_F(IndexFileTest, AnIndexNameThatStandsForTheTextIsNeverReadNorWritten) {
   UseText(bytes, "story.txt");
   Build();
   ASSERT_EQ(link(text->textFileName.c_str(), text->indexFileName.c_str()), 0);
-  EXPECT_FALSE(IndexFilePresent(*text, console));
+  EXPECT_FALSE(IndexFilePresent(*text, console.files));
   terminal.keys = {'Y'};
-  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_FALSE(SaveIndexFile(*text, console.files, ViewPosition{}));
   EXPECT_TRUE(terminal.shownAtKey.empty());
   EXPECT_EQ(TempDir::Read(text->textFileName), bytes);
   EXPECT_EQ(TempDir::Read(text->indexFileName), bytes);
@@ -341,10 +343,10 @@ TEST_F(IndexFileTest, TruncatedAndRandomFilesAreRejectedWithinBounds) {
 TEST_F(IndexFileTest, TheBookmarkUpdateChangesBytes4To9Only) {
   UseSevenBlocks();
   terminal.keys = {'Y'};
-  ASSERT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  ASSERT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
   std::string before = IndexBytes() + "tail";
   dir.Write("story.NDX", before);
-  SaveBookmark(*text, console, ViewPosition{5, 3, 17});
+  SaveBookmark(*text, console.files, ViewPosition{5, 3, 17});
   std::string after = IndexBytes();
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
@@ -354,10 +356,10 @@ TEST_F(IndexFileTest, TheBookmarkUpdateChangesBytes4To9Only) {
   // A file too short to hold the length is left as it was; a missing one
   // is not made.
   dir.Write("story.NDX", "abc");
-  SaveBookmark(*text, console, ViewPosition{5, 3, 17});
+  SaveBookmark(*text, console.files, ViewPosition{5, 3, 17});
   EXPECT_EQ(IndexBytes(), "abc");
   fs::remove(text->indexFileName);
-  SaveBookmark(*text, console, ViewPosition{5, 3, 17});
+  SaveBookmark(*text, console.files, ViewPosition{5, 3, 17});
   EXPECT_FALSE(fs::exists(text->indexFileName));
 }
 
@@ -366,7 +368,7 @@ TEST_F(IndexFileTest, ASymbolicLinkAtTheNameIsReplacedNotWrittenThrough) {
   std::string target = dir.Write("target.dat", "keep me");
   fs::create_symlink(target, text->indexFileName);
   terminal.keys = {'Y'};
-  EXPECT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
   EXPECT_FALSE(fs::is_symlink(text->indexFileName));
   EXPECT_EQ(IndexBytes(), kSevenBlocksIndex);
   EXPECT_EQ(TempDir::Read(target), "keep me");
@@ -380,7 +382,7 @@ TEST_F(IndexFileTest, ASaveThatFailsLeavesTheEarlierFileAndSaysSo) {
   fs::create_directory(text->indexFileName);
   dir.Write("story.NDX/inside", "kept");
   terminal.keys = {'Y', 'x', 'z'};
-  EXPECT_FALSE(SaveIndexFile(*text, console, ViewPosition{}));
+  EXPECT_FALSE(SaveIndexFile(*text, console.files, ViewPosition{}));
   // Two tones (the offer and the error), two keys used (the answer and the
   // key after the error), and the message alone on row 25: no tail of the
   // longer offer is left.
@@ -433,7 +435,7 @@ TEST_P(LockedFolderTest, OffersOnlyWhereTheIndexCanBeWritten) {
       [&] {
         ScriptedTerminal keys{'Y', 'x'};
         console.terminal = &keys;
-        const bool saved = SaveIndexFile(*text, console, ViewPosition{});
+        const bool saved = SaveIndexFile(*text, console.files, ViewPosition{});
         return std::to_string(keys.shownAtKey.size()) + (saved ? " saved" : " not saved");
       },
       report);
@@ -600,7 +602,7 @@ TEST_P(SavedIndexFile, IsReadBackAsValid) {
     ASSERT_EQ(text->blockTable[7], text->textLength);
   }
   terminal.keys = {'Y'};
-  ASSERT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  ASSERT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
   EXPECT_EQ(ModifiedOf(text->indexFileName) > ModifiedOf(text->textFileName), c.readBack);
   text->blockTable.fill(-7);
   EXPECT_EQ(Read(), c.readBack);
@@ -634,7 +636,7 @@ TEST_P(TextChangedBeforeTheSave, WritesNoIndex) {
   UseSevenBlocks();
   GetParam().change(text->textFileName, dir);
   terminal.keys = {'Y', 'x'};
-  EXPECT_EQ(SaveIndexFile(*text, console, ViewPosition{}), GetParam().saved);
+  EXPECT_EQ(SaveIndexFile(*text, console.files, ViewPosition{}), GetParam().saved);
   EXPECT_EQ(fs::exists(text->indexFileName), GetParam().saved);
   EXPECT_EQ(terminal.bells, GetParam().saved ? 1 : 2);
 }
@@ -677,11 +679,11 @@ class BookmarkTargetTest : public IndexFileTest,
 TEST_P(BookmarkTargetTest, OnlyTheFileInUseGetsTheBookmark) {
   UseSevenBlocks();
   terminal.keys = {'Y'};
-  ASSERT_TRUE(SaveIndexFile(*text, console, ViewPosition{}));
+  ASSERT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
   const FileTime written = ModifiedOf(text->indexFileName);
   const std::string kept = GetParam().replace(text->indexFileName, dir);
   const std::string before = kept.empty() ? IndexBytes() : TempDir::Read(kept);
-  SaveBookmark(*text, console, ViewPosition{5, 3, 17});
+  SaveBookmark(*text, console.files, ViewPosition{5, 3, 17});
   if (kept.empty()) {
     EXPECT_EQ(IndexBytes().substr(4, 6), FromHex("0500 0300 1100"));
     EXPECT_EQ(ModifiedOf(text->indexFileName), written);
@@ -726,8 +728,8 @@ TEST_F(IndexFileTest, AReadOnlyIndexFileIsReadAndItsBookmarkLeftAlone) {
   std::string report;
   bool ran = RunUnprivileged(
       [&] {
-        bool valid = ReadIndexFile(*text, console, nullptr);
-        SaveBookmark(*text, console, ViewPosition{2, 2, 2});
+        bool valid = ReadIndexFile(*text, console.files, nullptr);
+        SaveBookmark(*text, console.files, ViewPosition{2, 2, 2});
         return std::string(valid ? "valid" : "invalid");
       },
       report);

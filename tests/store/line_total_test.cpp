@@ -46,7 +46,7 @@ TEST_F(LineTotalTest, EveryLineOfTheTextIsCounted) {
     text = std::make_unique<PagedText>();
     UseText(bytes);
     Build();
-    EXPECT_EQ(LineTotal(*text, console), CountedByTheRule(bytes)) << bytes.size() << " bytes";
+    EXPECT_EQ(LineTotal(*text, console.files), CountedByTheRule(bytes)) << bytes.size() << " bytes";
   }
 }
 

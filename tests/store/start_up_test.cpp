@@ -19,8 +19,8 @@ const std::string kBlankScreenRow(kScreenColumns, ' ');
 class StartUpTest : public StoreTest {
  protected:
   // Runs the start-up; returns the exit code, or -1 when it went through.
-  int Run(const StoreProfile& profile, const std::string& tail) {
-    return ExitCodeOf([&] { inUse = StartUp(*text, console, profile, tail, kUsage, &bookmark); });
+  int Run(const ProgramScreen& profile, const std::string& tail) {
+    return ExitCodeOf([&] { inUse = StartUpAs(profile, tail, kUsage, &bookmark); });
   }
   std::string Row(int row) const { return console.screen.RowText(row); }
   static std::string Padded(const std::string& s) {
@@ -33,18 +33,18 @@ class StartUpTest : public StoreTest {
 
 TEST_F(StartUpTest, ErrorExitWritesTheReasonAndEndsWithCode1) {
   struct Case {
-    int reason;
+    ErrorReason reason;
     std::string screenText;  // on standard output, when that is the terminal
     std::string errorText;   // on standard error
     bool clears;
   };
   const Case cases[] = {
-      {kExitUsage, "Syntax  : Tool filename \r\n\r\n  last line\r\n", "", true},
-      {kExitNotFound, "ERROR! File not found. \r\n", "tool: a.txt: No such file or directory\n",
-       false},
-      {kExitEmptyFile, "ERROR! Empty file.\r\n", "tool: a.txt: Empty file\n", false},
-      {kExitReadError, "ERROR! Unexpected file error.\r\n", "tool: a.txt: Unexpected file error\n",
-       false},
+      {ErrorReason::kUsage, "Syntax  : Tool filename \r\n\r\n  last line\r\n", "", true},
+      {ErrorReason::kNotFound, "ERROR! File not found. \r\n",
+       "tool: a.txt: No such file or directory\n", false},
+      {ErrorReason::kEmptyFile, "ERROR! Empty file.\r\n", "tool: a.txt: Empty file\n", false},
+      {ErrorReason::kReadError, "ERROR! Unexpected file error.\r\n",
+       "tool: a.txt: Unexpected file error\n", false},
   };
   console.command = "tool";
   // Standard output on the terminal: the screen text there (a terminal
@@ -53,7 +53,7 @@ TEST_F(StartUpTest, ErrorExitWritesTheReasonAndEndsWithCode1) {
   console.terminal = nullptr;
   console.io.outIsTerminal = true;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
+    SCOPED_TRACE(static_cast<int>(c.reason));
     ClearOutput();
     PrintAt(console.screen, "on screen", 3, 1, 7);
     const ProgramExit exit = ExitOf([&] { ErrorExit(console, c.reason, kUsage, "a.txt"); });
@@ -67,21 +67,22 @@ TEST_F(StartUpTest, ErrorExitWritesTheReasonAndEndsWithCode1) {
   console.terminal = &terminal;
   console.io.outIsTerminal = false;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
+    SCOPED_TRACE(static_cast<int>(c.reason));
     ClearOutput();
     PrintAt(console.screen, "on screen", 3, 1, 7);
     int discards = terminal.discards;
     const ProgramExit exit = ExitOf([&] { ErrorExit(console, c.reason, kUsage, "a.txt"); });
     EXPECT_EQ(exit.code, 1);
     EXPECT_EQ(Output(), "");
-    EXPECT_EQ(exit.errorText,
-              c.reason == kExitUsage ? "Syntax  : Tool filename \n\n  last line\n" : c.errorText);
+    EXPECT_EQ(exit.errorText, c.reason == ErrorReason::kUsage
+                                  ? "Syntax  : Tool filename \n\n  last line\n"
+                                  : c.errorText);
     EXPECT_EQ(Row(3).substr(0, 9), "on screen");
     EXPECT_GT(terminal.discards, discards);
   }
   // The cause given is the one named.
   const ProgramExit exit =
-      ExitOf([&] { ErrorExit(console, kExitNotFound, kUsage, "book", "Is a directory"); });
+      ExitOf([&] { ErrorExit(console, ErrorReason::kNotFound, kUsage, "book", "Is a directory"); });
   EXPECT_EQ(exit.errorText, "tool: book: Is a directory\n");
 }
 
@@ -113,15 +114,14 @@ TEST_F(StartUpTest, FileChecksEndThroughTheErrorExit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     ClearOutput();
-    ProgramExit exit =
-        ExitOf([&] { StartUp(*text, console, kConcordStore, c.tail, kUsage, nullptr); });
+    ProgramExit exit = ExitOf([&] { StartUpAs(kConcordScreen, c.tail, kUsage, nullptr); });
     EXPECT_EQ(exit.code, 1);
     EXPECT_EQ(Output(), c.screenText);
     EXPECT_EQ(exit.errorText, c.cause.empty() ? "" : c.tail + ": " + c.cause + "\n");
   }
   console.terminal = &terminal;
   console.io.outIsTerminal = false;
-  EXPECT_EQ(Run(kFolioStore, dir.File("Story.TXT")), -1);
+  EXPECT_EQ(Run(kFolioScreen, dir.File("Story.TXT")), -1);
   EXPECT_EQ(text->textFileName, dir.File("Story.TXT"));
   EXPECT_EQ(text->indexFileName, dir.File("Story.NDX"));
 }
@@ -143,8 +143,7 @@ TEST_F(StartUpTest, AnUnreadableTextEndsWithUnexpectedFileError) {
       [&] {
         std::string result;
         for (const std::string& file : {name, hidden}) {
-          const ProgramExit exit =
-              ExitOf([&] { StartUp(*text, console, kFolioStore, file, kUsage, nullptr); });
+          const ProgramExit exit = ExitOf([&] { StartUpAs(kFolioScreen, file, kUsage, nullptr); });
           result += std::to_string(exit.code) + " " + exit.errorText;
         }
         return result;
@@ -162,7 +161,7 @@ TEST_F(StartUpTest, FolioBuildsOffersAndLoadsBlock1) {
   std::string name = dir.Write("book.txt", made.bytes);
   terminal.keys = {'Y'};
   PrintAt(console.screen, "old screen", 10, 1, 7);
-  EXPECT_EQ(Run(kFolioStore, name), -1);
+  EXPECT_EQ(Run(kFolioScreen, name), -1);
   EXPECT_TRUE(inUse);
   EXPECT_EQ(text->textLength, static_cast<int64_t>(made.bytes.size()));
   EXPECT_EQ(text->lastBlock, 7);
@@ -179,14 +178,14 @@ TEST_F(StartUpTest, FolioBuildsOffersAndLoadsBlock1) {
 TEST_F(StartUpTest, FolioDecliningTheOfferHasNoIndexInUse) {
   std::string name = dir.Write("book.txt", NumberedLines(1500).bytes);
   terminal.keys = {'n'};
-  EXPECT_EQ(Run(kFolioStore, name), -1);
+  EXPECT_EQ(Run(kFolioScreen, name), -1);
   EXPECT_FALSE(inUse);
   EXPECT_FALSE(fs::exists(dir.File("book.NDX")));
 }
 
 TEST_F(StartUpTest, ConcordBuildsWithoutOffer) {
   std::string name = dir.Write("book.txt", NumberedLines(1500).bytes);
-  EXPECT_EQ(Run(kConcordStore, name), -1);
+  EXPECT_EQ(Run(kConcordScreen, name), -1);
   EXPECT_FALSE(inUse);
   EXPECT_TRUE(terminal.shownAtKey.empty());
   EXPECT_FALSE(fs::exists(dir.File("book.NDX")));
@@ -204,7 +203,7 @@ TEST_F(StartUpTest, AValidIndexIsReadNotBuilt) {
   Build();
   text->blockTable[2] = made.StartOf(240);
   dir.Write("book.NDX", IndexFileContent(*text, ViewPosition{4, 5, 6}));
-  for (const StoreProfile* profile : {&kFolioStore, &kConcordStore}) {
+  for (const ProgramScreen* profile : {&kFolioScreen, &kConcordScreen}) {
     text = std::make_unique<PagedText>();
     ClearScreen(console.screen);
     bookmark = ViewPosition{0, 0, 0};
@@ -223,7 +222,7 @@ TEST_F(StartUpTest, AnInvalidIndexIsReportedAndBuiltAgain) {
   MadeText made = NumberedLines(1500);
   std::string name = dir.Write("book.txt", made.bytes);
   const std::string rejected = std::string(20, 'r');
-  for (const StoreProfile* profile : {&kConcordStore, &kFolioStore}) {
+  for (const ProgramScreen* profile : {&kConcordScreen, &kFolioScreen}) {
     SCOPED_TRACE(profile->pager ? "Folio" : "Concord");
     dir.Write("book.NDX", rejected);
     text = std::make_unique<PagedText>();
@@ -250,13 +249,13 @@ TEST_F(StartUpTest, AnInvalidIndexIsReportedAndBuiltAgain) {
 TEST_F(StartUpTest, AThirteenByteIndexIsAbsentAFourteenByteOneInvalid) {
   std::string name = dir.Write("book.txt", NumberedLines(300).bytes);
   dir.Write("book.NDX", std::string(13, 'x'));
-  EXPECT_EQ(Run(kConcordStore, name), -1);
+  EXPECT_EQ(Run(kConcordScreen, name), -1);
   EXPECT_EQ(Row(24), kBlankScreenRow);
   EXPECT_EQ(Row(25).substr(0, 8), "Building");
 
   dir.Write("book.NDX", std::string(14, 'x'));
   text = std::make_unique<PagedText>();
-  EXPECT_EQ(Run(kConcordStore, name), -1);
+  EXPECT_EQ(Run(kConcordScreen, name), -1);
   EXPECT_EQ(Row(24), Padded("Invalid Page Index File ..."));
 }
 

@@ -16,10 +16,25 @@
 #include <string>
 #include <vector>
 
+#include "console/error_exit.h"
+#include "indexer/store_screen.h"
+#include "pager/store_screen.h"
 #include "store/paged_text.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
+
+// Which program's screen shows the store's work, and so how a failure of
+// the store ends the run: Folio's (the spinner of the table pass in column
+// 39, the cursor on the marks, the save offered, a read error on the
+// cleared screen) or Concord's (column 38, a read error on standard output
+// where that is the terminal).
+struct ProgramScreen {
+  bool pager;
+  int tableSpinnerColumn;
+};
+inline constexpr ProgramScreen kFolioScreen{true, 39};
+inline constexpr ProgramScreen kConcordScreen{false, 38};
 
 // A text and the offset at which each of its lines begins.
 struct MadeText {
@@ -92,6 +107,7 @@ class StoreTest : public ::testing::Test {
 
   StoreTest() {
     console.terminal = &terminal;
+    Show(kFolioScreen);
     outputFile = dir.File("stdout");
     console.io.outFd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
@@ -107,8 +123,42 @@ class StoreTest : public ::testing::Test {
     text->indexFileName = IndexFileName(text->textFileName);
     text->blockTable[1] = 0;
   }
-  void Build(const StoreProfile& profile = kFolioStore) {
-    ASSERT_TRUE(BuildBlockTable(*text, console, profile));
+  // Shows the store's work on the screen of that program from now on.
+  void Show(const ProgramScreen& screen) {
+    text->events = screen.pager ? static_cast<StoreEvents*>(&folioScreen) : &concordScreen;
+  }
+  // Runs body with the store's work on the program's screen, and a failure
+  // of the store ending the run as that program ends it.
+  void AsProgram(const ProgramScreen& screen, const std::function<void()>& body,
+                 const std::vector<std::string>& usageLines = {}) {
+    Show(screen);
+    try {
+      body();
+    } catch (const StartUpFailure& failure) {
+      ErrorExit(console, failure.reason, usageLines, failure.fileName, failure.cause);
+    } catch (const TextReadFailure& failure) {
+      ReadErrorExit(console,
+                    screen.pager ? ReadErrorPlace::kClearedScreen : ReadErrorPlace::kTerminalOutput,
+                    text->textFileName, failure.cause);
+    }
+  }
+  bool BuildTable(const ProgramScreen& screen = kFolioScreen) {
+    bool built = false;
+    AsProgram(screen, [&] { built = BuildBlockTable(*text, console.files); });
+    return built;
+  }
+  void Build(const ProgramScreen& screen = kFolioScreen) { ASSERT_TRUE(BuildTable(screen)); }
+  void Load(const ProgramScreen& screen, int k) {
+    AsProgram(screen, [&] { LoadBlock(*text, console.files, k); });
+  }
+  // Start-up as the program runs it (Folio offers the save).
+  bool StartUpAs(const ProgramScreen& screen, const std::string& name,
+                 const std::vector<std::string>& usageLines, ViewPosition* bookmark) {
+    bool inUse = false;
+    AsProgram(
+        screen, [&] { inUse = StartUp(*text, console.files, name, bookmark, screen.pager); },
+        usageLines);
+    return inUse;
   }
   // What the store wrote to standard output.
   std::string Output() const { return TempDir::Read(outputFile); }
@@ -120,6 +170,8 @@ class StoreTest : public ::testing::Test {
   TempDir dir;
   ScriptedTerminal terminal;
   Console console;
+  FolioStoreScreen folioScreen{console};
+  ConcordStoreScreen concordScreen{console};
   std::unique_ptr<PagedText> text = std::make_unique<PagedText>();
   std::string outputFile;
 };

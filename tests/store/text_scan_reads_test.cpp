@@ -55,15 +55,16 @@ class ScanReadsTest : public StoreTest {
  protected:
   void Open(const LongLineBook& book) {
     UseText(book.bytes);
-    Build(kConcordStore);
+    Build(kConcordScreen);
     ASSERT_EQ(text->lastBlock, static_cast<int>(book.blockStarts.size()) + 1);
-    LoadBlock(*text, console, kConcordStore, 1);
+    Load(kConcordScreen, 1);
   }
   // The block the word profile's file pass stops at last, 1 for none.
   int LastCandidate(const std::string& word) {
     int scanBlock = 1;
     int scanPage = 0;
-    EXPECT_FALSE(FindNextPage(*text, console, word, scanBlock, scanPage));
+    AsProgram(kConcordScreen,
+              [&] { EXPECT_FALSE(FindNextPage(*text, console.files, word, scanBlock, scanPage)); });
     return scanBlock;
   }
 };
@@ -125,8 +126,9 @@ TEST_F(ScanReadsTest, FoliosScanLooksAtACutTextOnlyAsFarAsItGoes) {
   ViewPosition view{2, 9, 23};
   int highlight = 0;
   int left = 1;
-  EXPECT_EQ(ExitCodeOf([&] { ScanForward(*text, console, word, false, view, highlight, left); }),
-            -1);
+  EXPECT_EQ(
+      ExitCodeOf([&] { ScanForward(*text, console.files, word, false, view, highlight, left); }),
+      -1);
   EXPECT_EQ(highlight, 0);
 }
 

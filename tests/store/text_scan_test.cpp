@@ -39,13 +39,13 @@ class ScanTest : public StoreTest {
   void Open(const MadeText& made) {
     UseText(made.bytes);
     Build();
-    LoadBlock(*text, console, kFolioStore, 1);
+    Load(kFolioScreen, 1);
     text->spinner = Spinner{};
     ClearScreen(console.screen);
     PrintAt(console.screen, "status line", 25, 1, 15);
   }
   void Scan(std::string_view pattern, bool ignoreCase = false) {
-    ScanForward(*text, console, pattern, ignoreCase, view, highlightRow, leftColumn);
+    ScanForward(*text, console.files, pattern, ignoreCase, view, highlightRow, leftColumn);
   }
   // The line (1-based) that row r of page p of the loaded block holds.
   std::string Row(int p, int r) const { return std::string(text->lineBuffer.RowText(p, r)); }
@@ -148,7 +148,7 @@ TEST_F(ScanTest, RepeatAfterAFindOnTheLastRowOfTheLastBlockDoesNothing) {
   made.Add("needle", "\r\n");
   Open(made);
   view = ViewPosition{kMaxBlocks, 9, 0};
-  LoadBlock(*text, console, kFolioStore, kMaxBlocks);
+  Load(kFolioScreen, kMaxBlocks);
   Scan("needle");
   ASSERT_EQ(view, (ViewPosition{kMaxBlocks, 9, 0}));
   ASSERT_EQ(highlightRow, 24);
@@ -180,7 +180,7 @@ TEST_F(ScanTest, AnOccurrenceAcrossAWindowBoundaryIsFound) {
 TEST_F(ScanTest, AnOccurrenceOnlyPastColumn128KeepsTheViewWhereTheScanBegan) {
   Open(Book(700, {{500, std::string(200, 'a') + "needle"}}));
   view = ViewPosition{1, 4, 7};
-  EXPECT_FALSE(ScanForward(*text, console, "needle", false, view, highlightRow, leftColumn));
+  EXPECT_FALSE(ScanForward(*text, console.files, "needle", false, view, highlightRow, leftColumn));
   EXPECT_EQ(view, (ViewPosition{1, 4, 7}));
   EXPECT_EQ(highlightRow, 0);
   EXPECT_EQ(leftColumn, 6);
@@ -190,7 +190,7 @@ TEST_F(ScanTest, AnOccurrenceOnlyPastColumn128KeepsTheViewWhereTheScanBegan) {
 TEST_F(ScanTest, NothingFoundKeepsTheViewAndShowsNoFind) {
   Open(Book(700));
   view = ViewPosition{2, 4, 7};
-  LoadBlock(*text, console, kFolioStore, 2);
+  Load(kFolioScreen, 2);
   Scan("needle");
   EXPECT_EQ(view, (ViewPosition{2, 4, 7}));
   EXPECT_EQ(highlightRow, 0);
@@ -218,8 +218,9 @@ TEST_P(BackwardScanTest, FindsTheNearestLineBeforeTheView) {
   Open(Book(1700, c.lines));
   view = c.start;
   highlightRow = c.startHighlight;
-  LoadBlock(*text, console, kFolioStore, view.block);
-  const bool found = ScanBackward(*text, console, "needle", true, view, highlightRow, leftColumn);
+  Load(kFolioScreen, view.block);
+  const bool found =
+      ScanBackward(*text, console.files, "needle", true, view, highlightRow, leftColumn);
   EXPECT_EQ(found, c.found);
   EXPECT_EQ(view, c.want);
   EXPECT_EQ(highlightRow, c.wantHighlight);
@@ -293,8 +294,8 @@ TEST_F(ScanTest, BackwardAcrossAWindowBoundaryAndWithTheSpinner) {
   Open(made);
   ASSERT_GE(text->lastBlock, 13);
   view = ViewPosition{13, 0, 0};
-  LoadBlock(*text, console, kFolioStore, 13);
-  ASSERT_TRUE(ScanBackward(*text, console, "needle", false, view, highlightRow, leftColumn));
+  Load(kFolioScreen, 13);
+  ASSERT_TRUE(ScanBackward(*text, console.files, "needle", false, view, highlightRow, leftColumn));
   EXPECT_EQ(view.block, 3);
   EXPECT_EQ(Row(view.page, highlightRow - 1), RowOf("needle across"));
 
@@ -304,8 +305,9 @@ TEST_F(ScanTest, BackwardAcrossAWindowBoundaryAndWithTheSpinner) {
   text->spinner = Spinner{};
   view = ViewPosition{13, 0, 0};
   highlightRow = 0;
-  LoadBlock(*text, console, kFolioStore, 13);
-  EXPECT_FALSE(ScanBackward(*text, console, "haystack", false, view, highlightRow, leftColumn));
+  Load(kFolioScreen, 13);
+  EXPECT_FALSE(
+      ScanBackward(*text, console.files, "haystack", false, view, highlightRow, leftColumn));
   EXPECT_EQ(console.screen.RowText(25),
             kLineMessage.substr(0, 15) + "\\" + kLineMessage.substr(16));
   EXPECT_EQ(console.screen.cursorRow, 25);
@@ -394,7 +396,8 @@ TEST(WholeWordInRow, TheFirstOccurrenceMustStandAlone) {
 class WordScanTest : public ScanTest {
  protected:
   bool Next(std::string_view word) {
-    return FindNextPage(*text, console, word, scanBlock, scanPage);
+    Show(kConcordScreen);
+    return FindNextPage(*text, console.files, word, scanBlock, scanPage);
   }
   // The page numbers on which word stands, as the indexer lists them.
   std::vector<int> Pages(std::string_view word) {
@@ -510,12 +513,13 @@ TEST_F(ScanTest, ManySpinnerStepsAtOnceAreThoseOneByOne) {
       SCOPED_TRACE(std::to_string(counter) + " " + std::to_string(blocks));
       ClearScreen(console.screen);
       text->spinner = Spinner{counter, 1};
-      StepWordScanSpinner(*text, console, blocks);
+      Show(kConcordScreen);
+      StepSpinner(*text, StoreWork::kWordScan, blocks);
       const Spinner atOnce = text->spinner;
       const std::string cellAtOnce = console.screen.RowText(1).substr(74, 1);
       ClearScreen(console.screen);
       text->spinner = Spinner{counter, 1};
-      for (int i = 0; i < blocks; ++i) StepSpinner(text->spinner, console, 8, 1, 75);
+      for (int i = 0; i < blocks; ++i) StepSpinner(*text, StoreWork::kWordScan, 1);
       ASSERT_EQ(atOnce.counter, text->spinner.counter);
       ASSERT_EQ(atOnce.index, text->spinner.index);
       ASSERT_EQ(cellAtOnce, console.screen.RowText(1).substr(74, 1));

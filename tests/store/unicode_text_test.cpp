@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "text/text_encoding.h"
 #include "store/paged_text.h"
 #include "tests/store/store_fixture.h"
+#include "text/text_encoding.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ class UnicodeTextTest : public StoreTest {
  protected:
   // Starts as both programs do, up to block 1 loaded.
   void Start(const std::string& bytes, EncodingChoice choice = EncodingChoice::kAuto,
-             const StoreProfile& profile = kConcordStore) {
+             const ProgramScreen& profile = kConcordScreen) {
     const std::string name = dir.Write("book.txt", bytes);
     text->encodingChoice = choice;
-    ASSERT_EQ(ExitCodeOf([&] { StartUp(*text, console, profile, name, {"usage"}, nullptr); }), -1);
+    ASSERT_EQ(ExitCodeOf([&] { StartUpAs(profile, name, {"usage"}, nullptr); }), -1);
   }
   std::string Row(int page, int row) const {
     return std::string(text->lineBuffer.RowText(page, row));
@@ -122,7 +122,7 @@ TEST_F(UnicodeTextTest, TheByteOrderMarkIsNoPartOfTheFirstLine) {
   Start(made.bytes);
   EXPECT_TRUE(text->byteOrderMark);
   EXPECT_EQ(Row(0, 0), "first" + std::string(123, ' '));
-  LoadBlock(*text, console, kConcordStore, 2);
+  Load(kConcordScreen, 2);
   // Only the text's very first bytes are the mark.
   EXPECT_EQ(Row(0, 0), bom + "block two" + std::string(118, ' '));
   // A line of 128 characters after the mark keeps all of them.
@@ -142,15 +142,15 @@ TEST_F(UnicodeTextTest, Latin1RowsAreBytesAsInCp437) {
 class UnicodeScanTest : public UnicodeTextTest {
  protected:
   void Open(const MadeText& made, EncodingChoice choice = EncodingChoice::kUtf8) {
-    Start(made.bytes, choice, kFolioStore);
+    Start(made.bytes, choice, kFolioScreen);
     view = ViewPosition{1, 0, 0};
     highlightRow = 0;
   }
   void Scan(std::string_view pattern, bool ignoreCase) {
-    ScanForward(*text, console, pattern, ignoreCase, view, highlightRow, leftColumn);
+    ScanForward(*text, console.files, pattern, ignoreCase, view, highlightRow, leftColumn);
   }
   void ScanBack(std::string_view pattern, bool ignoreCase) {
-    ScanBackward(*text, console, pattern, ignoreCase, view, highlightRow, leftColumn);
+    ScanBackward(*text, console.files, pattern, ignoreCase, view, highlightRow, leftColumn);
   }
   ViewPosition view;
   int highlightRow = 0;
@@ -187,7 +187,7 @@ TEST_F(UnicodeScanTest, LineScansOnCharactersInTheBlockAndThroughTheFilePass) {
       Open(Book(3000, {{2000, c.line}}));
       if (backward) {
         view = ViewPosition{13, 4, 0};
-        LoadBlock(*text, console, kFolioStore, 13);
+        Load(kFolioScreen, 13);
         ScanBack(c.pattern, c.ignoreCase);
       } else {
         Scan(c.pattern, c.ignoreCase);
@@ -223,7 +223,7 @@ TEST_F(UnicodeScanTest, AnOccurrenceAcrossAWindowEdgeIsFoundWhateverItsLength) {
     // Backward from block 3, through the same windows.
     view = ViewPosition{3, 0, 0};
     highlightRow = 0;
-    LoadBlock(*text, console, kFolioStore, 3);
+    Load(kFolioScreen, 3);
     ScanBack(letters, true);
     EXPECT_EQ(view, (ViewPosition{2, 0, 0})) << before << " backward";
     EXPECT_EQ(highlightRow, 2) << before << " backward";
@@ -255,7 +255,7 @@ TEST_F(UnicodeScanTest, WholeWordsOfUnicodeLetters) {
     Start(Book(600, {{300, c.line}}).bytes, EncodingChoice::kUtf8);
     int block = 1;
     int page = 0;
-    const bool found = FindNextPage(*text, console, c.word, block, page);
+    const bool found = FindNextPage(*text, console.files, c.word, block, page);
     EXPECT_EQ(found, c.found) << c.name;
     if (found) {
       EXPECT_EQ((block - 1) * 10 + page + 1, 13) << c.name;
