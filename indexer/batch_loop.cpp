@@ -179,7 +179,7 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
   int steps = 0;
   auto search = [&](int blocks) {
     if (inOrder) {
-      text.events->WorkStarted(StoreWork::kWordScan);
+      text.Events().WorkStarted(StoreWork::kWordScan);
       StepSpinner(text, StoreWork::kWordScan, blocks);
     } else {
       steps += blocks;
@@ -194,7 +194,7 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
   }
   if (start <= text.lastBlock) search(text.lastBlock - start);
   if (!inOrder) {
-    text.events->WorkStarted(StoreWork::kWordScan);
+    text.Events().WorkStarted(StoreWork::kWordScan);
     StepSpinner(text, StoreWork::kWordScan, steps);
   }
   list.Finish();
@@ -278,7 +278,7 @@ class PassProgress {
       indexer_.progress.Update(indexer_.wordsDone, ScannedPercent(read, indexer_.text.textLength));
       return;
     }
-    StoreEvents& events = *indexer_.text.events;
+    StoreEvents& events = indexer_.text.Events();
     if (pieces_++ == 0) events.WorkStarted(StoreWork::kWordScan);
     if (pieces_ % kPiecesPerTurn != 0) return;
     turn_ = (turn_ + 1) % 4;

@@ -136,12 +136,17 @@ void StepSpinner(PagedText& text, StoreWork work, int64_t steps) {
   spinner.counter = static_cast<int>((spinner.counter + steps) % period);
   if (turns == 0) return;
   spinner.index = static_cast<int>((spinner.index + turns) % 4);
-  text.events->SpinnerTurned(work, Spinner::kCharacters[spinner.index]);
+  text.Events().SpinnerTurned(work, Spinner::kCharacters[spinner.index]);
+}
+
+StoreEvents& QuietStoreEvents() {
+  static StoreEvents quiet;
+  return quiet;
 }
 
 void ReportTablePass(PagedText& text) {
   text.spinner.index = 0;
-  text.events->WorkStarted(StoreWork::kTablePass);
+  text.Events().WorkStarted(StoreWork::kTablePass);
 }
 
 bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
@@ -150,7 +155,7 @@ bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
   // not be opened has no handle, and the first read fails.
   const int handle = text.textFile.get();
   files.SeekFile(handle, 0);
-  text.events->FilePassStarted(StoreWork::kTablePass);
+  text.Events().FilePassStarted(StoreWork::kTablePass);
   auto stepSpinner = [&](size_t chunks) {
     StepSpinner(text, StoreWork::kTablePass, static_cast<int64_t>(chunks));
   };

@@ -83,7 +83,7 @@ void StartUpGrowing(PagedText& text, FilePrimitives& files, const std::string& f
   text.growth = GrowthCount{};
   text.indexFileName.clear();
   ChooseEncoding(text, files);
-  text.events->TableStarted();
+  text.Events().TableStarted();
   text.blockTable.fill(0);
   text.blockTable[1] = 0;
   text.lastBlock = 1;

@@ -187,7 +187,7 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
   // No offer that can only fail: in a folder that may not be written the
   // save needs an index file there that may be written in place.
   if (!files.CanReplaceFile(text.indexFileName)) return false;
-  if (!text.events->SaveWanted(kHeaderSize + int64_t{kOffsetSize} * text.lastBlock)) return false;
+  if (!text.Events().SaveWanted(kHeaderSize + int64_t{kOffsetSize} * text.lastBlock)) return false;
 
   // Written whole to a new file that then takes the name, so a failure
   // leaves an earlier index file as it was. The index is made newer than
@@ -202,7 +202,7 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
       return true;
     }
   }
-  text.events->SaveFailed();
+  text.Events().SaveFailed();
   return false;
 }
 

@@ -127,11 +127,12 @@ struct PagedText {
   // it has no index file.
   bool growing = false;
   GrowthCount growth;
-  // Where the store reports what it does; the program sets its own.
-  StoreEvents* events = &quietEvents;
-  StoreEvents quietEvents;
+  // Where the store reports what it does; the program sets its own. None
+  // reports to no one.
+  StoreEvents* events = nullptr;
 
   const TextEncoding& Encoding() const { return EncodingFor(encoding); }
+  StoreEvents& Events() const { return events != nullptr ? *events : QuietStoreEvents(); }
 };
 
 // ---- The text ----

@@ -70,7 +70,7 @@ void ChooseEncoding(PagedText& text, FilePrimitives& files) {
   } else {
     text.lineBuffer.wideBytes.clear();
   }
-  text.events->EncodingChosen(text.encoding);
+  text.Events().EncodingChosen(text.encoding);
 }
 
 bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& fileName,
@@ -107,14 +107,14 @@ bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& f
   ChooseEncoding(text, files);
   text.indexFileName = IndexFileName(text.textFileName);
   const bool present = IndexFilePresent(text, files);
-  text.events->TableStarted();
+  text.Events().TableStarted();
   text.blockTable[1] = 0;
 
   bool inUse = false;
   if (present) {
-    text.events->IndexReading();
+    text.Events().IndexReading();
     inUse = ReadIndexFile(text, files, bookmark);
-    if (!inUse) text.events->IndexInvalid();
+    if (!inUse) text.Events().IndexInvalid();
   }
   return !inUse;
 }

@@ -43,6 +43,9 @@ class StoreEvents {
   virtual void SaveFailed() {}
 };
 
+// Events that nobody is told of.
+StoreEvents& QuietStoreEvents();
+
 // Start-up could not go on: a usage or file error. The program ends with
 // the reason's message.
 struct StartUpFailure {

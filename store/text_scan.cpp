@@ -133,7 +133,7 @@ int FindCandidateBlock(PagedText& text, FilePrimitives& files, const ScanProfile
                        const Pattern& pattern, int first) {
   const int handle = text.textFile.get();
   files.SeekFile(handle, text.blockTable[first]);
-  text.events->FilePassStarted(profile.work);
+  text.Events().FilePassStarted(profile.work);
   ReadAhead bytes(files, handle, text.blockTable[first], text.blockTable[text.lastBlock + 1]);
   const int64_t tail = CarriedTail(pattern);
   std::string scratch;
@@ -159,7 +159,7 @@ int FindCandidateBlock(PagedText& text, FilePrimitives& files, const ScanProfile
 int FindCandidateBlockBefore(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
                              const Pattern& pattern, int first) {
   const int handle = text.textFile.get();
-  text.events->FilePassStarted(profile.work);
+  text.Events().FilePassStarted(profile.work);
   const int64_t tail = CarriedTail(pattern);
   std::string scratch;
   int candidate = 0;
@@ -183,7 +183,7 @@ bool Scan(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
           const Pattern& pattern, ScanPlace& place, int& candidate, int& loaded) {
   candidate = 0;
   for (;;) {
-    text.events->WorkStarted(profile.work);
+    text.Events().WorkStarted(profile.work);
     LoadBlock(text, files, place.block);
     loaded = place.block;
     for (int p = place.page; p <= kLastPageTested; ++p) {
@@ -210,7 +210,7 @@ bool Scan(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
 bool ScanBack(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
               const Pattern& pattern, ScanPlace& place, int& loaded) {
   for (;;) {
-    text.events->WorkStarted(profile.work);
+    text.Events().WorkStarted(profile.work);
     LoadBlock(text, files, place.block);
     loaded = place.block;
     for (int p = place.page; p >= 0; --p) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "store/paged_text.h"
 
 // A broken property is a finding: libFuzzer takes the abort as a crash and
