@@ -7,8 +7,7 @@
 
 #include "files/mapped_file.h"
 #include "store/paged_text.h"
-#include "text/line_count.h"
-#include "text/line_ends.h"
+#include "store/table_count.h"
 
 namespace {
 
@@ -29,85 +28,25 @@ constexpr size_t kWindowSize = size_t{256} * kChunkSize;
 constexpr size_t kChunksPerRead = 16;
 constexpr size_t kReadSize = kChunksPerRead * kChunkSize;
 
-size_t ChunksIn(size_t bytes) {
-  return (bytes + kChunkSize - 1) / kChunkSize;
-}
-
-// Where the pass stands between two pieces of the text. Plain values only:
-// a window that turns out to be unreadable half-way is counted again, by
-// reads, from a copy taken before it.
-struct PassState {
-  int64_t lines = 0;  // lines counted in the current block
-  int block = 1;
-  int64_t pieceStart = 0;  // the file offset of the next piece
-  bool afterCr = false;
-  // The newest block starts just after a CR that ended the previous piece;
-  // if the next piece opens with its LF, the block starts one byte later.
-  bool blockStartAwaitsLf = false;
-  char lastByte = kCarriageReturn;
-  int64_t capEnd = -1;  // where the chunk of the cap ends, once it is hit
-};
-
-// Counts the lines of a piece of size bytes at state.pieceStart, of which
-// the first usable are there (all of them but after a short read), and
-// notes in table where blocks begin. Returns how many chunks the pass went
-// through. A whole piece moves the state on to the next one.
-size_t CountPiece(PassState& state, int64_t* table, const char* bytes, size_t usable, size_t size) {
-  size_t pos = 0;
-  // Set, not stepped: a window counted and then given up is counted again
-  // by reads, and the entry must come out the same.
-  if (state.blockStartAwaitsLf && usable > 0 && bytes[0] == kLineFeed) {
-    table[state.block] = state.pieceStart + 1;
-  }
-  state.blockStartAwaitsLf = false;
-  while (pos < usable) {
-    int64_t counted;
-    size_t end =
-        FindLineEndNumber(bytes, pos, usable, kLinesPerBlock - state.lines, counted, state.afterCr);
-    state.lines += counted;
-    if (end == usable) break;
-    // Line 240 of the block ends at end: the next block begins after it.
-    pos = end + 1;
-    const size_t next = NextLineStart(bytes, end, usable, state.blockStartAwaitsLf);
-    ++state.block;
-    table[state.block] = state.pieceStart + static_cast<int64_t>(next);
-    // The line after line 176,400 is where the reading stops; nothing
-    // beyond it is counted, and the table ends with the end of the chunk
-    // that holds the line end.
-    if (state.block > kMaxBlocks) {
-      const size_t chunk = end / kChunkSize;
-      state.capEnd =
-          state.pieceStart + static_cast<int64_t>(std::min(size, (chunk + 1) * kChunkSize));
-      return chunk + 1;
-    }
-    state.lines = 0;
-  }
-  if (usable == size) {
-    state.lastByte = bytes[size - 1];
-    state.pieceStart += static_cast<int64_t>(size);
-  }
-  return ChunksIn(usable);
-}
-
 // The next window of size bytes counted in the mapping of the text. False,
 // with state as it was, when the file no longer holds all of the window,
 // before or after it was counted: a cut file shows zero bytes for what it
 // lost of its last page instead of failing.
-bool CountMappedWindow(PassState& state, int64_t* table, const MappedFile& text, int handle,
+bool CountMappedWindow(PagedText& paged, TableCount& state, const MappedFile& text, int handle,
                        size_t size, size_t& chunks) {
   const int64_t windowEnd = state.pieceStart + static_cast<int64_t>(size);
   if (OpenFileSize(handle) < windowEnd) return false;
   struct Visit {
-    PassState state;
-    int64_t* table;
+    PagedText& paged;
+    TableCount state;
     const char* bytes;
     size_t size;
     size_t chunks;
-  } visit{state, table, text.Bytes() + state.pieceStart, size, 0};
+  } visit{paged, state, text.Bytes() + state.pieceStart, size, 0};
   const bool whole = RunGuarded(
       [](void* context) {
         Visit& v = *static_cast<Visit*>(context);
-        v.chunks = CountPiece(v.state, v.table, v.bytes, v.size, v.size);
+        v.chunks = CountTablePiece(v.paged, v.state, v.bytes, v.size, v.size);
       },
       &visit);
   if (!whole || OpenFileSize(handle) < windowEnd) return false;
@@ -160,19 +99,18 @@ bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
     StepSpinner(text, StoreWork::kTablePass, static_cast<int64_t>(chunks));
   };
 
-  PassState state;
-  int64_t* table = text.blockTable.data();
+  TableCount state;
   const MappedFile mapped(handle, text.textLength);
   bool mapping = mapped.Valid();
   std::unique_ptr<char[]> piece;
-  while (state.pieceStart < text.textLength && state.capEnd < 0) {
+  while (state.pieceStart < text.textLength && !state.Capped()) {
     const int64_t left = text.textLength - state.pieceStart;
     bool sought = true;
     if (mapping) {
       const int64_t windowStart = state.pieceStart;
       const size_t size = static_cast<size_t>(std::min<int64_t>(kWindowSize, left));
       size_t chunks = 0;
-      const bool counted = CountMappedWindow(state, table, mapped, handle, size, chunks);
+      const bool counted = CountMappedWindow(text, state, mapped, handle, size, chunks);
       mapped.Release(windowStart, size);
       if (counted) {
         stepSpinner(chunks);
@@ -190,29 +128,13 @@ bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
     // After a short read only the chunks read whole count: a chunk-by-chunk
     // pass would have failed at the first one that came up short.
     const size_t usable = failed ? got / kChunkSize * kChunkSize : size;
-    const size_t chunks = CountPiece(state, table, piece.get(), usable, size);
-    const bool capped = state.capEnd >= 0;
-    stepSpinner(chunks + (failed && !capped ? 1 : 0));
+    const size_t chunks = CountTablePiece(text, state, piece.get(), usable, size);
+    stepSpinner(chunks + (failed && !state.Capped() ? 1 : 0));
     // The failure stays in the file status for the caller's message.
-    if (failed && !capped) return false;
+    if (failed && !state.Capped()) return false;
   }
-
-  const bool capped = state.capEnd >= 0;
-  int block = state.block;
-  int64_t lines = state.lines;
-  // A final line without a line end counts like any other.
-  if (!capped && state.lastByte != kCarriageReturn && state.lastByte != kLineFeed &&
-      ++lines == kLinesPerBlock) {
-    ++block;
-    text.blockTable[block] = state.pieceStart;
-    if (block <= kMaxBlocks) lines = 0;
-  }
-  // At the cap the last block is full and the entry behind it is the end
-  // of the chunk in which the cap was reached.
-  if (block > kMaxBlocks) block = kMaxBlocks;
-  text.blockTable[block + 1] = capped ? state.capEnd : state.pieceStart;
-
-  text.lastBlock = block;
-  text.lastPage = static_cast<int>(lines / kLinesPerPage);
+  // At the cap the entry behind the last block is the end of the chunk in
+  // which the cap was reached.
+  SetTableEnd(text, state, state.Capped() ? CapChunkEnd(state, text.textLength) : state.pieceStart);
   return true;
 }

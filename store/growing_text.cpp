@@ -7,67 +7,18 @@
 #include <memory>
 
 #include "store/paged_text.h"
-#include "text/line_count.h"
-#include "text/line_ends.h"
+#include "store/table_count.h"
 
 namespace {
 
 constexpr size_t kPieceSize = 64 * 1024;
 
-// Counts the lines of one piece that starts at growth.counted, noting in
-// the table where blocks begin.
-void CountPiece(PagedText& text, const char* bytes, size_t size) {
-  GrowthCount& growth = text.growth;
-  if (growth.blockStartAwaitsLf && size > 0 && bytes[0] == kLineFeed) {
-    text.blockTable[growth.block] = growth.counted + 1;
-  }
-  growth.blockStartAwaitsLf = false;
-  size_t pos = 0;
-  while (pos < size && !growth.capped) {
-    int64_t counted;
-    const size_t end =
-        FindLineEndNumber(bytes, pos, size, kLinesPerBlock - growth.lines, counted, growth.afterCr);
-    growth.lines += counted;
-    if (end == size) break;
-    // Line 240 of the block ends at end: the next block begins after it.
-    pos = end + 1;
-    const size_t next = NextLineStart(bytes, end, size, growth.blockStartAwaitsLf);
-    if (growth.block == kMaxBlocks) {
-      // The line after line 176,400 is never shown: the table ends with the
-      // line end of the last line it holds.
-      growth.capped = true;
-      text.blockTable[kMaxBlocks + 1] = growth.counted + static_cast<int64_t>(next);
-      break;
-    }
-    ++growth.block;
-    text.blockTable[growth.block] = growth.counted + static_cast<int64_t>(next);
-    growth.lines = 0;
-  }
-  growth.lastByte = bytes[size - 1];
-  growth.counted += static_cast<int64_t>(size);
-}
-
 // lastBlock, lastPage and the end entry from the count so far, a last line
-// without its end counted as a line.
+// without its end counted as a line. At the cap the table ends with the
+// line end of the last line it holds.
 void SetLastPage(PagedText& text) {
-  const GrowthCount& growth = text.growth;
-  if (growth.capped) {
-    text.lastBlock = kMaxBlocks;
-    text.lastPage = kLastPageGroup;
-    return;
-  }
-  int block = growth.block;
-  int64_t lines = growth.lines;
-  if (growth.counted > 0 && growth.lastByte != kCarriageReturn && growth.lastByte != kLineFeed &&
-      ++lines == kLinesPerBlock && block < kMaxBlocks) {
-    // As in the table pass, the 240th line, unended, opens an empty block.
-    ++block;
-    text.blockTable[block] = growth.counted;
-    lines = 0;
-  }
-  text.blockTable[block + 1] = growth.counted;
-  text.lastBlock = block;
-  text.lastPage = static_cast<int>(lines / kLinesPerPage);
+  const TableCount& count = text.growth;
+  SetTableEnd(text, count, count.Capped() ? count.capNextLine : count.pieceStart);
 }
 
 }  // namespace
@@ -80,7 +31,7 @@ void StartUpGrowing(PagedText& text, FilePrimitives& files, const std::string& f
   if (!OpenText(text, files)) throw TextReadFailure{files.FailureText()};
   text.textLength = length;
   text.growing = true;
-  text.growth = GrowthCount{};
+  text.growth = TableCount{};
   text.indexFileName.clear();
   ChooseEncoding(text, files);
   text.Events().TableStarted();
@@ -93,20 +44,20 @@ void StartUpGrowing(PagedText& text, FilePrimitives& files, const std::string& f
 }
 
 bool ExtendBlockTable(PagedText& text, FilePrimitives& files, int64_t length) {
-  GrowthCount& growth = text.growth;
-  if (!growth.capped && length > growth.counted) {
+  TableCount& growth = text.growth;
+  if (!growth.Capped() && length > growth.pieceStart) {
     const int handle = text.textFile.get();
-    files.SeekFile(handle, growth.counted);
+    files.SeekFile(handle, growth.pieceStart);
     auto piece = std::make_unique<char[]>(kPieceSize);
-    while (length > growth.counted && !growth.capped) {
+    while (length > growth.pieceStart && !growth.Capped()) {
       const size_t size = static_cast<size_t>(
-          std::min<int64_t>(static_cast<int64_t>(kPieceSize), length - growth.counted));
+          std::min<int64_t>(static_cast<int64_t>(kPieceSize), length - growth.pieceStart));
       files.ReadBytes(handle, piece.get(), size);
       if (files.FileError()) throw TextReadFailure{files.FailureText()};
-      CountPiece(text, piece.get(), size);
+      CountTablePiece(text, growth, piece.get(), size, size);
     }
   }
   text.textLength = std::max(text.textLength, length);
   SetLastPage(text);
-  return growth.capped;
+  return growth.Capped();
 }

@@ -11,6 +11,7 @@
 
 #include "files/file_primitives.h"
 #include "store/store_events.h"
+#include "store/table_count.h"
 #include "text/text_encoding.h"
 #include "text/unicode_search.h"
 
@@ -81,21 +82,6 @@ struct ViewPosition {
   bool operator==(const ViewPosition&) const = default;
 };
 
-// How far the table of a text that is still arriving has been counted: the
-// bytes counted, the lines of the last block so far and what the line rule
-// carries from one piece to the next.
-struct GrowthCount {
-  int64_t counted = 0;
-  int block = 1;      // the block the next lines belong to
-  int64_t lines = 0;  // the lines of that block ended so far
-  bool afterCr = false;
-  // The block starts just after a CR that ended the last piece; an LF
-  // opening the next piece moves it on by one byte.
-  bool blockStartAwaitsLf = false;
-  char lastByte = '\r';
-  bool capped = false;  // 735 blocks are full: no later line is wanted
-};
-
 struct PagedText {
   std::string textFileName;
   // The text, open from start-up to the end of the run. The table pass,
@@ -126,7 +112,7 @@ struct PagedText {
   // A text read from standard input, whose copy grows while it is read;
   // it has no index file.
   bool growing = false;
-  GrowthCount growth;
+  TableCount growth;
   // Where the store reports what it does; the program sets its own. None
   // reports to no one.
   StoreEvents* events = nullptr;

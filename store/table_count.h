@@ -1,0 +1,51 @@
+#pragma once
+// The one count that makes the block table: the lines of the text, piece
+// after piece, with every 240th line end noting where the next block
+// begins. The table pass, the table of a text that is still arriving, and
+// Concord's one pass all count through it, so the three tables agree.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text/line_ends.h"
+
+struct PagedText;
+
+// Where the count stands between two pieces of the text. Plain values
+// only: a piece that turns out to be unreadable half-way is counted again
+// from a copy taken before it.
+struct TableCount {
+  int64_t pieceStart = 0;  // the file offset of the next piece
+  int block = 1;           // the block the next lines belong to
+  int64_t lines = 0;       // the lines of that block ended so far
+  bool afterCr = false;
+  // The newest block starts just after a CR that ended the previous piece;
+  // if the next piece opens with its LF, the block starts one byte later.
+  bool blockStartAwaitsLf = false;
+  char lastByte = kCarriageReturn;
+  // Once line 176,400 has ended, no later line is wanted: the offsets of
+  // that line's end and of the line start after it, else -1.
+  int64_t capLineEnd = -1;
+  int64_t capNextLine = -1;
+
+  bool Capped() const { return capLineEnd >= 0; }
+};
+
+// Counts the lines of a piece of size bytes at count.pieceStart, of which
+// the first usable are there (all of them but after a short read), and
+// notes in the text's table where blocks begin. Returns how many 4,096-
+// byte chunks of the piece the count went through (up to the one that
+// holds the cap's line end, once it is reached). A whole piece moves the
+// count on to the next one.
+size_t CountTablePiece(PagedText& text, TableCount& count, const char* bytes, size_t usable,
+                       size_t size);
+
+// Where the text ends for its table at the cap: the end of the 4,096-byte
+// chunk that holds line 176,400's end, the text's end at the most. The
+// table pass reads chunk by chunk and stops there.
+int64_t CapChunkEnd(const TableCount& count, int64_t textEnd);
+
+// lastBlock, lastPage and the entry behind the last block from the count so
+// far, a last line without its end counted as a line; end is that entry
+// (where the text, or the reading, ends).
+void SetTableEnd(PagedText& text, const TableCount& count, int64_t end);
