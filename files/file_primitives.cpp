@@ -163,6 +163,18 @@ int FilePrimitives::OpenFileForUpdate(const std::string& name) {
   return OpenWith(*this, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 }
 
+int FilePrimitives::ReopenForUpdate(int handle) {
+  Clear();
+  if (handle < 0) {
+    Fail(EBADF);
+    return -1;
+  }
+  // The process's own link to the open file leads to its inode, even when
+  // its name has been removed or given to another file since.
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  return OpenWith(*this, self, O_RDWR | O_NONBLOCK | O_NOCTTY);
+}
+
 template <typename ReadSome>
 size_t FilePrimitives::ReadUntilFull(size_t size, ReadSome readSome) {
   size_t done = 0;

@@ -136,6 +136,10 @@ class FilePrimitives {
   // Opens for reading and writing (the bookmark update); handle or -1. A
   // symbolic link at the name is refused, never followed.
   int OpenFileForUpdate(const std::string& name);
+  // Opens the very file that handle holds open, for reading and writing,
+  // through the handle (never through a name, which may stand for another
+  // file by now); handle or -1.
+  int ReopenForUpdate(int handle);
   // Reads exactly size bytes; fewer is an error (kEndOfFile). Returns the
   // bytes read; the rest of the buffer keeps its content.
   size_t ReadBytes(int handle, void* buffer, size_t size);

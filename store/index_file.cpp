@@ -133,6 +133,21 @@ bool ReadCheckedTable(PagedText& text, FilePrimitives& files, int handle, ViewPo
   return true;
 }
 
+// After a save, the file just written is held for the bookmark, when the
+// name still stands for it; else the bookmark lasts for the session.
+void HoldWrittenIndex(PagedText& text, FilePrimitives& files, const FileIdentity& written) {
+  text.indexFile.Reset();
+  text.indexIdentity = written;
+  const int handle = files.OpenFile(text.indexFileName);
+  if (files.FileError()) return;
+  FileIdentity held;
+  if (files.IdentifyFile(handle, held) && held.SameFile(written)) {
+    text.indexFile.Reset(handle);
+  } else {
+    files.CloseFile(handle);
+  }
+}
+
 }  // namespace
 
 std::string IndexFileName(const std::string& textFileName) {
@@ -176,9 +191,14 @@ bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmar
   bool valid = files.IdentifyFile(handle, index) && index.regular &&
                text.textIdentity.modified < index.modified &&
                ReadCheckedTable(text, files, handle, bookmark);
-  files.CloseFile(handle);
-  if (valid) text.indexIdentity = index;
-  return valid;
+  if (!valid) {
+    files.CloseFile(handle);
+    return false;
+  }
+  // Held for the bookmark, which goes to this file only.
+  text.indexFile.Reset(handle);
+  text.indexIdentity = index;
+  return true;
 }
 
 bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& view) {
@@ -198,7 +218,7 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
     files.ReplaceFile(text.indexFileName, IndexFileContent(text, view), text.textIdentity.modified,
                       &written);
     if (!files.FileError()) {
-      text.indexIdentity = written;
+      HoldWrittenIndex(text, files, written);
       return true;
     }
   }
@@ -207,25 +227,27 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
 }
 
 void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark) {
-  // A link put at the name since start-up is not followed, and a file put
-  // there another way is not the one in use: the bookmark then stays in
-  // memory only.
-  int handle = files.OpenFileForUpdate(text.indexFileName);
+  // Written through the handle held since the file was read or written: a
+  // file put at the name since (which may even have been given the same
+  // inode number) is never touched.
+  const int handle = files.ReopenForUpdate(text.indexFile.get());
   if (files.FileError()) return;
+  // The file must still be the index of this text with the table it was
+  // read with: its length field, and its size then.
   FileIdentity index;
-  if (files.IdentifyFile(handle, index) && index.SameFile(text.indexIdentity)) {
-    // Reading the length field both checks that the file still holds it
-    // and moves the position to the bookmark fields.
-    std::array<uint8_t, kBookmarkOffset> length;
-    files.ReadBytes(handle, length.data(), length.size());
-    if (!files.FileError()) {
-      std::string bytes = BookmarkBytes(bookmark);
-      files.WriteBytes(handle, bytes.data(), bytes.size());
-      // The file's time tells which text its table was made from; a
-      // bookmark leaves that as it was, or a text changed meanwhile would
-      // pass for the one of the table at the next start.
-      if (!files.FileError()) files.SetModifiedTime(handle, index.modified);
-    }
+  std::array<uint8_t, kBookmarkOffset> length;
+  const bool same = files.IdentifyFile(handle, index) && index.SameFile(text.indexIdentity) &&
+                    index.size == text.indexIdentity.size &&
+                    files.ReadBytesAt(handle, length.data(), length.size(), 0) == length.size() &&
+                    Get32(length.data()) == -text.textLength;
+  if (same) {
+    std::string bytes = BookmarkBytes(bookmark);
+    files.SeekFile(handle, kBookmarkOffset);
+    if (!files.FileError()) files.WriteBytes(handle, bytes.data(), bytes.size());
+    // The file's time tells which text its table was made from; a
+    // bookmark leaves that as it was, or a text changed meanwhile would
+    // pass for the one of the table at the next start.
+    if (!files.FileError()) files.SetModifiedTime(handle, index.modified);
   }
   files.CloseFile(handle);
 }

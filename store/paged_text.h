@@ -104,8 +104,10 @@ struct PagedText {
   int lastBlock = 0;
   int lastPage = 0;  // lines of the last block div 24
   std::string indexFileName;
-  // The index file that start-up read or the save wrote: the bookmark is
-  // written to this file only.
+  // The index file that start-up read or the save wrote, held open for the
+  // run: the bookmark is written to this very file only, through the
+  // handle, never to whatever file stands at its name by then.
+  HeldFile indexFile;
   FileIdentity indexIdentity;
   LineBuffer lineBuffer;
   Spinner spinner;
@@ -169,8 +171,9 @@ bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmar
 // written and is now in use.
 bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& view);
 // Rewrites the bookmark fields (bytes 4 to 9) of the index file in use,
-// when the name still stands for that very file and is no link. Failures
-// pass silently.
+// through the handle held since it was read or written, when that file
+// still holds this text's length and the table it was read with. Failures
+// pass silently: the bookmark then lasts for the session.
 void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark);
 
 // ---- Block loader ----

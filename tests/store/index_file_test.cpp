@@ -169,6 +169,9 @@ TEST_F(IndexFileTest, AValidFileFillsTheTableAndTheBookmark) {
   ViewPosition bookmark{0, 0, 0};
   int freeHandle = LowestFreeHandle();
   EXPECT_TRUE(Read(&bookmark));
+  // The file stays open for the bookmark, and only it.
+  EXPECT_EQ(text->indexFile.get(), freeHandle);
+  text->indexFile.Reset();
   EXPECT_EQ(LowestFreeHandle(), freeHandle);
   EXPECT_EQ(bookmark, (ViewPosition{7, 2, 23}));
   EXPECT_EQ(text->lastBlock, 7);
@@ -344,8 +347,11 @@ TEST_F(IndexFileTest, TheBookmarkUpdateChangesBytes4To9Only) {
   UseSevenBlocks();
   terminal.keys = {'Y'};
   ASSERT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
+  // Bytes behind the table, which the reader ignores, stay too.
   std::string before = IndexBytes() + "tail";
   dir.Write("story.NDX", before);
+  TempDir::Age(text->textFileName, 120);
+  ASSERT_TRUE(ReadIndexFile(*text, console.files, nullptr));
   SaveBookmark(*text, console.files, ViewPosition{5, 3, 17});
   std::string after = IndexBytes();
   ASSERT_EQ(after.size(), before.size());
@@ -704,12 +710,14 @@ INSTANTIATE_TEST_SUITE_P(
                                        fs::create_symlink(other, index);
                                        return other;
                                      }},
-                      BookmarkTarget{"ALinkToTheFileInUse",
+                      // The file in use keeps its bookmark wherever its
+                      // name went: it is written through the handle held.
+                      BookmarkTarget{"TheFileInUseMovedBehindALink",
                                      [](const std::string& index, TempDir& dir) {
                                        std::string moved = dir.File("moved.NDX");
                                        fs::rename(index, moved);
                                        fs::create_symlink(moved, index);
-                                       return moved;
+                                       return std::string();
                                      }},
                       BookmarkTarget{"AnotherFileRenamedOverIt",
                                      [](const std::string& index, TempDir& dir) {
@@ -719,6 +727,58 @@ INSTANTIATE_TEST_SUITE_P(
                                        return index;
                                      }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The index file removed while the text is read and a user's file made
+// at its name, which the file system may give the freed inode number: the
+// user's file is left byte for byte as it was, and so is its time. The
+// inode's reuse is played by taking the new file's identity for the one
+// in use.
+TEST_F(IndexFileTest, AFileThatGotTheIndexFilesInodeIsNeverWritten) {
+  UseSevenBlocks();
+  terminal.keys = {'Y'};
+  ASSERT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
+  fs::rename(text->indexFileName, dir.File("removed.NDX"));
+  const std::string mine = kSevenBlocksIndex.substr(0, 4) + "the user's own notes, not an index";
+  dir.Write("story.NDX", mine);
+  TempDir::Age(text->indexFileName, 3600);
+  const FileTime age = ModifiedOf(text->indexFileName);
+  FileIdentity reused;
+  ASSERT_TRUE(console.files.IdentifyName(text->indexFileName, reused));
+  text->indexIdentity.device = reused.device;
+  text->indexIdentity.inode = reused.inode;
+  SaveBookmark(*text, console.files, ViewPosition{5, 3, 17});
+  EXPECT_EQ(IndexBytes(), mine);
+  EXPECT_EQ(ModifiedOf(text->indexFileName), age);
+}
+
+// The file held is written only while it still holds this text's length
+// and the table it was read with.
+TEST_F(IndexFileTest, TheHeldFileIsWrittenOnlyWhileItHoldsThisTextsIndex) {
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string& index)> change;
+  } cases[] = {
+      {"another length",
+       [](const std::string& index) { return FromHex("00f0ffff") + index.substr(4); }},
+      {"a longer table", [](const std::string& index) { return index + FromHex("00100000"); }},
+      {"cut short", [](const std::string& index) { return index.substr(0, 12); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    text = std::make_unique<PagedText>();
+    UseSevenBlocks();
+    terminal.keys = {'Y'};
+    ASSERT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
+    // Changed in place: the same file, held, with other bytes.
+    const std::string changed = c.change(IndexBytes());
+    {
+      std::ofstream out(text->indexFileName, std::ios::binary | std::ios::trunc);
+      out << changed;
+    }
+    SaveBookmark(*text, console.files, ViewPosition{5, 3, 17});
+    EXPECT_EQ(IndexBytes(), changed);
+  }
+}
 
 TEST_F(IndexFileTest, AReadOnlyIndexFileIsReadAndItsBookmarkLeftAlone) {
   UseSevenBlocks();
