@@ -64,6 +64,10 @@ struct FileTime {
   auto operator<=>(const FileTime&) const = default;
 };
 
+// Whether ReplaceFile can date a file later than time: not for a time
+// that lies further ahead of the clock than it steps.
+bool CanDateLaterThan(const FileTime& time);
+
 // Which file a handle or a name stands for, and the version of it: its
 // length and when its bytes were last changed.
 struct FileIdentity {

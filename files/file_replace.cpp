@@ -148,10 +148,7 @@ FileTime ModifiedTime(const struct stat& info) {
 // that time comes.
 void MakeNewerThan(int handle, const FileTime& newerThan) {
   constexpr FileTime kSteps[] = {{0, 1}, {1, 0}, {2, 0}};
-  constexpr int64_t kLargestStepSeconds = 2;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  if (newerThan.seconds > static_cast<int64_t>(now.tv_sec) + kLargestStepSeconds) return;
+  if (!CanDateLaterThan(newerThan)) return;
   for (const FileTime& step : kSteps) {
     struct stat info;
     if (fstat(handle, &info) != 0 || ModifiedTime(info) > newerThan) return;
@@ -166,6 +163,8 @@ void MakeNewerThan(int handle, const FileTime& newerThan) {
     if (futimens(handle, times) != 0) return;
   }
 }
+
+constexpr int64_t kLargestStepSeconds = 2;
 
 // Gives the file without a name open on handle the name target. False,
 // with errno, when it cannot; EEXIST when something has that name.
@@ -226,12 +225,27 @@ void RemovePendingTemporaryFile() {
   if (pendingTemporarySet) unlink(pendingTemporary);
 }
 
+bool CanDateLaterThan(const FileTime& time) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return time.seconds <= static_cast<int64_t>(now.tv_sec) + kLargestStepSeconds;
+}
+
 bool FilePrimitives::CanReplaceFile(const std::string& name) {
   Clear();
   if (!CheckName(name)) return false;
-  if (FolderWritable(FolderOf(name))) return true;
+  // A name longer than the folder's file system takes, or a folder at the
+  // name, would make every write fail.
+  const std::string folder = FolderOf(name);
+  const size_t slash = name.rfind('/');
+  const size_t component = name.size() - (slash == std::string::npos ? 0 : slash + 1);
+  const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (longest > 0 && component > static_cast<size_t>(longest)) return false;
   struct stat info;
-  if (lstat(name.c_str(), &info) != 0 || !PlainSingleFile(info)) return false;
+  const bool present = lstat(name.c_str(), &info) == 0;
+  if (present && S_ISDIR(info.st_mode)) return false;
+  if (FolderWritable(folder)) return true;
+  if (!present || !PlainSingleFile(info)) return false;
   return faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 

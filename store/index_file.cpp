@@ -207,6 +207,9 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
   // No offer that can only fail: in a folder that may not be written the
   // save needs an index file there that may be written in place.
   if (!files.CanReplaceFile(text.indexFileName)) return false;
+  // Nor one whose file the next start would refuse: an index must be newer
+  // than its text, which a text dated far in the future never lets it be.
+  if (!CanDateLaterThan(text.textIdentity.modified)) return false;
   if (!text.Events().SaveWanted(kHeaderSize + int64_t{kOffsetSize} * text.lastBlock)) return false;
 
   // Written whole to a new file that then takes the name, so a failure

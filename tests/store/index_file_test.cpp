@@ -382,11 +382,14 @@ TEST_F(IndexFileTest, ASymbolicLinkAtTheNameIsReplacedNotWrittenThrough) {
 
 TEST_F(IndexFileTest, ASaveThatFailsLeavesTheEarlierFileAndSaysSo) {
   UseSevenBlocks();
-  // A folder stands at the index file's name: the offer comes, since the
-  // folder of the text may be written, but the new file cannot take the
-  // name.
-  fs::create_directory(text->indexFileName);
-  dir.Write("story.NDX/inside", "kept");
+  // An earlier index file stands at the name, and the text is edited in
+  // place after start-up: the offer comes, but the table is stale and is
+  // not written.
+  dir.Write("story.NDX", "kept");
+  {
+    std::fstream file(text->textFileName, std::ios::in | std::ios::out);
+    file.write("ba", 2);
+  }
   terminal.keys = {'Y', 'x', 'z'};
   EXPECT_FALSE(SaveIndexFile(*text, console.files, ViewPosition{}));
   // Two tones (the offer and the error), two keys used (the answer and the
@@ -397,9 +400,9 @@ TEST_F(IndexFileTest, ASaveThatFailsLeavesTheEarlierFileAndSaysSo) {
   const std::string message = "Error creating Index file.  Any key . . .";
   EXPECT_EQ(terminal.lastShown.RowText(25),
             message + std::string(kScreenColumns - message.size(), ' '));
-  EXPECT_EQ(TempDir::Read(dir.File("story.NDX/inside")), "kept");
-  // Nothing was left behind in the folder: the text, the folder at the
-  // index file's name, standard output.
+  EXPECT_EQ(IndexBytes(), "kept");
+  // Nothing was left behind in the folder: the text, the earlier index
+  // file, standard output.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
@@ -608,8 +611,15 @@ TEST_P(SavedIndexFile, IsReadBackAsValid) {
     ASSERT_EQ(text->blockTable[7], text->textLength);
   }
   terminal.keys = {'Y'};
-  ASSERT_TRUE(SaveIndexFile(*text, console.files, ViewPosition{}));
-  EXPECT_EQ(ModifiedOf(text->indexFileName) > ModifiedOf(text->textFileName), c.readBack);
+  // A text dated too far ahead can have no index newer than itself, which
+  // the next start would take: it is offered none.
+  const bool saved = SaveIndexFile(*text, console.files, ViewPosition{});
+  ASSERT_EQ(saved, c.readBack);
+  if (!saved) {
+    EXPECT_FALSE(fs::exists(text->indexFileName));
+    return;
+  }
+  EXPECT_GT(ModifiedOf(text->indexFileName), ModifiedOf(text->textFileName));
   text->blockTable.fill(-7);
   EXPECT_EQ(Read(), c.readBack);
   if (c.readBack) {
@@ -727,6 +737,41 @@ INSTANTIATE_TEST_SUITE_P(
                                        return index;
                                      }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// No save is offered that can only fail, or whose file the next start
+// would refuse: the question is not asked (no bell, no key read) and
+// nothing is written.
+TEST_F(IndexFileTest, NoSaveIsOfferedThatCannotBeWrittenOrUsed) {
+  std::string bytes;
+  for (int i = 0; i < 1490; ++i) bytes += "ab\r\n";
+  const struct {
+    const char* name;
+    std::string textName;
+    std::function<void(const std::string& text, const std::string& index)> arrange;
+  } cases[] = {
+      // 252 letters and ".NDX" make a name longer than a folder takes.
+      {"an index name too long", std::string(252, 'n'), nullptr},
+      {"a folder at the index name", "story.txt",
+       [](const std::string&, const std::string& index) { fs::create_directory(index); }},
+      {"a text dated in the future", "story.txt",
+       [](const std::string& text, const std::string&) { TempDir::Age(text, -86400); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    text = std::make_unique<PagedText>();
+    UseText(bytes, c.textName);
+    if (c.arrange) c.arrange(text->textFileName, text->indexFileName);
+    ASSERT_TRUE(OpenText(*text, console.files));
+    Build();
+    terminal.keys = {'Y'};
+    terminal.bells = 0;
+    EXPECT_FALSE(SaveIndexFile(*text, console.files, ViewPosition{}));
+    EXPECT_EQ(terminal.bells, 0);
+    EXPECT_EQ(terminal.keys.size(), 1u);
+    std::error_code error;
+    EXPECT_FALSE(fs::is_regular_file(text->indexFileName, error));
+  }
+}
 
 // The index file removed while the text is read and a user's file made
 // at its name, which the file system may give the freed inode number: the
