@@ -150,7 +150,7 @@ void Align(Pager& pager, Console& console) {
 }
 
 void SetBookmark(Pager& pager, Console& console) {
-  pager.history.entries[kBookmarkEntry] = pager.view;
+  pager.history.bookmark = pager.view;
   if (pager.indexInUse) SaveBookmark(pager.text, console, pager.view);
   // The page number blinks twice as the sign that the mark is set.
   for (int blink = 0; blink < 2; ++blink) {
@@ -163,7 +163,7 @@ void SetBookmark(Pager& pager, Console& console) {
 }
 
 void GoToBookmark(Pager& pager, Console& console) {
-  const ViewPosition& bookmark = pager.history.entries[kBookmarkEntry];
+  const ViewPosition& bookmark = pager.history.bookmark;
   // A bookmark outside the book can only come from a foreign index file; it
   // counts as no bookmark at all.
   if (bookmark.block <= 0 || !ReachablePosition(pager, bookmark)) return;

@@ -36,8 +36,6 @@ const std::vector<std::string>& FolioHelpNotes();
 bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& error);
 
 constexpr int kHistoryDepth = 50;
-constexpr int kTransferEntry = 0;
-constexpr int kBookmarkEntry = 51;
 
 // Row 25 holds the status line, with the page number from column 75; the
 // prompts write over the same row.
@@ -53,19 +51,26 @@ constexpr int kColumnStep = 5;
 constexpr int kDefaultTabStop = 8;
 constexpr int kMaxLeftColumn = 32766;
 
-// Entry 0 is the transfer slot, 1..50 the recorded positions (1 the most
-// recent), 51 the bookmark. An entry with block 0 is empty.
+// The positions the jumps leave from, and the bookmark. A position with
+// block 0 is empty; all are empty at start.
 struct PositionHistory {
-  std::array<ViewPosition, kBookmarkEntry + 1> entries;
-  PositionHistory() { entries.fill(ViewPosition{0, 0, 0}); }
-  bool Empty() const { return entries[1].block == 0; }
+  // What PushPosition records, and what PopPosition takes back.
+  ViewPosition transfer{0, 0, 0};
+  // The recorded positions, the most recent first.
+  std::array<ViewPosition, kHistoryDepth> stack;
+  // Set by M and recalled by K; a valid index file brings it at start-up.
+  ViewPosition bookmark{0, 0, 0};
+
+  PositionHistory() { stack.fill(ViewPosition{0, 0, 0}); }
+  bool Empty() const { return stack.front().block == 0; }
+  bool operator==(const PositionHistory&) const = default;
 };
 
-// Records the position the caller put into entry 0; the oldest is lost.
+// Records the position the caller put into transfer; the oldest is lost.
 void PushPosition(PositionHistory& history);
-// Brings the most recent position into entry 0.
+// Brings the most recent position into transfer.
 void PopPosition(PositionHistory& history);
-// Puts view into entry 0 and pushes it.
+// Puts view into transfer and pushes it.
 void RecordPosition(PositionHistory& history, const ViewPosition& view);
 
 struct Pager {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "text/byte_search.h"
 #include "pager/pager.h"
+#include "text/byte_search.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
   } else if (!pager.history.Empty()) {
     // Enter alone is the Back command.
     PopPosition(pager.history);
-    view = pager.history.entries[kTransferEntry];
+    view = pager.history.transfer;
   }
   // The block is loaded again even when nothing changed.
   LoadBlock(pager.text, console, kFolioStore, view.block);

@@ -47,7 +47,7 @@ void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
     // case-sensitive.
     pager.textName = settings.fileName;
     pager.indexInUse = StartUp(pager.text, console, kFolioStore, settings.fileName, FolioUsage(),
-                               &pager.history.entries[kBookmarkEntry]);
+                               &pager.history.bookmark);
   }
   // A CP437 text shows its tabs as the PC does, as a ring; in a Unicode
   // text they stand for the blanks up to the next multiple of 8. --tabs
