@@ -115,12 +115,46 @@ int PageNumber(const ViewPosition& view);
 
 // Repaints the whole screen from the line buffer and the position values.
 void DrawScreen(Pager& pager, Console& console);
-// Carries out the command of one key.
+// Carries out the command of one key, as the key list binds it; a key
+// that it does not hold does nothing.
 void RunCommand(Pager& pager, Console& console, int key);
 // Repaints, reads a key and runs its command until Esc, q or Q.
 void CommandLoop(Pager& pager, Console& console);
 // The keys that end Folio: Esc, q and Q.
 bool EndsFolio(int key);
+
+// The verbs on the pager's state that the keys call (pager/key_list.cpp
+// binds them). Those that move change only the position values, loading a
+// block whenever the block changes, and do nothing at an edge of the book.
+void LineUp(Pager& pager, Console& console);
+void LineDown(Pager& pager, Console& console);
+// PgUp, and PgDn with the row offset kept.
+void PageUp(Pager& pager, Console& console);
+void NextPage(Pager& pager, Console& console);
+// Ten pages, with the page and the row kept.
+void BlockUp(Pager& pager, Console& console);
+void BlockDown(Pager& pager, Console& console);
+// Back to column 1, or, from column 1, to the first page.
+void Home(Pager& pager, Console& console);
+// The first and the last page; each records where it leaves from.
+void FirstPage(Pager& pager, Console& console);
+void LastPage(Pager& pager, Console& console);
+// A screenful back and on: a page where the terminal shows a whole page.
+void ScreenBack(Pager& pager, Console& console);
+void ScreenForward(Pager& pager, Console& console);
+void ColumnsLeft(Pager& pager, Console& console);
+void ColumnsRight(Pager& pager, Console& console);
+void Align(Pager& pager, Console& console);
+void SetBookmark(Pager& pager, Console& console);
+void GoToBookmark(Pager& pager, Console& console);
+// The last scan again: forward, the way of the last scan prompt, the other
+// way.
+void RepeatScanForward(Pager& pager, Console& console);
+void RepeatScanSameWay(Pager& pager, Console& console);
+void RepeatScanOtherWay(Pager& pager, Console& console);
+// A notch of the mouse wheel: three lines.
+void WheelUp(Pager& pager, Console& console);
+void WheelDown(Pager& pager, Console& console);
 // The prompts on row 25, opened by S, s, / or ?, and by Enter or a digit.
 void ScanPrompt(Pager& pager, Console& console, int key);
 void PageNumberPrompt(Pager& pager, Console& console, int key);
