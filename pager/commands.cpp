@@ -1,7 +1,7 @@
-// The command loop of Folio and the command of every key. Each command only
-// changes the position values, loading a block whenever the block changes;
-// the next repaint shows the result. A command at an edge of the book does
-// nothing.
+// The command loop of Folio and the verbs that its keys call (the key list
+// in pager/key_list.cpp binds them). Each verb only changes the position
+// values, loading a block whenever the block changes; the next repaint
+// shows the result. A verb at an edge of the book does nothing.
 
 #include <algorithm>
 
@@ -31,6 +31,21 @@ bool ReachablePosition(const Pager& pager, const ViewPosition& position) {
          position.page <= kLastPageGroup && position.line >= 0 && position.line <= kLastRow &&
          (position.page < kLastPageGroup || position.line == 0);
 }
+
+// R repeats forward; n in the direction of the last scan prompt, N in the
+// other. Nothing is recorded in the history.
+void RepeatScan(Pager& pager, Console& console, bool backward) {
+  if (pager.scanText.empty()) return;
+  RunScan(pager, console, backward);
+}
+
+// The text lines of one screen: 24 (a page) on a terminal of 25 rows, 23
+// on one of 24.
+int ScreenfulLines(const Console& console) {
+  return VisibleRows(console) - 1;
+}
+
+}  // namespace
 
 void LineUp(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
@@ -122,7 +137,7 @@ void Home(Pager& pager, Console& console) {
   Load(pager, console);
 }
 
-void End(Pager& pager, Console& console) {
+void LastPage(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
   if (view.block < pager.text.lastBlock || view.page < pager.text.lastPage) {
     RecordPosition(pager.history, view);
@@ -133,11 +148,11 @@ void End(Pager& pager, Console& console) {
   view.page = pager.text.lastPage;
 }
 
-void ColumnsLeft(Pager& pager) {
+void ColumnsLeft(Pager& pager, Console& /*console*/) {
   if (pager.leftColumn > kColumnStep) pager.leftColumn -= kColumnStep;
 }
 
-void ColumnsRight(Pager& pager) {
+void ColumnsRight(Pager& pager, Console& /*console*/) {
   if (pager.leftColumn <= kMaxLeftColumn - kColumnStep) pager.leftColumn += kColumnStep;
 }
 
@@ -150,7 +165,7 @@ void Align(Pager& pager, Console& console) {
 }
 
 void SetBookmark(Pager& pager, Console& console) {
-  pager.history.entries[kBookmarkEntry] = pager.view;
+  pager.history.bookmark = pager.view;
   if (pager.indexInUse) SaveBookmark(pager.text, console.files, pager.view);
   // The page number blinks twice as the sign that the mark is set.
   for (int blink = 0; blink < 2; ++blink) {
@@ -163,7 +178,7 @@ void SetBookmark(Pager& pager, Console& console) {
 }
 
 void GoToBookmark(Pager& pager, Console& console) {
-  const ViewPosition& bookmark = pager.history.entries[kBookmarkEntry];
+  const ViewPosition& bookmark = pager.history.bookmark;
   // A bookmark outside the book can only come from a foreign index file; it
   // counts as no bookmark at all.
   if (bookmark.block <= 0 || !ReachablePosition(pager, bookmark)) return;
@@ -171,17 +186,16 @@ void GoToBookmark(Pager& pager, Console& console) {
   Load(pager, console);
 }
 
-// R repeats forward; n in the direction of the last scan prompt, N in the
-// other. Nothing is recorded in the history.
-void RepeatScan(Pager& pager, Console& console, bool backward) {
-  if (pager.scanText.empty()) return;
-  RunScan(pager, console, backward);
+void RepeatScanForward(Pager& pager, Console& console) {
+  RepeatScan(pager, console, /*backward=*/false);
 }
 
-// The text lines of one screen: 24 (a page) on a terminal of 25 rows, 23
-// on one of 24.
-int ScreenfulLines(const Console& console) {
-  return VisibleRows(console) - 1;
+void RepeatScanSameWay(Pager& pager, Console& console) {
+  RepeatScan(pager, console, pager.scanBackward);
+}
+
+void RepeatScanOtherWay(Pager& pager, Console& console) {
+  RepeatScan(pager, console, !pager.scanBackward);
 }
 
 // Space, f: a page on, as PgDn, when the screen shows whole pages; on a
@@ -214,106 +228,12 @@ void FirstPage(Pager& pager, Console& console) {
   Load(pager, console);
 }
 
-}  // namespace
-
-bool EndsFolio(int key) {
-  return key == keys::kEsc || key == 'q' || key == 'Q';
+void WheelUp(Pager& pager, Console& console) {
+  for (int i = 0; i < kWheelLines; ++i) LineUp(pager, console);
 }
 
-void RunCommand(Pager& pager, Console& console, int key) {
-  switch (key) {
-    case keys::kUp:
-      LineUp(pager, console);
-      break;
-    case keys::kDown:
-      LineDown(pager, console);
-      break;
-    case keys::kPgUp:
-      PageUp(pager, console);
-      break;
-    case keys::kPgDn:
-      NextPage(pager, console);
-      break;
-    case keys::kCtrlPgUp:
-      BlockUp(pager, console);
-      break;
-    case keys::kCtrlPgDn:
-      BlockDown(pager, console);
-      break;
-    case keys::kHome:
-      Home(pager, console);
-      break;
-    case keys::kEnd:
-      End(pager, console);
-      break;
-    case keys::kLeft:
-      ColumnsLeft(pager);
-      break;
-    case keys::kRight:
-      ColumnsRight(pager);
-      break;
-    case 'A':
-    case 'a':
-      Align(pager, console);
-      break;
-    case 'M':
-    case 'm':
-      SetBookmark(pager, console);
-      break;
-    case 'K':
-    case 'k':
-      GoToBookmark(pager, console);
-      break;
-    case 'S':
-    case 's':
-      ScanPrompt(pager, console, key);
-      break;
-    case 'R':
-    case 'r':
-      RepeatScan(pager, console, /*backward=*/false);
-      break;
-    // The keys a Linux reader reaches for first, in the places the keys
-    // above leave free.
-    case keys::kF1:
-    case 'h':
-    case 'H':
-      ShowHelp(pager, console);
-      break;
-    case ' ':
-    case 'f':
-      ScreenForward(pager, console);
-      break;
-    case 'b':
-      ScreenBack(pager, console);
-      break;
-    case 'g':
-    case '<':
-      FirstPage(pager, console);
-      break;
-    case 'G':
-    case '>':
-      End(pager, console);
-      break;
-    case '/':
-    case '?':
-      ScanPrompt(pager, console, key);
-      break;
-    case 'n':
-      RepeatScan(pager, console, pager.scanBackward);
-      break;
-    case 'N':
-      RepeatScan(pager, console, !pager.scanBackward);
-      break;
-    case keys::kWheelUp:
-      for (int i = 0; i < kWheelLines; ++i) LineUp(pager, console);
-      break;
-    case keys::kWheelDown:
-      for (int i = 0; i < kWheelLines; ++i) LineDown(pager, console);
-      break;
-    default:
-      if (key == keys::kEnter || (key >= '0' && key <= '9')) PageNumberPrompt(pager, console, key);
-      break;
-  }
+void WheelDown(Pager& pager, Console& console) {
+  for (int i = 0; i < kWheelLines; ++i) LineDown(pager, console);
 }
 
 namespace {

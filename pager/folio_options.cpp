@@ -2,8 +2,10 @@
 // and the notes of --help, and the settings read from them.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "pager/key_list.h"
 #include "pager/pager.h"
 
 const std::vector<std::string>& FolioUsage() {
@@ -26,17 +28,69 @@ const std::vector<OptionSpec>& FolioOptions() {
   return options;
 }
 
+namespace {
+
+// The paragraph on the keys is filled to 76 columns.
+constexpr size_t kKeyNoteWidth = 76;
+
+// Adds the keys as one piece, which a line break never splits (a list of
+// keys cut after one of its commas reads as if it ended there), and then
+// the words after them one by one.
+void AddNote(std::vector<std::string>& pieces, std::string_view keys, std::string_view words) {
+  if (!keys.empty()) pieces.emplace_back(keys);
+  while (!words.empty()) {
+    const size_t blank = words.find(' ');
+    pieces.emplace_back(words.substr(0, blank));
+    words = blank == std::string_view::npos ? std::string_view() : words.substr(blank + 1);
+  }
+}
+
+bool ShowsHelp(const KeyRow& row) {
+  for (const KeyBinding& binding : row.bindings) {
+    if (binding.verb == Verb(ShowHelp)) return true;
+  }
+  return false;
+}
+
+// What --help says of the keys, made from the key list: the keys of the
+// help as the heading, then each row that --help names, in the list's
+// order, filled into lines.
+std::vector<std::string> KeyNotes() {
+  std::vector<std::string> pieces = {"Keys"};
+  for (const KeyRow& row : FolioKeys()) {
+    if (ShowsHelp(row))
+      AddNote(pieces, "(" + std::string(row.noteKeys), std::string(row.note) + "):");
+  }
+  for (const KeyRow& row : FolioKeys()) {
+    if (!ShowsHelp(row)) AddNote(pieces, row.noteKeys, row.note);
+  }
+  std::vector<std::string> lines = {""};
+  for (const std::string& piece : pieces) {
+    std::string& line = lines.back();
+    if (line.empty()) {
+      line = piece;
+    } else if (line.size() + 1 + piece.size() <= kKeyNoteWidth) {
+      line += " " + piece;
+    } else {
+      lines.push_back(piece);
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
 const std::vector<std::string>& FolioHelpNotes() {
-  static const std::vector<std::string> notes = {
-      "",
-      "With no FILE, or when FILE is -, folio reads standard input: git log | folio.",
-      "--tabs: 8 by default in utf-8 and latin1, the tab glyph in cp437; 0: the glyph.",
-      "",
-      "Keys (F1 or h shows them all while reading): Up, Down, PgUp, PgDn, b, Space",
-      "move; Home, End, g, G go to the first or last page; digits and Enter go to a",
-      "page, Enter alone back; S, s, / scan forward, ? backward, R, n, N repeat;",
-      "M, K set and recall the bookmark; Esc, q end.",
-  };
+  static const std::vector<std::string> notes = [] {
+    std::vector<std::string> lines = {
+        "",
+        "With no FILE, or when FILE is -, folio reads standard input: git log | folio.",
+        "--tabs: 8 by default in utf-8 and latin1, the tab glyph in cp437; 0: the glyph.",
+        "",
+    };
+    for (const std::string& line : KeyNotes()) lines.push_back(line);
+    return lines;
+  }();
   return notes;
 }
 

@@ -8,8 +8,9 @@
 
 #include "console/key_decoder.h"
 #include "console/messages.h"
-#include "text/unicode.h"
+#include "pager/key_list.h"
 #include "pager/pager.h"
+#include "text/unicode.h"
 
 namespace {
 
@@ -20,31 +21,6 @@ constexpr int kMeaningColumn = 24;
 constexpr int kFactColumn = 13;
 constexpr int kFirstFactRow = 19;
 constexpr int kReturnRow = 25;
-
-struct KeyHelp {
-  std::string_view keys;
-  std::string_view meaning;
-};
-
-// In the order of the README and folio(1).
-constexpr KeyHelp kKeyHelp[] = {
-    {"Up, Down", "one line back, forward"},
-    {"PgUp, PgDn", "one page back, forward"},
-    {"b, Space, f", "a screen back, forward (24 rows: 23 lines)"},
-    {"Ctrl+PgUp, Ctrl+PgDn", "ten pages back, forward (or Alt+PgUp, Alt+PgDn)"},
-    {"Home", "to column 1, else the first page"},
-    {"g, <  /  G, >, End", "the first page  /  the last page"},
-    {"Left, Right", "5 columns left, right"},
-    {"A", "align the view with the top of a page"},
-    {"digits, Enter", "go to the page typed; Enter alone goes back"},
-    {"S, s or /", "scan forward for a text, exactly (S) or ignoring case"},
-    {"?", "scan backward for a text, ignoring case"},
-    {"R, n, N", "repeat the scan: forward, its way, the other way"},
-    {"M, K", "set the bookmark, go to it"},
-    {"mouse wheel", "three lines back, forward (with --mouse)"},
-    {"F1, h, H", "this help"},
-    {"Esc, q, Q", "end"},
-};
 
 // 1234567 as "1,234,567", as the README writes numbers.
 std::string Grouped(int64_t number) {
@@ -87,9 +63,9 @@ void ShowHelp(Pager& pager, Console& console) {
   ClearScreen(screen);
   PrintAt(screen, "Folio: the keys", 1, kKeyColumn, kHeadingAttribute);
   int row = 2;
-  for (const KeyHelp& help : kKeyHelp) {
-    PrintAt(screen, help.keys, row, kKeyColumn, kHeadingAttribute);
-    PrintAt(screen, help.meaning, row, kMeaningColumn, kHelpAttribute);
+  for (const KeyRow& key : FolioKeys()) {
+    PrintAt(screen, key.keys, row, kKeyColumn, kHeadingAttribute);
+    PrintAt(screen, key.meaning, row, kMeaningColumn, kHelpAttribute);
     ++row;
   }
 

@@ -2,21 +2,26 @@
 // The jump commands record where they leave from; Enter on an empty page
 // number takes the most recent one back.
 
+#include <algorithm>
+
 #include "pager/pager.h"
 
 void PushPosition(PositionHistory& history) {
-  // The oldest position falls off the end; entries 0 and 1 are then equal.
-  for (int k = kHistoryDepth; k >= 1; --k) history.entries[k] = history.entries[k - 1];
+  // The oldest position falls off the end; the transfer slot and the most
+  // recent position are then equal.
+  std::copy_backward(history.stack.begin(), history.stack.end() - 1, history.stack.end());
+  history.stack.front() = history.transfer;
 }
 
 void PopPosition(PositionHistory& history) {
-  // Entry 50 is not cleared: once the stack has been full, its oldest
-  // position is copied down again at every pop, so the history never runs
-  // empty again.
-  for (int k = 1; k <= kHistoryDepth; ++k) history.entries[k - 1] = history.entries[k];
+  // The oldest position is not cleared: once the stack has been full, it
+  // is copied down again at every pop, so the history never runs empty
+  // again.
+  history.transfer = history.stack.front();
+  std::copy(history.stack.begin() + 1, history.stack.end(), history.stack.begin());
 }
 
 void RecordPosition(PositionHistory& history, const ViewPosition& view) {
-  history.entries[kTransferEntry] = view;
+  history.transfer = view;
   PushPosition(history);
 }

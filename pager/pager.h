@@ -39,8 +39,6 @@ const std::vector<std::string>& FolioHelpNotes();
 bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& error);
 
 constexpr int kHistoryDepth = 50;
-constexpr int kTransferEntry = 0;
-constexpr int kBookmarkEntry = 51;
 
 // Row 25 holds the status line, with the page number from column 75; the
 // prompts write over the same row.
@@ -56,19 +54,26 @@ constexpr int kColumnStep = 5;
 constexpr int kDefaultTabStop = 8;
 constexpr int kMaxLeftColumn = 32766;
 
-// Entry 0 is the transfer slot, 1..50 the recorded positions (1 the most
-// recent), 51 the bookmark. An entry with block 0 is empty.
+// The positions the jumps leave from, and the bookmark. A position with
+// block 0 is empty; all are empty at start.
 struct PositionHistory {
-  std::array<ViewPosition, kBookmarkEntry + 1> entries;
-  PositionHistory() { entries.fill(ViewPosition{0, 0, 0}); }
-  bool Empty() const { return entries[1].block == 0; }
+  // What PushPosition records, and what PopPosition takes back.
+  ViewPosition transfer{0, 0, 0};
+  // The recorded positions, the most recent first.
+  std::array<ViewPosition, kHistoryDepth> stack;
+  // Set by M and recalled by K; a valid index file brings it at start-up.
+  ViewPosition bookmark{0, 0, 0};
+
+  PositionHistory() { stack.fill(ViewPosition{0, 0, 0}); }
+  bool Empty() const { return stack.front().block == 0; }
+  bool operator==(const PositionHistory&) const = default;
 };
 
-// Records the position the caller put into entry 0; the oldest is lost.
+// Records the position the caller put into transfer; the oldest is lost.
 void PushPosition(PositionHistory& history);
-// Brings the most recent position into entry 0.
+// Brings the most recent position into transfer.
 void PopPosition(PositionHistory& history);
-// Puts view into entry 0 and pushes it.
+// Puts view into transfer and pushes it.
 void RecordPosition(PositionHistory& history, const ViewPosition& view);
 
 struct Pager {
@@ -115,12 +120,46 @@ int PageNumber(const ViewPosition& view);
 
 // Repaints the whole screen from the line buffer and the position values.
 void DrawScreen(Pager& pager, Console& console);
-// Carries out the command of one key.
+// Carries out the command of one key, as the key list binds it; a key
+// that it does not hold does nothing.
 void RunCommand(Pager& pager, Console& console, int key);
 // Repaints, reads a key and runs its command until Esc, q or Q.
 void CommandLoop(Pager& pager, Console& console);
 // The keys that end Folio: Esc, q and Q.
 bool EndsFolio(int key);
+
+// The verbs on the pager's state that the keys call (pager/key_list.cpp
+// binds them). Those that move change only the position values, loading a
+// block whenever the block changes, and do nothing at an edge of the book.
+void LineUp(Pager& pager, Console& console);
+void LineDown(Pager& pager, Console& console);
+// PgUp, and PgDn with the row offset kept.
+void PageUp(Pager& pager, Console& console);
+void NextPage(Pager& pager, Console& console);
+// Ten pages, with the page and the row kept.
+void BlockUp(Pager& pager, Console& console);
+void BlockDown(Pager& pager, Console& console);
+// Back to column 1, or, from column 1, to the first page.
+void Home(Pager& pager, Console& console);
+// The first and the last page; each records where it leaves from.
+void FirstPage(Pager& pager, Console& console);
+void LastPage(Pager& pager, Console& console);
+// A screenful back and on: a page where the terminal shows a whole page.
+void ScreenBack(Pager& pager, Console& console);
+void ScreenForward(Pager& pager, Console& console);
+void ColumnsLeft(Pager& pager, Console& console);
+void ColumnsRight(Pager& pager, Console& console);
+void Align(Pager& pager, Console& console);
+void SetBookmark(Pager& pager, Console& console);
+void GoToBookmark(Pager& pager, Console& console);
+// The last scan again: forward, the way of the last scan prompt, the other
+// way.
+void RepeatScanForward(Pager& pager, Console& console);
+void RepeatScanSameWay(Pager& pager, Console& console);
+void RepeatScanOtherWay(Pager& pager, Console& console);
+// A notch of the mouse wheel: three lines.
+void WheelUp(Pager& pager, Console& console);
+void WheelDown(Pager& pager, Console& console);
 // The prompts on row 25, opened by S, s, / or ?, and by Enter or a digit.
 void ScanPrompt(Pager& pager, Console& console, int key);
 void PageNumberPrompt(Pager& pager, Console& console, int key);

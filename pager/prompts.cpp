@@ -180,7 +180,7 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
   } else if (!pager.history.Empty()) {
     // Enter alone is the Back command.
     PopPosition(pager.history);
-    view = pager.history.entries[kTransferEntry];
+    view = pager.history.transfer;
   }
   // The block is loaded again even when nothing changed.
   LoadBlock(pager.text, console.files, view.block);

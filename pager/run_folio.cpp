@@ -45,7 +45,7 @@ bool StartUpOnFile(Pager& pager, Console& console, const std::string& fileName) 
   AttachStoreScreen(pager, console);
   bool inUse = false;
   EndingOnStoreFailure(pager, console, [&] {
-    inUse = StartUp(pager.text, console.files, fileName, &pager.history.entries[kBookmarkEntry],
+    inUse = StartUp(pager.text, console.files, fileName, &pager.history.bookmark,
                     /*offerSave=*/true);
   });
   return inUse;

@@ -28,7 +28,7 @@ TEST_F(PagerTest, MarkWritesOnlyTheBookmarkFieldsOfTheIndexFileInUse) {
 
   Run({kCtrlPgDn, kPgDn, kPgDn, kDown, kDown, kDown, 'M'});
   ASSERT_EQ(View(), (ViewPosition{2, 2, 3}));
-  EXPECT_EQ(Entry(kBookmarkEntry), (ViewPosition{2, 2, 3}));
+  EXPECT_EQ(pager->history.bookmark, (ViewPosition{2, 2, 3}));
 
   std::string after = TempDir::Read(index);
   ASSERT_EQ(after.size(), before.size());
@@ -82,7 +82,7 @@ TEST_F(PagerTest, KReturnsToTheMarkExactlyAndLeavesTheHistoryAlone) {
   EXPECT_EQ(ShownPageNumber(), "16");
   EXPECT_EQ(ShownRow(1), "L348");
   EXPECT_EQ(pager->leftColumn, 1);
-  EXPECT_EQ(pager->history.entries, recorded.entries);
+  EXPECT_EQ(pager->history, recorded);
 }
 
 // An index file found invalid and not written again is not in use: the
@@ -120,7 +120,7 @@ TEST_F(PagerTest, KIgnoresABookmarkOutsideTheBook) {
   for (const ViewPosition& bookmark : outside) {
     SCOPED_TRACE(::testing::Message() << bookmark);
     Place({2, 4, 11});
-    pager->history.entries[kBookmarkEntry] = bookmark;
+    pager->history.bookmark = bookmark;
     Run({'K'});
     EXPECT_EQ(View(), (ViewPosition{2, 4, 11}));
   }

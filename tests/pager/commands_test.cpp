@@ -59,8 +59,8 @@ TEST_P(CommandTableTest, MovesTheViewAndShowsIt) {
   EXPECT_EQ(pager->leftColumn, c.wantColumn);
   EXPECT_EQ(ShownPageNumber(), std::to_string(c.wantPageNumber));
   if (c.recorded) {
-    EXPECT_EQ(Entry(1), *c.recorded);
-    EXPECT_EQ(Entry(2).block, 0) << "one position recorded";
+    EXPECT_EQ(Recorded(1), *c.recorded);
+    EXPECT_EQ(Recorded(2).block, 0) << "one position recorded";
   } else {
     EXPECT_TRUE(pager->history.Empty());
   }

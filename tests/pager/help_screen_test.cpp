@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "pager/key_list.h"
 #include "pager_fixture.h"
 
 namespace {
@@ -46,6 +47,26 @@ TEST_F(HelpScreenTest, EveryKeyAndTheFactsOfTheText) {
     EXPECT_EQ(Shown().RowText(1), terminal.shownAtKey[0].RowText(1));
     dir.Write("book.NDX", "");
   }
+}
+
+// Each row of the key list has a row of its own from row 2, the keys from
+// column 2 and what they do from column 24, whole; the list ends above the
+// empty row before the facts of the text.
+TEST_F(HelpScreenTest, EachRowOfTheKeyListHasItsRowWhole) {
+  Start(NumberedLines(30));
+  Run({'h', 'x'});
+  int row = 2;
+  for (const KeyRow& key : FolioKeys()) {
+    SCOPED_TRACE(key.keys);
+    const std::string shown = HelpRow(row);
+    std::string expected(key.keys);
+    expected.resize(22, ' ');
+    EXPECT_EQ(shown, expected + std::string(key.meaning));
+    ++row;
+  }
+  EXPECT_LE(row, 18) << "the key list runs into the facts of the text";
+  for (; row <= 18; ++row) EXPECT_EQ(HelpRow(row), "") << "row " << row;
+  EXPECT_EQ(HelpRow(19).rfind("Text ", 0), 0u) << HelpRow(19);
 }
 
 TEST_F(HelpScreenTest, ANameIsShownWithItsControlsMadeVisible) {

@@ -13,19 +13,19 @@ TEST(PositionHistoryTest, FiftyOnePushesKeepTheFiftyMostRecentThenTheOldestOverA
   PositionHistory history;
   for (int i = 1; i <= 51; ++i) {
     RecordPosition(history, Numbered(i));
-    ASSERT_EQ(history.entries[1], Numbered(i));
+    ASSERT_EQ(history.stack.front(), Numbered(i));
   }
   for (int expected = 51; expected >= 2; --expected) {
     ASSERT_FALSE(history.Empty());
     PopPosition(history);
-    EXPECT_EQ(history.entries[kTransferEntry], Numbered(expected));
+    EXPECT_EQ(history.transfer, Numbered(expected));
   }
   // The first position recorded was dropped; the oldest kept now comes back
   // at every pop and the history never runs empty.
   for (int again = 0; again < 3; ++again) {
     ASSERT_FALSE(history.Empty());
     PopPosition(history);
-    EXPECT_EQ(history.entries[kTransferEntry], Numbered(2));
+    EXPECT_EQ(history.transfer, Numbered(2));
   }
 }
 
@@ -36,17 +36,17 @@ TEST(PositionHistoryTest, RunsEmptyAfterAsManyPopsAsPushesWhileNotFull) {
   for (int expected = 3; expected >= 1; --expected) {
     ASSERT_FALSE(history.Empty());
     PopPosition(history);
-    EXPECT_EQ(history.entries[kTransferEntry], Numbered(expected));
+    EXPECT_EQ(history.transfer, Numbered(expected));
   }
   EXPECT_TRUE(history.Empty());
 }
 
 TEST(PositionHistoryTest, PushAndPopLeaveTheBookmarkAlone) {
   PositionHistory history;
-  history.entries[kBookmarkEntry] = ViewPosition{7, 3, 5};
+  history.bookmark = ViewPosition{7, 3, 5};
   for (int i = 1; i <= 60; ++i) RecordPosition(history, Numbered(i));
   for (int i = 1; i <= 60; ++i) PopPosition(history);
-  EXPECT_EQ(history.entries[kBookmarkEntry], (ViewPosition{7, 3, 5}));
+  EXPECT_EQ(history.bookmark, (ViewPosition{7, 3, 5}));
 }
 
 // Jumps record where they leave from; each Enter goes one jump back, with

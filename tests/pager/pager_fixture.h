@@ -110,7 +110,10 @@ class PagerTest : public ::testing::Test {
   std::string ShownPageNumber() const { return Trimmed(Shown().RowText(25).substr(74)); }
 
   ViewPosition& View() { return pager->view; }
-  const ViewPosition& Entry(int k) const { return pager->history.entries[k]; }
+  // The k-th most recent position recorded, from 1.
+  const ViewPosition& Recorded(int k) const {
+    return pager->history.stack.at(static_cast<size_t>(k - 1));
+  }
 
   TempDir dir;
   RecordingTerminal terminal;

@@ -45,7 +45,7 @@ TEST_P(PageJumpTest, JumpsToTheTopOfThePageAndRecordsWhereItCameFrom) {
   RunKeys(c.keys);
   EXPECT_EQ(View(), c.want);
   EXPECT_EQ(ShownPageNumber(), c.wantPageNumber);
-  EXPECT_EQ(Entry(1), (ViewPosition{1, 1, 7}));
+  EXPECT_EQ(Recorded(1), (ViewPosition{1, 1, 7}));
   EXPECT_EQ(pager->leftColumn, 11);
 }
 
@@ -166,7 +166,7 @@ TEST_F(ScanPromptTest, BlanksAroundTheTextAreDroppedAndTheScanFindsIt) {
   EXPECT_EQ(pager->scanText, "to be");
   EXPECT_FALSE(pager->ignoreCase);
   EXPECT_EQ(View(), (ViewPosition{1, 2, 0}));
-  EXPECT_EQ(Entry(1), (ViewPosition{1, 0, 0}));
+  EXPECT_EQ(Recorded(1), (ViewPosition{1, 0, 0}));
   EXPECT_EQ(HighlightedRows(Shown()), std::vector<int>{2});
   EXPECT_EQ(ShownRow(2), "  we are to be or not");
 }
@@ -229,7 +229,7 @@ TEST_F(ScanPromptTest, CapitalScanComparesExactlyAndStillRecords) {
   EXPECT_EQ(View(), (ViewPosition{1, 1, 0}));
   EXPECT_TRUE(HighlightedRows(Shown()).empty());
   // The position is recorded before the scan, found or not.
-  EXPECT_EQ(Entry(1), (ViewPosition{1, 1, 0}));
+  EXPECT_EQ(Recorded(1), (ViewPosition{1, 1, 0}));
 }
 
 TEST_F(ScanPromptTest, RepeatRightAfterAFindGoesOnFromTheNextLine) {
@@ -279,8 +279,8 @@ TEST_P(ScanKeysTest, ScanTheirWayAndRepeat) {
   EXPECT_EQ(View(), c.want);
   EXPECT_EQ(HighlightedRows(Shown()), c.highlighted);
   // The prompt recorded where it started; the repeats record nothing.
-  EXPECT_EQ(Entry(1), c.start);
-  EXPECT_EQ(Entry(2).block, 0);
+  EXPECT_EQ(Recorded(1), c.start);
+  EXPECT_EQ(Recorded(2).block, 0);
 }
 
 const ScanKeysCase kScanKeysCases[] = {
@@ -350,7 +350,7 @@ TEST_F(ScanPromptTest, NotFoundIsShownUntilTheNextKeyAndTheViewStays) {
   EXPECT_EQ(Shown().RowText(25).substr(0, 11), "\x18 \x19 \x1b \x1a PgU");
   EXPECT_EQ(View(), (ViewPosition{1, 3, 6}));
   EXPECT_EQ(pager->leftColumn, 6);
-  EXPECT_EQ(Entry(1), (ViewPosition{1, 3, 5}));
+  EXPECT_EQ(Recorded(1), (ViewPosition{1, 3, 5}));
   // The repeats say it too, in both ways.
   for (int key : {'R', 'n', 'N'}) {
     Run({key});

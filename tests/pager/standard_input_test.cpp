@@ -89,7 +89,7 @@ TEST_F(StandardInputTest, TheTextFromAPipeIsPagedFromACopyThatIsGoneAtTheEnd) {
   EXPECT_EQ(Row(1, 1), "line 1993");
   EXPECT_EQ(Trimmed(terminal.shownAtKey[1].RowText(25).substr(74)), "84");
   // The bookmark is kept for the session only.
-  EXPECT_EQ(pager->history.entries[kBookmarkEntry], (ViewPosition{9, 3, 0}));
+  EXPECT_EQ(pager->history.bookmark, (ViewPosition{9, 3, 0}));
   EXPECT_FALSE(pager->indexInUse);
   // The help names the text, with no index file.
   const TextScreen& help = terminal.shownAtKey[3];

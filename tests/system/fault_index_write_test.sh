@@ -146,17 +146,14 @@ fi
 prepare "$work/limited"
 save_fails "file size limit" limited sh -c 'ulimit -f 0; trap "" XFSZ; exec "$@"' sh
 
-# --- The name is taken by a folder with a file in it: the new file cannot
-# be renamed over it, and the folder stays as it was.
+# --- The name is taken by a folder with a file in it: no new file could
+# be renamed over it, so no save is offered, and the folder stays as it was.
 mkdir -p "$work/folder/book.NDX"
 cp "$work/book.orig" "$work/folder/book.txt"
 echo kept >"$work/folder/book.NDX/inside"
 pane_run_keep ./folio folder/book.txt
-expect_text "folder at the name: the save offer" "$offer"
-pane_keys y
-expect_row_like "folder at the name: the error" 25 "^${error//./\\.}"
-pane_keys Enter
-expect_row_like "folder at the name: the book after the key" 1 '^Line 0001 of the book\.'
+expect_row_like "folder at the name: the book at once" 1 '^Line 0001 of the book\.'
+check "folder at the name: no save offered" [ "$(pane_screen | grep -c 'Save Index')" == 0 ]
 pane_keys Escape
 pane_wait_exit
 check "folder at the name: exit code 0" [ "${exit_code:-}" == 0 ]

@@ -66,8 +66,9 @@ check "dangling link: nothing where it pointed" [ ! -e "$work/elsewhere.NDX" ]
 # --- Put at the name after the save, before the bookmark command: a link
 # to other data, a link to the index file itself moved away, another file
 # renamed over it. The bookmark (block 1, page 1, line 0 after PgDn) goes
-# to bytes 4 to 9 of the file in use only; whatever else stands at the name
-# keeps its bytes.
+# to bytes 4 to 9 of the file in use only, wherever it went (it is written
+# through the handle held since the save); whatever else stands at the
+# name keeps its bytes.
 rm -f "$work/book.NDX"
 bookmark_bytes=$(printf '\x01\x00\x01\x00\x00\x00' | od -An -tx1)
 puts=(none link_to_data link_to_moved_index other_file_renamed_over)
@@ -82,7 +83,7 @@ for put in "${puts[@]}"; do
   cp "$work/book.NDX" "$work/saved.NDX"
   case $put in
     link_to_data) rm "$work/book.NDX" && ln -s other.dat "$work/book.NDX" && kept=other.dat ;;
-    link_to_moved_index) mv "$work/book.NDX" "$work/moved.NDX" && ln -s moved.NDX "$work/book.NDX" && kept=moved.NDX ;;
+    link_to_moved_index) mv "$work/book.NDX" "$work/moved.NDX" && ln -s moved.NDX "$work/book.NDX" && kept= ;;
     other_file_renamed_over) cp "$work/saved.NDX" "$work/other.NDX" && mv "$work/other.NDX" "$work/book.NDX" && kept=book.NDX ;;
     none) kept= ;;
   esac
