@@ -336,6 +336,13 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
       PassProgress progress(indexer, console);
       onePass = FindPagesInOnePass(text, console, automaton, group.lengths, pages,
                                    [&] { progress.Piece(); });
+      // A table from the index file that the text does not bear out is
+      // rebuilt, and the pass made again by the text's own table.
+      if (!onePass && RebuildUnconfirmedTable(text, console.files)) {
+        pages = PageBits(group.passWords.size(), text.lastBlock);
+        onePass = FindPagesInOnePass(text, console, automaton, group.lengths, pages,
+                                     [&] { progress.Piece(); });
+      }
     }
     // A last group may hold no word at all: a list that ends in blank
     // lines that are skipped.

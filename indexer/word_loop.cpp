@@ -174,6 +174,10 @@ void WordLoop(Indexer& indexer, Console& console) {
 }
 
 void EndStartUp(Indexer& indexer, Console& console) {
+  // A table from the index file is counted against the text before any
+  // word is searched by it, so that every way of finding the pages goes by
+  // the same table; one the text does not bear out is rebuilt here.
+  ConfirmWholeTable(indexer.text, console.files);
   LoadBlock(indexer.text, console.files, 1);
   ClearScreen(console.screen);
   // Console output starts at the top left, under the prompt's row once the

@@ -256,8 +256,23 @@ int ReadCommandKey(Pager& pager, Console& console) {
   }
 }
 
+// After the table was rebuilt under the reader (the index file told of
+// other lines), its save is offered as after the pass at start-up; the
+// view stays on its lines, within the text the table now has.
+void AnswerTableRebuild(Pager& pager, Console& console) {
+  if (pager.text.tableRebuilds == pager.tableRebuildsSeen) return;
+  pager.tableRebuildsSeen = pager.text.tableRebuilds;
+  if (pager.view.block > pager.text.lastBlock)
+    pager.view = ViewPosition{pager.text.lastBlock, 0, 0};
+  const ViewPosition& bookmark = pager.history.bookmark;
+  pager.indexInUse =
+      SaveIndexFile(pager.text, console.files, bookmark.block != 0 ? bookmark : ViewPosition{});
+  LoadBlock(pager.text, console.files, pager.view.block);
+}
+
 void RunCommands(Pager& pager, Console& console) {
   for (;;) {
+    AnswerTableRebuild(pager, console);
     // What arrived while a prompt or the help waited is shown now.
     TakeArrivedText(pager, console);
     DrawScreen(pager, console);

@@ -91,6 +91,10 @@ struct Pager {
   int highlightRow = 0;
   PositionHistory history;
   bool indexInUse = false;
+  // The rebuilds of the table that the pager has answered: a table from
+  // the index file that a load found to be another text's is rebuilt, and
+  // its save offered, as at start-up.
+  int tableRebuildsSeen = 0;
   std::string scanText;
   bool ignoreCase = false;
   // The last scan prompt was ?, which scans backward: n repeats the scan

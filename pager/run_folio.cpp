@@ -47,6 +47,7 @@ bool StartUpOnFile(Pager& pager, Console& console, const std::string& fileName) 
   EndingOnStoreFailure(pager, console, [&] {
     inUse = StartUp(pager.text, console.files, fileName, &pager.history.bookmark,
                     /*offerSave=*/true);
+    pager.tableRebuildsSeen = pager.text.tableRebuilds;
   });
   return inUse;
 }

@@ -81,6 +81,8 @@ void BlankLine(LineBuffer& buffer, int line) {
 
 void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
   if (k < 1 || k > text.lastBlock) return;
+  ConfirmBlock(text, files, k);
+  k = std::min(k, text.lastBlock);
   // The text open since start-up, so a text replaced under its name is
   // still read as the table knows it. Without a handle the seek and the
   // first read fail and report the error.

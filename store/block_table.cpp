@@ -46,7 +46,7 @@ bool CountMappedWindow(PagedText& paged, TableCount& state, const MappedFile& te
   const bool whole = RunGuarded(
       [](void* context) {
         Visit& v = *static_cast<Visit*>(context);
-        v.chunks = CountTablePiece(v.paged, v.state, v.bytes, v.size, v.size);
+        v.chunks = CountTablePiece(v.paged.blockTable.data(), v.state, v.bytes, v.size, v.size);
       },
       &visit);
   if (!whole || OpenFileSize(handle) < windowEnd) return false;
@@ -128,7 +128,7 @@ bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
     // After a short read only the chunks read whole count: a chunk-by-chunk
     // pass would have failed at the first one that came up short.
     const size_t usable = failed ? got / kChunkSize * kChunkSize : size;
-    const size_t chunks = CountTablePiece(text, state, piece.get(), usable, size);
+    const size_t chunks = CountTablePiece(text.blockTable.data(), state, piece.get(), usable, size);
     stepSpinner(chunks + (failed && !state.Capped() ? 1 : 0));
     // The failure stays in the file status for the caller's message.
     if (failed && !state.Capped()) return false;

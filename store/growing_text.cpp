@@ -54,7 +54,7 @@ bool ExtendBlockTable(PagedText& text, FilePrimitives& files, int64_t length) {
           std::min<int64_t>(static_cast<int64_t>(kPieceSize), length - growth.pieceStart));
       files.ReadBytes(handle, piece.get(), size);
       if (files.FileError()) throw TextReadFailure{files.FailureText()};
-      CountTablePiece(text, growth, piece.get(), size, size);
+      CountTablePiece(text.blockTable.data(), growth, piece.get(), size, size);
     }
   }
   text.textLength = std::max(text.textLength, length);

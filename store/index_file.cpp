@@ -123,6 +123,9 @@ bool ReadCheckedTable(PagedText& text, FilePrimitives& files, int handle, ViewPo
     previous = offset;
   }
 
+  // Below the cap the table ends where the text does: a table that ends
+  // sooner would leave the rest of the text on no page.
+  if (lastBlock < kMaxBlocks && table[lastBlock + 1] != text.textLength) return false;
   if (!BlocksFollowLineEnds(text, files, table, lastBlock)) return false;
 
   table[1] = 0;
@@ -198,6 +201,8 @@ bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmar
   // Held for the bookmark, which goes to this file only.
   text.indexFile.Reset(handle);
   text.indexIdentity = index;
+  text.tableUnconfirmed = true;
+  text.confirmedBlocks.reset();
   return true;
 }
 

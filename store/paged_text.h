@@ -4,6 +4,7 @@
 // the text, the block loader with its line buffer, and the forward scan.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -109,6 +110,12 @@ struct PagedText {
   // handle, never to whatever file stands at its name by then.
   HeldFile indexFile;
   FileIdentity indexIdentity;
+  // The table was read from an index file: each block is counted when it
+  // is first loaded (confirmedBlocks), and a block that does not hold its
+  // lines has the table rebuilt from the text (tableRebuilds counts that).
+  bool tableUnconfirmed = false;
+  std::bitset<kMaxBlocks + 2> confirmedBlocks;
+  int tableRebuilds = 0;
   LineBuffer lineBuffer;
   Spinner spinner;
   // A text read from standard input, whose copy grows while it is read;
@@ -176,10 +183,30 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
 // pass silently: the bookmark then lasts for the session.
 void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark);
 
+// ---- A table read from an index file, confirmed by the text ----
+
+// Whether block k holds its lines as the table has them: 240 lines up to
+// where the next block begins, or for the last block the lines of the
+// last page group, up to the text's end (or a full block at the cap).
+bool BlockHoldsItsLines(const PagedText& text, FilePrimitives& files, int k);
+// Counts block k the first time it is loaded from an unconfirmed table;
+// when it does not hold its lines, the table is rebuilt.
+void ConfirmBlock(PagedText& text, FilePrimitives& files, int k);
+// Counts every block not yet confirmed, for a program that reads the whole
+// text by the table before it shows anything of it (Concord).
+void ConfirmWholeTable(PagedText& text, FilePrimitives& files);
+// When the table is still unconfirmed: reports the index file invalid and
+// rebuilds the table from the text (a read error throws TextReadFailure);
+// true when it did so.
+bool RebuildUnconfirmedTable(PagedText& text, FilePrimitives& files);
+
 // ---- Block loader ----
 
 // Loads block k (pages 0..9) and the first page of block k+1 (page 10). A k
-// past lastBlock does nothing. A read error throws TextReadFailure.
+// past lastBlock does nothing. A read error throws TextReadFailure. A block
+// of a table read from an index file is counted first (ConfirmBlock); when
+// that rebuilds the table, block k of the new table is loaded (the last
+// one, when the text has fewer).
 void LoadBlock(PagedText& text, FilePrimitives& files, int k);
 
 // ---- Start-up, the same in both programs up to the loop ----

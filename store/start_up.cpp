@@ -121,14 +121,19 @@ bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& f
 
 bool StartUp(PagedText& text, FilePrimitives& files, const std::string& fileName,
              ViewPosition* bookmark, bool offerSave) {
-  bool inUse = !StartUpToTable(text, files, fileName, bookmark);
-  if (!inUse) {
+  if (StartUpToTable(text, files, fileName, bookmark)) {
     BuildTableAtStartUp(text, files);
     // The pass has just put the view at the start of the text.
-    if (offerSave) inUse = SaveIndexFile(text, files, ViewPosition{});
+    const bool saved = offerSave && SaveIndexFile(text, files, ViewPosition{});
+    LoadBlock(text, files, 1);
+    return saved;
   }
   LoadBlock(text, files, 1);
-  return inUse;
+  // The first block of a table from the index file may already have shown
+  // it to be another text's: it is rebuilt then, and offered as after a
+  // pass.
+  if (text.tableRebuilds == 0) return true;
+  return offerSave && SaveIndexFile(text, files, ViewPosition{});
 }
 
 StartUpFailure TableReadFailure(const PagedText& text, const FilePrimitives& files) {

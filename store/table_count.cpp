@@ -13,9 +13,8 @@ size_t ChunksIn(size_t bytes) {
 
 }  // namespace
 
-size_t CountTablePiece(PagedText& text, TableCount& count, const char* bytes, size_t usable,
+size_t CountTablePiece(int64_t* table, TableCount& count, const char* bytes, size_t usable,
                        size_t size) {
-  int64_t* table = text.blockTable.data();
   size_t pos = 0;
   // Set, not stepped: a piece counted and then given up is counted again,
   // and the entry must come out the same.

@@ -33,11 +33,11 @@ struct TableCount {
 
 // Counts the lines of a piece of size bytes at count.pieceStart, of which
 // the first usable are there (all of them but after a short read), and
-// notes in the text's table where blocks begin. Returns how many 4,096-
+// notes in table (a block table: entries 0 to 736) where blocks begin. Returns how many 4,096-
 // byte chunks of the piece the count went through (up to the one that
 // holds the cap's line end, once it is reached). A whole piece moves the
 // count on to the next one.
-size_t CountTablePiece(PagedText& text, TableCount& count, const char* bytes, size_t usable,
+size_t CountTablePiece(int64_t* table, TableCount& count, const char* bytes, size_t usable,
                        size_t size);
 
 // Where the text ends for its table at the cap: the end of the 4,096-byte

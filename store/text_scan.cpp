@@ -245,8 +245,22 @@ bool WholeWordInRow(std::string_view row, std::string_view word) {
   return WholeWordAt(row, static_cast<size_t>(pos - 1), word.size());
 }
 
-bool ScanForward(PagedText& text, FilePrimitives& files, std::string_view scanText, bool ignoreCase,
-                 ViewPosition& view, int& highlightRow, int& leftColumn) {
+namespace {
+
+// Runs a scan again from where it began when a block it loaded showed the
+// table from the index file to be another text's: the table it went by is
+// rebuilt, and what it found by the old one may be wrong.
+template <typename RunScan>
+bool ScanWithConfirmedTable(PagedText& text, RunScan run) {
+  for (;;) {
+    const int rebuilds = text.tableRebuilds;
+    const bool found = run();
+    if (text.tableRebuilds == rebuilds) return found;
+  }
+}
+
+bool ScanForwardOnce(PagedText& text, FilePrimitives& files, std::string_view scanText,
+                     bool ignoreCase, ViewPosition& view, int& highlightRow, int& leftColumn) {
   // Right after a find the scan goes on from the row below it; at any other
   // time from the line on top of the screen, that line included.
   ScanPlace place{view.block, view.page, highlightRow != 0 ? std::abs(highlightRow) : view.line};
@@ -280,8 +294,8 @@ bool ScanForward(PagedText& text, FilePrimitives& files, std::string_view scanTe
   return false;
 }
 
-bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanText,
-                  bool ignoreCase, ViewPosition& view, int& highlightRow, int& leftColumn) {
+bool ScanBackwardOnce(PagedText& text, FilePrimitives& files, std::string_view scanText,
+                      bool ignoreCase, ViewPosition& view, int& highlightRow, int& leftColumn) {
   // Right after a find the scan goes on from the row above it; at any
   // other time from the line above the top of the screen.
   const int row = highlightRow != 0 ? std::abs(highlightRow) - 1 : view.line;
@@ -307,8 +321,8 @@ bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanT
   return false;
 }
 
-bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
-                  int& scanBlock, int& scanPage) {
+bool FindNextPageOnce(PagedText& text, FilePrimitives& files, std::string_view indexWord,
+                      int& scanBlock, int& scanPage) {
   if (scanPage > kLastPageTested) {
     scanPage = 0;
     ++scanBlock;
@@ -325,4 +339,39 @@ bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view index
     scanPage = place.page;
   }
   return found;
+}
+
+}  // namespace
+
+bool ScanForward(PagedText& text, FilePrimitives& files, std::string_view scanText, bool ignoreCase,
+                 ViewPosition& view, int& highlightRow, int& leftColumn) {
+  const ViewPosition startView = view;
+  const int startRow = highlightRow;
+  return ScanWithConfirmedTable(text, [&] {
+    view = startView;
+    highlightRow = startRow;
+    return ScanForwardOnce(text, files, scanText, ignoreCase, view, highlightRow, leftColumn);
+  });
+}
+
+bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanText,
+                  bool ignoreCase, ViewPosition& view, int& highlightRow, int& leftColumn) {
+  const ViewPosition startView = view;
+  const int startRow = highlightRow;
+  return ScanWithConfirmedTable(text, [&] {
+    view = startView;
+    highlightRow = startRow;
+    return ScanBackwardOnce(text, files, scanText, ignoreCase, view, highlightRow, leftColumn);
+  });
+}
+
+bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
+                  int& scanBlock, int& scanPage) {
+  const int startBlock = scanBlock;
+  const int startPage = scanPage;
+  return ScanWithConfirmedTable(text, [&] {
+    scanBlock = startBlock;
+    scanPage = startPage;
+    return FindNextPageOnce(text, files, indexWord, scanBlock, scanPage);
+  });
 }

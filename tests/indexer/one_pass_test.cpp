@@ -662,6 +662,9 @@ class MismatchTest : public OnePassTest {
   }
 };
 
+// An index file whose table the text does not bear out (crafted, or of
+// another text of the same length) is not followed: the table is rebuilt
+// from the text, and both runs list the pages that they list without it.
 TEST_F(MismatchTest, AnIndexFileThatDoesNotMatchTheText) {
   std::string text = book::MakeBook({.lines = 1500, .seed = 13, .crlf = true});
   text += "Qtail";  // a final line without a line end
@@ -669,22 +672,22 @@ TEST_F(MismatchTest, AnIndexFileThatDoesNotMatchTheText) {
   std::string words = DrawnWords(text, 40, 14);
   words.insert(words.size() - 5, "Qtail\r\n");
   EXPECT_TRUE(OnePassApplies(words));
+  const std::string unindexed = ExpectSameRuns(words);
   // Block 3 begins a line late.
   ForgeIndexFile([&](PagedText& table) {
     table.blockTable[3] = static_cast<int64_t>(text.find("\r\n", table.blockTable[3]) + 2);
   });
-  EXPECT_FALSE(OnePassApplies(words));
-  ExpectSameRuns(words);
-  // The table ends before the text: the last block's rows run on to the
-  // text's end, its windows do not.
+  EXPECT_EQ(ExpectSameRuns(words), unindexed);
+  // The table ends before the text: the index file is invalid as read.
   ForgeIndexFile([](PagedText& table) { table.blockTable[table.lastBlock + 1] -= 3; });
-  EXPECT_FALSE(OnePassApplies(words));
-  ExpectSameRuns(words);
+  EXPECT_TRUE(OnePassApplies(words));
+  EXPECT_EQ(ExpectSameRuns(words), unindexed);
 }
 
 TEST_F(MismatchTest, AnIndexFileWithMoreBlocksThanTheTextHasLines) {
-  // 230 lines, and a table in which block 2 begins at line 100: the loader
-  // shows lines 100 to 230 again as block 2.
+  // 230 lines, and a table in which block 2 begins at line 100: block 1
+  // holds 99 lines, so the table is rebuilt, and the word is found on its
+  // page only, not again where the table would have shown line 150 twice.
   std::string text;
   for (int line = 1; line <= 230; ++line) text += line == 150 ? "Qtwice\r\n" : "filler\r\n";
   UseBook(text);
@@ -693,8 +696,8 @@ TEST_F(MismatchTest, AnIndexFileWithMoreBlocksThanTheTextHasLines) {
     table.blockTable[2] = static_cast<int64_t>(99 * std::string("filler\r\n").size());
     table.blockTable[3] = static_cast<int64_t>(text.size());
   });
-  EXPECT_FALSE(OnePassApplies("Qtwice\r\n"));
-  EXPECT_EQ(ExpectSameRuns("Qtwice\r\nEND\r\n"), "\r\nQtwice, 7, 13\r\nEND");
+  EXPECT_TRUE(OnePassApplies("Qtwice\r\n"));
+  EXPECT_EQ(ExpectSameRuns("Qtwice\r\nEND\r\n"), "\r\nQtwice, 7\r\nEND");
 }
 
 TEST_F(MismatchTest, ATextCutAfterStartUp) {

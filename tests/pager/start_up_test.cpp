@@ -147,6 +147,34 @@ TEST_F(RunFolioTest, SavedIndexFileIsReadAtTheNextStartWithoutAPass) {
   EXPECT_EQ(TempDir::Read(index), saved);
 }
 
+// An index file whose block 5 begins a line early passes every check of
+// the read: the table is found out when the reader comes to block 4 (of
+// 239 lines), rebuilt at once with the save offered again, and the pages
+// are the text's own.
+TEST_F(RunFolioTest, ATableFoundOutUnderTheReaderIsRebuiltAndOfferedAgain) {
+  std::string file = dir.Write("story.txt", NumberedLines(kSavedLines));
+  std::string index = dir.File("story.NDX");
+  EXPECT_EQ(RunWith(file, {'Y'}), 0);
+  const std::string saved = TempDir::Read(index);
+  std::string crafted = saved;
+  // Entry 5 (bytes 14 + 4 x 3): where line 960 begins, a line early.
+  const int32_t early =
+      LittleEndian32(saved, 14 + 4 * 3) - static_cast<int32_t>(std::string("L960\r\n").size());
+  for (size_t i = 0; i < 4; ++i)
+    crafted[14 + 4 * 3 + i] = static_cast<char>((early >> (8 * i)) & 0xFF);
+  dir.Write("story.NDX", crafted);
+
+  // Page 31 is the first of block 4; the offer after the rebuild is
+  // answered with Y, and the screen then shows the text's own page 31.
+  EXPECT_EQ(RunWith(file, {'3', '1', '\r', 'Y'}), 0);
+  EXPECT_TRUE(terminal.keys.empty());
+  EXPECT_TRUE(pager->indexInUse);
+  EXPECT_EQ(TempDir::Read(index), saved);
+  const TextScreen& last = terminal.shownAtKey.back();
+  EXPECT_EQ(Trimmed(last.RowText(1)), "L721");
+  EXPECT_EQ(Trimmed(last.RowText(24)), "L744");
+}
+
 TEST_F(RunFolioTest, IndexFileOfATextThatChangedLengthIsRebuilt) {
   std::string file = dir.Write("story.txt", NumberedLines(kSavedLines));
   std::string index = dir.File("story.NDX");

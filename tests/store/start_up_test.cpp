@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "console/text_screen.h"
 #include "store/paged_text.h"
@@ -194,14 +195,14 @@ TEST_F(StartUpTest, ConcordBuildsWithoutOffer) {
 }
 
 TEST_F(StartUpTest, AValidIndexIsReadNotBuilt) {
-  // An index newer than its text, of the text's length and with every
-  // block beginning after a line end, is used as it stands: here block 2
-  // begins a line early, which nothing but a pass could tell.
+  // An index newer than its text, of the text's length, with every block
+  // beginning after a line end and the first block holding its lines, is
+  // used as it stands.
   MadeText made = NumberedLines(1500);
   UseText(made.bytes, "book.txt");
   const std::string name = text->textFileName;
   Build();
-  text->blockTable[2] = made.StartOf(240);
+  const auto built = text->blockTable;
   dir.Write("book.NDX", IndexFileContent(*text, ViewPosition{4, 5, 6}));
   for (const ProgramScreen* profile : {&kFolioScreen, &kConcordScreen}) {
     text = std::make_unique<PagedText>();
@@ -209,12 +210,81 @@ TEST_F(StartUpTest, AValidIndexIsReadNotBuilt) {
     bookmark = ViewPosition{0, 0, 0};
     EXPECT_EQ(Run(*profile, name), -1);
     EXPECT_TRUE(inUse);
-    EXPECT_EQ(text->blockTable[2], made.StartOf(240));
+    EXPECT_EQ(text->blockTable, built);
     EXPECT_EQ(text->lastBlock, 7);
     EXPECT_EQ(bookmark, (ViewPosition{4, 5, 6}));
     EXPECT_EQ(Row(25), Padded("Reading Page Index, Please wait ..."));
     EXPECT_EQ(Row(24), kBlankScreenRow);
     EXPECT_TRUE(terminal.shownAtKey.empty());
+  }
+}
+
+// Tables that an index file may hold for a text of the same length whose
+// blocks start at line ends, but not 240 lines apart: the text bears them
+// out nowhere, so they are rebuilt as soon as a block shows it, and the
+// pages, the finds and the save offer are those without the index file.
+TEST_F(StartUpTest, ATableThatTheTextDoesNotBearOutIsRebuilt) {
+  const MadeText made = NumberedLines(1500);
+  const struct {
+    const char* name;
+    std::function<void(PagedText& table)> craft;
+    int line;  // a line that the crafted table shows on no page, or elsewhere
+  } cases[] = {
+      {"a block of 330 lines", [&](PagedText& table) { table.blockTable[2] = made.StartOf(331); },
+       300},
+      {"every block a line late",
+       [&](PagedText& table) {
+         for (int k = 2; k <= table.lastBlock; ++k) {
+           table.blockTable[k] = made.StartOf((k - 1) * kLinesPerBlock + 2);
+         }
+       },
+       1499},
+      {"everything in one block",
+       [&](PagedText& table) {
+         table.lastBlock = 1;
+         table.lastPage = kLastPageGroup;
+         table.blockTable[2] = table.textLength;
+       },
+       1499},
+      {"one block late in the book a line short",
+       [&](PagedText& table) { table.blockTable[5] = made.StartOf(4 * kLinesPerBlock); }, 959},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    text = std::make_unique<PagedText>();
+    UseText(made.bytes, "book.txt");
+    Build();
+    const auto built = text->blockTable;
+    const int lastPage = text->lastPage;
+    c.craft(*text);
+    dir.Write("book.NDX", IndexFileContent(*text, ViewPosition{}));
+    const std::string name = text->textFileName;
+
+    text = std::make_unique<PagedText>();
+    ClearScreen(console.screen);
+    terminal.keys = {'N'};
+    EXPECT_EQ(Run(kFolioScreen, name), -1);
+    // Every block loaded is counted: the scan loads the block where the
+    // line lies, and finds it on its own page.
+    ViewPosition view{1, 0, 0};
+    int highlightRow = 0;
+    int leftColumn = 1;
+    const std::string line = "line " + std::to_string(c.line);
+    AsProgram(kFolioScreen, [&] {
+      EXPECT_TRUE(ScanForward(*text, console.files, line, false, view, highlightRow, leftColumn));
+    });
+    const int at = c.line - 1;
+    EXPECT_EQ(view,
+              (ViewPosition{at / kLinesPerBlock + 1, at % kLinesPerBlock / kLinesPerPage, 0}));
+    EXPECT_EQ(highlightRow, at % kLinesPerPage + 1);
+    EXPECT_EQ(text->blockTable, built);
+    EXPECT_EQ(text->lastBlock, 7);
+    EXPECT_EQ(text->lastPage, lastPage);
+    EXPECT_EQ(text->tableRebuilds, 1);
+    EXPECT_LT(text->indexFile.get(), 0);
+    // Told as for any invalid index, with the table pass's message after.
+    EXPECT_NE(terminal.lastShown.RowText(24).find("Invalid Page Index File ..."),
+              std::string::npos);
   }
 }
 

@@ -2,8 +2,8 @@
 # Concord and the index file beside the text: it reads one (made by hand
 # from the layout here, and made by Folio's save offer when tmux is there),
 # gives the same page lists as without it, and never changes it. A forged
-# index whose table differs from the text shows that the table is really
-# read from the file rather than built again. All runs have no terminal.
+# index whose table the text does not bear out is rebuilt from the text:
+# the page lists stay the text's own. All runs have no terminal.
 
 set -u
 : "${CONCORD:?CONCORD must name the built concord}"
@@ -48,10 +48,6 @@ pages() {
   for ((page = 1; page <= last; page++)); do printf ', %d' "$page"; done
 }
 printf '\r\nkiwi, 1, 42, 71\r\n?%s\r\nEND' "$(pages 80)" >"$work/expected.out"
-# The table of a forged index of one block holding the whole text: the scan
-# stops at block 1, so kiwi is found on page 1 only and ? lists 1 to 10.
-printf '\r\nkiwi, 1\r\n?%s\r\nEND' "$(pages 10)" >"$work/forged.out"
-
 # Little-endian two's complement numbers, written straight out (a command
 # substitution would drop their zero bytes).
 le16() {
@@ -110,7 +106,10 @@ if [[ $(stat -c %s "$work/book.NDX") != 46 ]]; then fail "the hand-made index is
 run_concord "index file with a bookmark" "$work/expected.out"
 
 index_file "$textLength" 1 0 0 1 10 "$textLength" >"$work/book.NDX"
-run_concord "forged index of one block" "$work/forged.out"
+# A forged index of one block holding the whole text: block 1 holds far
+# more than 240 lines, so the table is rebuilt, and kiwi is found on all
+# its pages (the forged table would have stopped at page 10).
+run_concord "forged index of one block" "$work/expected.out"
 
 # A length that does not match: invalid, the table is built, the file stays.
 index_file $((textLength + 1)) 1 0 0 8 0 "${offsets[@]}" >"$work/book.NDX"
