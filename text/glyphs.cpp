@@ -293,6 +293,21 @@ char32_t GlyphOf(uint8_t byte) {
   return kCodePage437[byte];
 }
 
+std::optional<uint8_t> Cp437ByteFor(char32_t code) {
+  // The glyphs by their Unicode codes, made once. No two bytes from 1 on
+  // share a glyph, so the byte found is the only one.
+  static const std::unordered_map<char32_t, uint8_t> pcBytes = [] {
+    std::unordered_map<char32_t, uint8_t> bytes;
+    for (int byte = 255; byte >= 1; --byte) {
+      bytes[GlyphOf(static_cast<uint8_t>(byte))] = static_cast<uint8_t>(byte);
+    }
+    return bytes;
+  }();
+  auto found = pcBytes.find(code);
+  if (found == pcBytes.end()) return std::nullopt;
+  return found->second;
+}
+
 char AsciiStandIn(uint8_t byte) {
   if (byte < 32) return kControlStandIns[byte];
   if (byte == 127) return '^';
@@ -311,16 +326,7 @@ std::string GlyphText(uint8_t byte, bool utf8) {
 }
 
 char StandInFor(char32_t code) {
-  // The glyphs of the code page, by their Unicode codes, made once.
-  static const std::unordered_map<char32_t, uint8_t> pcBytes = [] {
-    std::unordered_map<char32_t, uint8_t> bytes;
-    for (int byte = 255; byte >= 1; --byte) {
-      bytes[GlyphOf(static_cast<uint8_t>(byte))] = static_cast<uint8_t>(byte);
-    }
-    return bytes;
-  }();
-  auto found = pcBytes.find(code);
-  if (found != pcBytes.end()) return AsciiStandIn(found->second);
+  if (const std::optional<uint8_t> byte = Cp437ByteFor(code)) return AsciiStandIn(*byte);
   return AsciiStandInFor(code);
 }
 

@@ -3,11 +3,16 @@
 // the terminal speaks UTF-8, a plain ASCII stand-in where it does not.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The Unicode code point of the byte's code page 437 glyph. Byte 0 is an
 // empty cell on the PC, so it gives a blank.
 char32_t GlyphOf(uint8_t byte);
+// The other way: the code page 437 byte whose glyph is the character, or
+// nothing. The blank, the ASCII characters and the PC's pictures all have
+// one; the blank is byte 32, since byte 0 is not typed.
+std::optional<uint8_t> Cp437ByteFor(char32_t code);
 
 // A printable ASCII character (32 to 126) that stands in for the glyph.
 char AsciiStandIn(uint8_t byte);

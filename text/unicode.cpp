@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace {
 
 const utf8proc_uint8_t* Bytes(const char* text) {
@@ -136,7 +138,7 @@ bool ShowsAsReplacement(char32_t code) {
 }
 
 char32_t SimpleFold(char32_t code) {
-  if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + 0x20 : code;
+  if (code < 0x80) return AsciiLower(code);
   if (code >= kBadByte) return code;
   // The texts fold the same few hundred characters over and over: the
   // first plane is kept as it is worked out.
