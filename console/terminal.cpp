@@ -21,9 +21,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "text/glyphs.h"
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"
+#include "text/glyphs.h"
 #include "text/unicode.h"
 
 // The wide-character interface of ncursesw, without the macros that would
@@ -492,7 +492,7 @@ class TtyTerminal : public Terminal {
     wchar_t glyph[kMarksPerCell + 2] = {};
     if (shown.code == 0) {
       glyph[0] = static_cast<wchar_t>(utf8_ ? GlyphOf(shown.character)
-                                            : static_cast<char32_t>(AsciiStandIn(shown.character)));
+                                            : static_cast<char32_t>(GlyphStandIn(shown.character)));
     } else if (utf8_) {
       glyph[0] = static_cast<wchar_t>(shown.code);
       int n = 1;
@@ -500,7 +500,7 @@ class TtyTerminal : public Terminal {
         if (mark != 0) glyph[n++] = static_cast<wchar_t>(mark);
       }
     } else {
-      glyph[0] = static_cast<wchar_t>(StandInFor(shown.code));
+      glyph[0] = static_cast<wchar_t>(CharacterStandIn(shown.code));
     }
     attr_t attrs;
     short pair;

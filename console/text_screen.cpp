@@ -37,7 +37,7 @@ std::string CellText(const Cell& cell, bool utf8) {
   std::string text;
   if (!utf8)
     return cell.part == CellPart::kWideLeft ? WideStandIn(cell.code)
-                                            : std::string(1, StandInFor(cell.code));
+                                            : std::string(1, CharacterStandIn(cell.code));
   AppendUtf8(text, cell.code);
   for (char32_t mark : cell.marks) {
     if (mark != 0) AppendUtf8(text, mark);

@@ -308,7 +308,7 @@ std::optional<uint8_t> Cp437ByteFor(char32_t code) {
   return found->second;
 }
 
-char AsciiStandIn(uint8_t byte) {
+char GlyphStandIn(uint8_t byte) {
   if (byte < 32) return kControlStandIns[byte];
   if (byte == 127) return '^';
   if (byte >= 128) return kHighStandIns[byte - 128];
@@ -320,18 +320,18 @@ std::string GlyphText(uint8_t byte, bool utf8) {
   if (utf8) {
     AppendUtf8(text, GlyphOf(byte));
   } else {
-    text.push_back(AsciiStandIn(byte));
+    text.push_back(GlyphStandIn(byte));
   }
   return text;
 }
 
-char StandInFor(char32_t code) {
-  if (const std::optional<uint8_t> byte = Cp437ByteFor(code)) return AsciiStandIn(*byte);
-  return AsciiStandInFor(code);
+char CharacterStandIn(char32_t code) {
+  if (const std::optional<uint8_t> byte = Cp437ByteFor(code)) return GlyphStandIn(*byte);
+  return UnicodeBaseStandIn(code);
 }
 
 std::string WideStandIn(char32_t code) {
-  const char standIn = StandInFor(code);
+  const char standIn = CharacterStandIn(code);
   // A full-width letter stands in as the letter and a blank; a character
   // with no stand-in as two question marks, so the columns keep their
   // places either way.

@@ -195,7 +195,7 @@ FoldedCharacter FoldLatin1(uint8_t byte) {
   return Folded(byte, 1);
 }
 
-char AsciiStandInFor(char32_t code) {
+char UnicodeBaseStandIn(char32_t code) {
   if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
   if (code >= kBadByte) return '?';
   std::array<utf8proc_int32_t, 8> parts{};

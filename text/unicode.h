@@ -43,10 +43,11 @@ bool ShowsAsReplacement(char32_t code);
 // Simple case folding: one character to one character, so "É" and "é"
 // compare equal and the dotless "ı" stays itself.
 char32_t SimpleFold(char32_t code);
-// The printable ASCII character (32 to 126) that stands in for the
-// character where the terminal cannot show it: the base letter of an
-// accented one, else "?".
-char AsciiStandInFor(char32_t code);
+// The printable ASCII character (32 to 126) that stands in for a Unicode
+// character by what the Unicode data say of it alone: the base letter of an
+// accented one, a blank for a space, a hyphen for a dash, a quote for a
+// quotation mark, else "?".
+char UnicodeBaseStandIn(char32_t code);
 
 // The number of bytes from the start of text that are valid UTF-8, up to
 // the first byte that starts no valid sequence (the whole text when it is

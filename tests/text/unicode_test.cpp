@@ -210,14 +210,14 @@ TEST(Unicode, LettersMarksAndWhatShowsAsReplacement) {
   }
 }
 
-TEST(Unicode, AsciiStandIns) {
+TEST(Unicode, UnicodeBaseStandIns) {
   const struct {
     char32_t code;
     char standIn;
   } cases[] = {{U'é', 'e'},  {U'Ä', 'A'},   {U'ﬁ', 'f'},  {U'Ａ', 'A'}, {U'—', '-'},    {U'“', '"'},
                {U'’', '\''}, {0x00A0, ' '}, {U'漢', '?'}, {U'Ω', '?'},  {kBadByte, '?'}};
   for (const auto& c : cases)
-    EXPECT_EQ(AsciiStandInFor(c.code), c.standIn) << std::hex << static_cast<uint32_t>(c.code);
+    EXPECT_EQ(UnicodeBaseStandIn(c.code), c.standIn) << std::hex << static_cast<uint32_t>(c.code);
 }
 
 TEST(Unicode, ValidPrefix) {
