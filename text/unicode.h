@@ -35,11 +35,22 @@ int CharacterWidth(char32_t code);
 bool IsCombiningMark(char32_t code);
 // A letter or a mark (categories L and M).
 bool IsLetterOrMark(char32_t code);
-// A character that must not reach a terminal as it is, since it is a
-// control or could make a line read other than it is: the C1 controls,
-// the direction overrides and isolates, the line and paragraph separators.
-// It shows as U+FFFD.
+// A character that the screen shows as U+FFFD, since it must not reach a
+// terminal as it is and would change the row if it were left out: the C1
+// controls, the direction embeddings, overrides and isolates (which turn
+// the order of what follows them round), the line and paragraph
+// separators. The other format characters take no room and are not shown
+// at all.
 bool ShowsAsReplacement(char32_t code);
+// A character that a name shown to people must not hold as it is, since a
+// terminal would take it as a control or not show it: a control (category
+// Cc: C0, DEL and C1), a format character (Cf: the zero-width spaces and
+// joiners, the direction marks, embeddings, overrides and isolates, the
+// byte-order mark, the tag characters, the soft hyphen), the line or the
+// paragraph separator (Zl, Zp). Unlike a text on the screen, a name must
+// show every character it holds, so that two names that look alike can be
+// told apart.
+bool IsControlOrFormat(char32_t code);
 // Simple case folding: one character to one character, so "É" and "é"
 // compare equal and the dotless "ı" stays itself.
 char32_t SimpleFold(char32_t code);

@@ -176,10 +176,24 @@ TEST(ShowTextRow, CharactersTakeTheirWidthsAndEdgesCutWideOnesToBlanks) {
        "c\xE2\x81\xA6"
        "d",
        1, "a�b�c�d"},
-      {"line separator",
+      {"line and paragraph separators",
        "a\xE2\x80\xA8"
-       "b",
-       1, "a�b"},
+       "b\xE2\x80\xA9"
+       "c",
+       1, "a�b�c"},
+      // The zero-width space and non-joiner, the direction marks, the
+      // Arabic letter mark, a byte-order mark inside the text and a tag
+      // character: none of them reaches the terminal.
+      {"format characters that take no room are not shown",
+       "a\xE2\x80\x8B"
+       "b\xE2\x80\x8C"
+       "c\xE2\x80\x8E"
+       "d\xE2\x80\x8F"
+       "e\xD8\x9C"
+       "f\xEF\xBB\xBF"
+       "g\xF3\xA0\x81\x81"
+       "h",
+       1, "abcdefgh"},
       {"one U+FFFD for each bad byte",
        "a\xFF\xFE"
        "b\xE6\xBC"

@@ -205,8 +205,29 @@ TEST(Unicode, LettersMarksAndWhatShowsAsReplacement) {
        {0x80u, 0x85u, 0x9Fu, 0x202Au, 0x202Eu, 0x2066u, 0x2069u, 0x2028u, 0x2029u}) {
     EXPECT_TRUE(ShowsAsReplacement(code)) << std::hex << static_cast<uint32_t>(code);
   }
-  for (char32_t code : {0x7Eu, 0xA0u, 0x2027u, 0x202Fu, 0x2065u, 0x206Au, 0xFFFDu}) {
+  // The format characters that take no room are left out on the screen,
+  // not replaced.
+  for (char32_t code : {0x7Eu, 0xA0u, 0x2027u, 0x202Fu, 0x2065u, 0x206Au, 0xFFFDu, 0x200Bu, 0x200Fu,
+                        0x061Cu, 0xFEFFu, 0xE0041u}) {
     EXPECT_FALSE(ShowsAsReplacement(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+}
+
+TEST(Unicode, ControlsAndFormatCharactersByTheirCategories) {
+  for (char32_t code : {0x00u,   0x1Bu,   0x7Fu,   0x85u,   0x9Bu,    0xADu,    0x061Cu, 0x200Bu,
+                        0x200Cu, 0x200Du, 0x200Eu, 0x200Fu, 0x2028u,  0x2029u,  0x202Au, 0x202Eu,
+                        0x2066u, 0x2069u, 0x2060u, 0xFEFFu, 0xE0001u, 0xE0041u, 0xE007Fu}) {
+    EXPECT_TRUE(IsControlOrFormat(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+  for (char32_t code : {0x20u, 0x41u, 0x7Eu, 0xA0u, 0xE9u, 0x201Bu, 0x2027u, 0x202Fu, 0x3000u,
+                        0xFFFDu, 0x1F642u, 0xE0100u, static_cast<uint32_t>(kBadByte)}) {
+    EXPECT_FALSE(IsControlOrFormat(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+  // What the screen replaces, a name shows visibly too.
+  for (char32_t code = 0x80; code < 0x30000; ++code) {
+    if (ShowsAsReplacement(code)) {
+      ASSERT_TRUE(IsControlOrFormat(code)) << std::hex << static_cast<uint32_t>(code);
+    }
   }
 }
 
