@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "console/key_decoder.h"
+#include "console/locale_charset.h"
 #include "console/terminal_signals.h"
 #include "text/glyphs.h"
 #include "text/unicode.h"
@@ -34,19 +35,6 @@
 #include <term.h>
 
 namespace {
-
-// The locale the environment asks for, as setlocale reads it, ends in
-// ".UTF-8" or ".utf8".
-bool NamesUtf8Locale() {
-  const char* name = nullptr;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    name = std::getenv(variable);
-    if (name != nullptr && *name != '\0') break;
-  }
-  if (name == nullptr) return false;
-  std::string_view locale(name);
-  return locale.ends_with(".UTF-8") || locale.ends_with(".utf8");
-}
 
 constexpr std::string_view kSizeNotice = "Please make the window at least 80 x 25.";
 constexpr std::string_view kShortSizeNotice = "Please make the window at least 80 x 24.";
@@ -579,7 +567,7 @@ std::unique_ptr<Terminal> OpenTerminal(std::string* error, const TerminalSetup& 
   // has none (a batch index) more than a short text takes to read. A UTF-8
   // locale named in the environment but not installed (common in small
   // containers) still means a UTF-8 terminal.
-  if (std::setlocale(LC_ALL, "") == nullptr && NamesUtf8Locale()) {
+  if (std::setlocale(LC_ALL, "") == nullptr && EnvironmentNamesUtf8Locale()) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
   // Is the terminal type known? Asked now, so that the program does not
