@@ -115,11 +115,11 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
 }
 
 void KeyDecoder::FeedUtf8(uint8_t byte) {
-  const bool continuation = (byte & 0xC0) == 0x80;
+  const bool continuation = IsUtf8Continuation(byte);
   if (!character_.empty() && !continuation) character_.clear();
   if (character_.empty()) {
     if (continuation) return;
-    characterLength_ = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    characterLength_ = Utf8SequenceLength(byte);
   }
   character_.push_back(static_cast<char>(byte));
   if (character_.size() < characterLength_) return;

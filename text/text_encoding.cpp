@@ -125,18 +125,17 @@ EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd) {
   if (!cutAtEnd || sample.size() - valid > 3) return EncodingKind::kCp437;
   const std::string_view rest = sample.substr(valid);
   const uint8_t lead = static_cast<uint8_t>(rest[0]);
-  const size_t wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  const size_t wanted = Utf8SequenceLength(lead);
   if (wanted <= rest.size()) return EncodingKind::kCp437;
   // Completed with the smallest continuation bytes, it must decode.
   std::string completed(rest);
   while (completed.size() < wanted) completed.push_back('\x80');
-  const bool decodes =
-      wanted > 0 && DecodeUtf8(completed.data(), completed.size()).code != kBadByte;
+  const bool decodes = DecodeUtf8(completed.data(), completed.size()).code != kBadByte;
   // Some leads allow only part of the continuation range after them
   // (E0, ED, F0, F4); try the largest ones too.
   std::string high(rest);
   while (high.size() < wanted) high.push_back('\xBF');
-  const bool decodesHigh = wanted > 0 && DecodeUtf8(high.data(), high.size()).code != kBadByte;
+  const bool decodesHigh = DecodeUtf8(high.data(), high.size()).code != kBadByte;
   return decodes || decodesHigh ? EncodingKind::kUtf8 : EncodingKind::kCp437;
 }
 

@@ -23,6 +23,16 @@ struct Decoded {
 // The character that starts at bytes[0] (size >= 1): a valid sequence, or
 // kBadByte for the one byte that starts none.
 Decoded DecodeUtf8(const char* bytes, size_t size);
+// For what reads UTF-8 a byte at a time (keys, a filter of a stream):
+// the byte continues a sequence (10xxxxxx), and the length of the sequence
+// that a lead byte starts, 1 for a byte that starts none of several. Only
+// DecodeUtf8 says whether the bytes so gathered make a character.
+constexpr bool IsUtf8Continuation(uint8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
+constexpr size_t Utf8SequenceLength(uint8_t lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
 // The UTF-8 bytes of code (which must be a Unicode scalar value) at out,
 // which has room for four; returns how many.
 size_t EncodeUtf8(char32_t code, char* out);

@@ -241,6 +241,30 @@ TEST(Unicode, UnicodeBaseStandIns) {
     EXPECT_EQ(UnicodeBaseStandIn(c.code), c.standIn) << std::hex << static_cast<uint32_t>(c.code);
 }
 
+// What a reader of one byte at a time takes from a lead byte agrees with
+// the decoder on every length of sequence.
+TEST(Unicode, LeadBytesTellTheLengthOfTheirSequence) {
+  for (char32_t code : {0x00u, 0x41u, 0x7Fu, 0x80u, 0xE9u, 0x7FFu, 0x800u, 0x201Bu, 0xFFFDu,
+                        0x10000u, 0x1F642u, 0x10FFFFu}) {
+    char bytes[4];
+    const size_t length = EncodeUtf8(code, bytes);
+    EXPECT_EQ(Utf8SequenceLength(static_cast<uint8_t>(bytes[0])), length)
+        << std::hex << static_cast<uint32_t>(code);
+    EXPECT_FALSE(IsUtf8Continuation(static_cast<uint8_t>(bytes[0])));
+    for (size_t i = 1; i < length; ++i) {
+      EXPECT_TRUE(IsUtf8Continuation(static_cast<uint8_t>(bytes[i])))
+          << std::hex << static_cast<uint32_t>(code);
+    }
+    const Decoded decoded = DecodeUtf8(bytes, length);
+    EXPECT_EQ(decoded.code, code);
+    EXPECT_EQ(decoded.length, length);
+  }
+  // A byte that continues a sequence starts none.
+  for (int byte = 0x80; byte < 0xC0; ++byte) {
+    EXPECT_EQ(Utf8SequenceLength(static_cast<uint8_t>(byte)), 1u) << byte;
+  }
+}
+
 TEST(Unicode, ValidPrefix) {
   EXPECT_EQ(ValidUtf8Prefix("abc", 3), 3u);
   EXPECT_EQ(ValidUtf8Prefix("a\xC3\xA9z", 4), 4u);
