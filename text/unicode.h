@@ -25,8 +25,9 @@ struct Decoded {
 Decoded DecodeUtf8(const char* bytes, size_t size);
 // For what reads UTF-8 a byte at a time (keys, a filter of a stream):
 // the byte continues a sequence (10xxxxxx), and the length of the sequence
-// that a lead byte starts, 1 for a byte that starts none of several. Only
-// DecodeUtf8 says whether the bytes so gathered make a character.
+// that a lead byte starts (1 for ASCII and for a byte that starts no longer
+// sequence). Only DecodeUtf8 says whether the bytes so gathered make a
+// character.
 constexpr bool IsUtf8Continuation(uint8_t byte) {
   return (byte & 0xC0) == 0x80;
 }
@@ -46,11 +47,11 @@ bool IsCombiningMark(char32_t code);
 // A letter or a mark (categories L and M).
 bool IsLetterOrMark(char32_t code);
 // A character that the screen shows as U+FFFD, since it must not reach a
-// terminal as it is and would change the row if it were left out: the C1
+// terminal as it is and the reader is to see that it is there: the C1
 // controls, the direction embeddings, overrides and isolates (which turn
 // the order of what follows them round), the line and paragraph
-// separators. The other format characters take no room and are not shown
-// at all.
+// separators. The other format characters, the soft hyphen excepted, take
+// no room and are left out of the row.
 bool ShowsAsReplacement(char32_t code);
 // A character that a name shown to people must not hold as it is, since a
 // terminal would take it as a control or not show it: a control (category
