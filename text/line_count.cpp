@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "text/line_count_parts.h"
+#include "text/line_count_common.h"
 #include "text/line_ends.h"
 
 namespace {

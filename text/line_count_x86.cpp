@@ -4,7 +4,7 @@
 // another processor, these ways count byte by byte.
 
 #include "text/line_count.h"
-#include "text/line_count_parts.h"
+#include "text/line_count_common.h"
 #include "text/line_ends.h"
 
 #if defined(FOLIO_LINE_COUNT_X86)

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "support/book_common.h"
 #include "support/book_generator.h"
-#include "support/book_parts.h"
 
 namespace book {
 

@@ -1,8 +1,8 @@
 // A book or a word list rewritten in UTF-8: other letters for a to z, and
 // with oddities what a real UTF-8 text holds besides.
 
+#include "support/book_common.h"
 #include "support/book_generator.h"
-#include "support/book_parts.h"
 
 namespace book {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "support/book_common.h"
 #include "support/book_generator.h"
-#include "support/book_parts.h"
 
 namespace book {
 

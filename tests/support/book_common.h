@@ -1,5 +1,5 @@
 #pragma once
-// What the parts of the book generator share: the geometry of the books,
+// What the files of the book generator share: the geometry of the books,
 // the ASCII letters and their cases, and the made-up words, which both the
 // vocabulary and the word lists draw. Only the generator's own files
 // include it.
