@@ -10,9 +10,10 @@
 #include <memory>
 #include <string_view>
 
-#include "files/file_primitives.h"
 #include "console/messages.h"
 #include "console/terminal.h"
+#include "files/file_primitives.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -73,9 +74,7 @@ void TakeClosedStandardHandles() {
 std::string CommandName(const ProgramInfo& info) {
   if (!info.command.empty()) return info.command;
   std::string name = info.name;
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : name) c = AsciiLower(c);
   return name;
 }
 

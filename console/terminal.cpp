@@ -1,6 +1,6 @@
 // The real terminal: the TextScreen drawn through curses on /dev/tty, and
 // the keys read as raw bytes from the same terminal and decoded into PC key
-// codes. This is the only file that includes curses.
+// codes. With the colour pairs, this is the only code that uses curses.
 
 #include "console/terminal.h"
 
@@ -21,32 +21,18 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "text/glyphs.h"
+#include "console/colour_pairs.h"
+#include "console/curses_api.h"
 #include "console/key_decoder.h"
+#include "console/locale_charset.h"
 #include "console/terminal_signals.h"
+#include "text/glyphs.h"
 #include "text/unicode.h"
 
-// The wide-character interface of ncursesw, without the macros that would
-// clash with the standard library's names (move, erase, clear, timeout).
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <curses.h>
+// After curses, which it needs.
 #include <term.h>
 
 namespace {
-
-// The locale the environment asks for, as setlocale reads it, ends in
-// ".UTF-8" or ".utf8".
-bool NamesUtf8Locale() {
-  const char* name = nullptr;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    name = std::getenv(variable);
-    if (name != nullptr && *name != '\0') break;
-  }
-  if (name == nullptr) return false;
-  std::string_view locale(name);
-  return locale.ends_with(".UTF-8") || locale.ends_with(".utf8");
-}
 
 constexpr std::string_view kSizeNotice = "Please make the window at least 80 x 25.";
 constexpr std::string_view kShortSizeNotice = "Please make the window at least 80 x 24.";
@@ -77,93 +63,6 @@ std::string CapabilityBytes(const char* name) {
   }
   return bytes;
 }
-
-// ---------------------------------------------------------------------------
-// Colours
-//
-// PC attributes: low nibble the character colour, bits 4-6 the colour
-// behind it, bit 7 blink. The PC numbers its colours blue-green-red, curses
-// red-green-blue, so the three low bits are turned round.
-
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-constexpr int kPcLightGrey = 7;
-constexpr int kPcBlack = 0;
-
-class ColourPairs {
- public:
-  // NO_COLOR: the screen is drawn in the terminal's own colours.
-  explicit ColourPairs(bool noColour) : noColour_(noColour) {}
-
-  void Start() {
-    if (noColour_) return;
-    hasColour_ = has_colors();
-    if (!hasColour_) return;
-    start_color();
-    // Pair 0 stands for the PC's light grey on black, so a terminal with only
-    // 64 pairs (tmux as "screen") still has one for each of the 64 pairs of
-    // eight colours.
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    // All 16 character colours need 128 pairs; with fewer, or with only 8
-    // colours, the bright ones are the dark ones in bold.
-    sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 128;
-    for (auto& row : pairs_) row.fill(-1);
-    pairs_[kPcLightGrey][kPcBlack] = 0;
-    nextPair_ = 1;
-  }
-
-  // The curses attributes and colour pair of a PC attribute byte.
-  void Look(uint8_t attribute, attr_t* attrs, short* pair) {
-    int foreground = attribute & 0x0F;
-    int background = (attribute >> 4) & 0x07;
-    *attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
-    *pair = 0;
-    if (noColour_) {
-      *attrs = PlainLook(foreground, background, (attribute & 0x80) != 0);
-      return;
-    }
-    if (!hasColour_) {
-      // Without colour, a coloured background shows as reverse video.
-      if (background != kPcBlack) *attrs |= A_REVERSE;
-      if (foreground >= 8) *attrs |= A_BOLD;
-      return;
-    }
-    if (foreground >= 8 && !sixteen_) {
-      *attrs |= A_BOLD;
-      foreground -= 8;
-    }
-    *pair = PairFor(foreground, background);
-  }
-
- private:
-  // Without colours the text is plain and what the colours set apart
-  // stands out by brightness and reverse video: a bright character on a
-  // coloured ground (the found line) bold and reverse, a bright one on
-  // black (the status line) reverse, blinking (the closing notice) bold.
-  static attr_t PlainLook(int foreground, int background, bool blink) {
-    if (blink) return A_BOLD;
-    if (foreground < 8) return A_NORMAL;
-    return background != kPcBlack ? (A_BOLD | A_REVERSE) : A_REVERSE;
-  }
-
-  short PairFor(int foreground, int background) {
-    short& pair = pairs_[foreground][background];
-    if (pair >= 0) return pair;
-    // A terminal with fewer pairs than colours shows the rest as pair 0.
-    if (nextPair_ >= COLOR_PAIRS) return 0;
-    short colour = kCursesColour[foreground & 7];
-    if (foreground >= 8) colour = static_cast<short>(colour + 8);
-    init_pair(nextPair_, colour, kCursesColour[background]);
-    pair = nextPair_++;
-    return pair;
-  }
-
-  bool noColour_;
-  bool hasColour_ = false;
-  bool sixteen_ = false;
-  std::array<std::array<short, 8>, 16> pairs_{};
-  short nextPair_ = 1;
-};
 
 }  // namespace
 
@@ -492,7 +391,7 @@ class TtyTerminal : public Terminal {
     wchar_t glyph[kMarksPerCell + 2] = {};
     if (shown.code == 0) {
       glyph[0] = static_cast<wchar_t>(utf8_ ? GlyphOf(shown.character)
-                                            : static_cast<char32_t>(AsciiStandIn(shown.character)));
+                                            : static_cast<char32_t>(GlyphStandIn(shown.character)));
     } else if (utf8_) {
       glyph[0] = static_cast<wchar_t>(shown.code);
       int n = 1;
@@ -500,7 +399,7 @@ class TtyTerminal : public Terminal {
         if (mark != 0) glyph[n++] = static_cast<wchar_t>(mark);
       }
     } else {
-      glyph[0] = static_cast<wchar_t>(StandInFor(shown.code));
+      glyph[0] = static_cast<wchar_t>(CharacterStandIn(shown.code));
     }
     attr_t attrs;
     short pair;
@@ -579,7 +478,7 @@ std::unique_ptr<Terminal> OpenTerminal(std::string* error, const TerminalSetup& 
   // has none (a batch index) more than a short text takes to read. A UTF-8
   // locale named in the environment but not installed (common in small
   // containers) still means a UTF-8 terminal.
-  if (std::setlocale(LC_ALL, "") == nullptr && NamesUtf8Locale()) {
+  if (std::setlocale(LC_ALL, "") == nullptr && EnvironmentNamesUtf8Locale()) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
   // Is the terminal type known? Asked now, so that the program does not

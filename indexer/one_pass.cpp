@@ -771,11 +771,11 @@ inline void OnePass::RowTest(int word, int length, size_t index, int64_t column)
     return;
   }
   const int64_t start = column - length + 1;
-  if (start > 0 && InWordByte(ByteOfLine(start - 1))) return;
+  if (start > 0 && IsCp437WordByte(ByteOfLine(start - 1))) return;
   if (column + 1 >= kRowLength) {
     FoundWhole(word);
   } else if (index + 1 < pieceSize_) {
-    if (!InWordByte(piece_[index + 1])) FoundWhole(word);
+    if (!IsCp437WordByte(piece_[index + 1])) FoundWhole(word);
   } else {
     candidates_.push_back({word, length, static_cast<int>(start)});
   }

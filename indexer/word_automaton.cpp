@@ -4,7 +4,7 @@
 #include <bit>
 #include <numeric>
 
-#include "text/byte_search.h"
+#include "text/ascii.h"
 
 size_t WordAutomaton::TableBytes(size_t characters, size_t differentBytes) {
   return (characters + 1) * (differentBytes + 1) * sizeof(Entry);
@@ -21,7 +21,7 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
   std::vector<std::string> folded(words.size());
   for (size_t w = 0; w < words.size(); ++w) {
     for (char c : words[w]) {
-      const uint8_t byte = static_cast<uint8_t>(UpperCase(c));
+      const uint8_t byte = static_cast<uint8_t>(AsciiUpper(c));
       if (byteClass_[byte] == 0) byteClass_[byte] = ++columns;
       folded[w].push_back(static_cast<char>(byteClass_[byte]));
     }

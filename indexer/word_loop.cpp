@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "files/file_primitives.h"
-#include "text/byte_search.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
+#include "files/file_primitives.h"
 #include "indexer/indexer.h"
+#include "text/ascii.h"
+#include "text/byte_search.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void ShowWordRead(Console& console, const std::string& word) {
 bool IsEndWord(const std::string& normalised) {
   if (normalised.size() != sizeof kEndWord - 1) return false;
   for (size_t i = 0; i < normalised.size(); ++i) {
-    if (UpperCase(normalised[i]) != kEndWord[i]) return false;
+    if (AsciiUpper(normalised[i]) != kEndWord[i]) return false;
   }
   return true;
 }
@@ -119,7 +120,7 @@ std::string NormaliseWord(const std::string& word, const TextEncoding& encoding)
   if (encoding.IsUnicode()) return std::string(TrimBlanks(word));
   std::string result;
   result.reserve(word.size());
-  for (char c : word) result.push_back(UpperCase(c));
+  for (char c : word) result.push_back(AsciiUpper(c));
   return std::string(TrimBlanks(result));
 }
 

@@ -15,6 +15,7 @@
 #include "store/table_count.h"
 #include "text/text_encoding.h"
 #include "text/unicode_search.h"
+#include "text/word_bytes.h"
 
 constexpr int kLinesPerPage = 24;
 constexpr int kPagesPerBlock = 10;
@@ -277,15 +278,10 @@ bool WholeWordInRow(std::string_view row, std::string_view word);
 // codes 64 to 127, and every letter and mark above ASCII).
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
                            const CharacterPattern& word);
-// A byte of a CP437 text that belongs to a word: codes 64 to 127.
-inline bool InWordByte(char c) {
-  const uint8_t code = static_cast<uint8_t>(c);
-  return code >= 64 && code <= 127;
-}
-// The same test for the length bytes at start in the row, wherever they
-// were found. Inline: the batch runs it for every word found in a row.
+// The whole-word test for the length bytes at start in the row, wherever
+// they were found. Inline: the batch runs it for every word found in a row.
 inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {
-  if (start > 0 && InWordByte(row[start - 1])) return false;
+  if (start > 0 && IsCp437WordByte(row[start - 1])) return false;
   const size_t after = start + length;
-  return after >= row.size() || !InWordByte(row[after]);
+  return after >= row.size() || !IsCp437WordByte(row[after]);
 }

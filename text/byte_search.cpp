@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
+#include "text/ascii.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-char UpperCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
 
 std::string_view TrimBlanks(std::string_view text) {
   constexpr std::string_view kBlanks(" \0", 2);
@@ -20,10 +18,6 @@ std::string_view TrimBlanks(std::string_view text) {
 
 namespace {
 
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 template <bool kNoCase>
 bool MatchesAt(const char* text, std::string_view pattern) {
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -31,7 +25,7 @@ bool MatchesAt(const char* text, std::string_view pattern) {
     if (p == '?') continue;
     char t = text[i];
     if (kNoCase) {
-      if (UpperCase(p) != UpperCase(t)) return false;
+      if (AsciiUpper(p) != AsciiUpper(t)) return false;
     } else if (p != t) {
       return false;
     }
@@ -52,7 +46,7 @@ struct Anchor {
 template <bool kNoCase>
 Anchor MakeAnchor(std::string_view pattern, size_t offset) {
   const char c = pattern[offset];
-  if (kNoCase && IsLetter(c)) {
+  if (kNoCase && IsAsciiLetter(c)) {
     return {offset, static_cast<uint8_t>(c | 0x20), 0x20};
   }
   return {offset, static_cast<uint8_t>(c), 0};

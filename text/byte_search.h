@@ -14,7 +14,5 @@ int FindPatternNoCase(int start, std::string_view text, std::string_view pattern
 // digits are skipped, anything else ends it; wraps modulo 2^32.
 int32_t ParseNumber(std::string_view text);
 
-// Upper-cases the letters a to z only.
-char UpperCase(char c);
 // The text without the blanks and zero bytes at either end.
 std::string_view TrimBlanks(std::string_view text);

@@ -293,7 +293,22 @@ char32_t GlyphOf(uint8_t byte) {
   return kCodePage437[byte];
 }
 
-char AsciiStandIn(uint8_t byte) {
+std::optional<uint8_t> Cp437ByteFor(char32_t code) {
+  // The glyphs by their Unicode codes, made once. No two bytes from 1 on
+  // share a glyph, so the byte found is the only one.
+  static const std::unordered_map<char32_t, uint8_t> pcBytes = [] {
+    std::unordered_map<char32_t, uint8_t> bytes;
+    for (int byte = 255; byte >= 1; --byte) {
+      bytes[GlyphOf(static_cast<uint8_t>(byte))] = static_cast<uint8_t>(byte);
+    }
+    return bytes;
+  }();
+  auto found = pcBytes.find(code);
+  if (found == pcBytes.end()) return std::nullopt;
+  return found->second;
+}
+
+char GlyphStandIn(uint8_t byte) {
   if (byte < 32) return kControlStandIns[byte];
   if (byte == 127) return '^';
   if (byte >= 128) return kHighStandIns[byte - 128];
@@ -305,27 +320,18 @@ std::string GlyphText(uint8_t byte, bool utf8) {
   if (utf8) {
     AppendUtf8(text, GlyphOf(byte));
   } else {
-    text.push_back(AsciiStandIn(byte));
+    text.push_back(GlyphStandIn(byte));
   }
   return text;
 }
 
-char StandInFor(char32_t code) {
-  // The glyphs of the code page, by their Unicode codes, made once.
-  static const std::unordered_map<char32_t, uint8_t> pcBytes = [] {
-    std::unordered_map<char32_t, uint8_t> bytes;
-    for (int byte = 255; byte >= 1; --byte) {
-      bytes[GlyphOf(static_cast<uint8_t>(byte))] = static_cast<uint8_t>(byte);
-    }
-    return bytes;
-  }();
-  auto found = pcBytes.find(code);
-  if (found != pcBytes.end()) return AsciiStandIn(found->second);
-  return AsciiStandInFor(code);
+char CharacterStandIn(char32_t code) {
+  if (const std::optional<uint8_t> byte = Cp437ByteFor(code)) return GlyphStandIn(*byte);
+  return UnicodeBaseStandIn(code);
 }
 
 std::string WideStandIn(char32_t code) {
-  const char standIn = StandInFor(code);
+  const char standIn = CharacterStandIn(code);
   // A full-width letter stands in as the letter and a blank; a character
   // with no stand-in as two question marks, so the columns keep their
   // places either way.

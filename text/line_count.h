@@ -1,6 +1,6 @@
 #pragma once
 // Counting line ends fast, for the table pass, which looks at every byte of
-// texts that may be gigabytes long. The rule is that of store/line_ends.h:
+// texts that may be gigabytes long. The rule is that of text/line_ends.h:
 // every CR ends a line, and so does every LF that does not directly follow
 // a CR.
 

@@ -2,20 +2,20 @@
 
 #include <cstdint>
 
+#include "text/unicode.h"
+
 namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr char kBackspace = '\b';
 
 bool IsContinuation(char byte) {
-  return (static_cast<uint8_t>(byte) & 0xC0) == 0x80;
+  return IsUtf8Continuation(static_cast<uint8_t>(byte));
 }
 
-// How many bytes a UTF-8 character that starts with this byte takes; 1
-// for every byte that starts none of several.
+// How many bytes a UTF-8 character that starts with this byte takes.
 size_t CharacterLength(char byte) {
-  const uint8_t code = static_cast<uint8_t>(byte);
-  return code >= 0xF0 ? 4 : code >= 0xE0 ? 3 : code >= 0xC0 ? 2 : 1;
+  return Utf8SequenceLength(static_cast<uint8_t>(byte));
 }
 
 // The parameter bytes of a control sequence: digits, ";", ":", "<" to "?".

@@ -4,20 +4,15 @@
 #include <array>
 #include <cstring>
 
+#include "text/ascii.h"
 #include "text/glyphs.h"
+#include "text/word_bytes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-// The word characters of the PC: the at sign, the letters, the brackets,
-// the backslash, the caret, the underscore, the grave accent, the braces,
-// the bar, the tilde and 127.
-bool PcWordByte(char32_t code) {
-  return code >= 64 && code <= 127;
-}
 
 class Cp437Encoding : public TextEncoding {
  public:
@@ -30,10 +25,8 @@ class Cp437Encoding : public TextEncoding {
     if (!byte) return std::nullopt;
     return std::string(1, static_cast<char>(*byte));
   }
-  char32_t Fold(char32_t code) const override {
-    return code >= 'a' && code <= 'z' ? code - 0x20 : code;
-  }
-  bool InWord(char32_t code) const override { return PcWordByte(code); }
+  char32_t Fold(char32_t code) const override { return AsciiUpper(code); }
+  bool InWord(char32_t code) const override { return IsCp437WordCharacter(code); }
 };
 
 // What UTF-8 and Latin-1 share: Unicode characters, the PC's word
@@ -42,7 +35,7 @@ class UnicodeEncoding : public TextEncoding {
  public:
   char32_t Fold(char32_t code) const override { return SimpleFold(code); }
   bool InWord(char32_t code) const override {
-    return code < 0x80 ? PcWordByte(code) : IsLetterOrMark(code);
+    return code < 0x80 ? IsCp437WordCharacter(code) : IsLetterOrMark(code);
   }
 };
 
@@ -93,15 +86,11 @@ bool HoldsHighByte(std::string_view sample) {
                      [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
 }
 
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
-}
-
 }  // namespace
 
 std::optional<EncodingChoice> ParseEncodingChoice(std::string_view name) {
   std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+  std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower<char>);
   if (lower == "auto") return EncodingChoice::kAuto;
   if (lower == "cp437") return EncodingChoice::kCp437;
   if (lower == "utf-8" || lower == "utf8") return EncodingChoice::kUtf8;
@@ -136,18 +125,17 @@ EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd) {
   if (!cutAtEnd || sample.size() - valid > 3) return EncodingKind::kCp437;
   const std::string_view rest = sample.substr(valid);
   const uint8_t lead = static_cast<uint8_t>(rest[0]);
-  const size_t wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  const size_t wanted = Utf8SequenceLength(lead);
   if (wanted <= rest.size()) return EncodingKind::kCp437;
   // Completed with the smallest continuation bytes, it must decode.
   std::string completed(rest);
   while (completed.size() < wanted) completed.push_back('\x80');
-  const bool decodes =
-      wanted > 0 && DecodeUtf8(completed.data(), completed.size()).code != kBadByte;
+  const bool decodes = DecodeUtf8(completed.data(), completed.size()).code != kBadByte;
   // Some leads allow only part of the continuation range after them
   // (E0, ED, F0, F4); try the largest ones too.
   std::string high(rest);
   while (high.size() < wanted) high.push_back('\xBF');
-  const bool decodesHigh = wanted > 0 && DecodeUtf8(high.data(), high.size()).code != kBadByte;
+  const bool decodesHigh = DecodeUtf8(high.data(), high.size()).code != kBadByte;
   return decodes || decodesHigh ? EncodingKind::kUtf8 : EncodingKind::kCp437;
 }
 
@@ -182,15 +170,6 @@ const TextEncoding& EncodingFor(EncodingKind kind) {
     default:
       return cp437;
   }
-}
-
-std::optional<uint8_t> Cp437ByteFor(char32_t code) {
-  // The blank is byte 32; byte 0 shows as a blank too but is not typed.
-  if (code == U' ') return uint8_t{32};
-  for (int byte = 1; byte < 256; ++byte) {
-    if (GlyphOf(static_cast<uint8_t>(byte)) == code) return static_cast<uint8_t>(byte);
-  }
-  return std::nullopt;
 }
 
 size_t CountCharacters(const TextEncoding& encoding, std::string_view text) {

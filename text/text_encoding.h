@@ -64,10 +64,6 @@ class TextEncoding {
 
 const TextEncoding& EncodingFor(EncodingKind kind);
 
-// The code page 437 byte whose glyph is the character, or nothing. The
-// blank, the ASCII characters and the PC's pictures all have one.
-std::optional<uint8_t> Cp437ByteFor(char32_t code);
-
 // The characters of a text, decoded in the encoding, one after another.
 template <typename Visit>
 void ForEachCharacter(const TextEncoding& encoding, std::string_view text, Visit&& visit) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace {
 
 const utf8proc_uint8_t* Bytes(const char* text) {
@@ -128,15 +130,47 @@ bool IsLetterOrMark(char32_t code) {
 }
 
 bool ShowsAsReplacement(char32_t code) {
-  if (code >= 0x80 && code <= 0x9F) return true;
-  if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return true;
-  if (code < 0x2028 || code >= kBadByte) return false;
-  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(code));
-  return category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP;
+  if (code < 0x80 || code >= kBadByte) return false;
+  const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(code));
+  switch (property->category) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    default:
+      break;
+  }
+  switch (property->bidi_class) {
+    case UTF8PROC_BIDI_CLASS_LRE:
+    case UTF8PROC_BIDI_CLASS_LRO:
+    case UTF8PROC_BIDI_CLASS_RLE:
+    case UTF8PROC_BIDI_CLASS_RLO:
+    case UTF8PROC_BIDI_CLASS_PDF:
+    case UTF8PROC_BIDI_CLASS_LRI:
+    case UTF8PROC_BIDI_CLASS_RLI:
+    case UTF8PROC_BIDI_CLASS_FSI:
+    case UTF8PROC_BIDI_CLASS_PDI:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsControlOrFormat(char32_t code) {
+  if (code >= kBadByte) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    default:
+      return false;
+  }
 }
 
 char32_t SimpleFold(char32_t code) {
-  if (code < 0x80) return code >= 'A' && code <= 'Z' ? code + 0x20 : code;
+  if (code < 0x80) return AsciiLower(code);
   if (code >= kBadByte) return code;
   // The texts fold the same few hundred characters over and over: the
   // first plane is kept as it is worked out.
@@ -193,7 +227,7 @@ FoldedCharacter FoldLatin1(uint8_t byte) {
   return Folded(byte, 1);
 }
 
-char AsciiStandInFor(char32_t code) {
+char UnicodeBaseStandIn(char32_t code) {
   if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
   if (code >= kBadByte) return '?';
   std::array<utf8proc_int32_t, 8> parts{};

@@ -23,6 +23,17 @@ struct Decoded {
 // The character that starts at bytes[0] (size >= 1): a valid sequence, or
 // kBadByte for the one byte that starts none.
 Decoded DecodeUtf8(const char* bytes, size_t size);
+// For what reads UTF-8 a byte at a time (keys, a filter of a stream):
+// the byte continues a sequence (10xxxxxx), and the length of the sequence
+// that a lead byte starts (1 for ASCII and for a byte that starts no longer
+// sequence). Only DecodeUtf8 says whether the bytes so gathered make a
+// character.
+constexpr bool IsUtf8Continuation(uint8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
+constexpr size_t Utf8SequenceLength(uint8_t lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
 // The UTF-8 bytes of code (which must be a Unicode scalar value) at out,
 // which has room for four; returns how many.
 size_t EncodeUtf8(char32_t code, char* out);
@@ -35,18 +46,30 @@ int CharacterWidth(char32_t code);
 bool IsCombiningMark(char32_t code);
 // A letter or a mark (categories L and M).
 bool IsLetterOrMark(char32_t code);
-// A character that must not reach a terminal as it is, since it is a
-// control or could make a line read other than it is: the C1 controls,
-// the direction overrides and isolates, the line and paragraph separators.
-// It shows as U+FFFD.
+// A character that the screen shows as U+FFFD, since it must not reach a
+// terminal as it is and the reader is to see that it is there: the C1
+// controls, the direction embeddings, overrides and isolates (which turn
+// the order of what follows them round), the line and paragraph
+// separators. The other format characters, the soft hyphen excepted, take
+// no room and are left out of the row.
 bool ShowsAsReplacement(char32_t code);
+// A character that a name shown to people must not hold as it is, since a
+// terminal would take it as a control or not show it: a control (category
+// Cc: C0, DEL and C1), a format character (Cf: the zero-width spaces and
+// joiners, the direction marks, embeddings, overrides and isolates, the
+// byte-order mark, the tag characters, the soft hyphen), the line or the
+// paragraph separator (Zl, Zp). Unlike a text on the screen, a name must
+// show every character it holds, so that two names that look alike can be
+// told apart.
+bool IsControlOrFormat(char32_t code);
 // Simple case folding: one character to one character, so "É" and "é"
 // compare equal and the dotless "ı" stays itself.
 char32_t SimpleFold(char32_t code);
-// The printable ASCII character (32 to 126) that stands in for the
-// character where the terminal cannot show it: the base letter of an
-// accented one, else "?".
-char AsciiStandInFor(char32_t code);
+// The printable ASCII character (32 to 126) that stands in for a Unicode
+// character by what the Unicode data say of it alone: the base letter of an
+// accented one, a blank for a space, a hyphen for a dash, a quote for a
+// quotation mark, else "?".
+char UnicodeBaseStandIn(char32_t code);
 
 // The number of bytes from the start of text that are valid UTF-8, up to
 // the first byte that starts no valid sequence (the whole text when it is

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "text/byte_search.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::set<int> WordsEndingAt(const std::string& text, size_t index,
     if (word.size() > index + 1) continue;
     bool same = true;
     for (size_t i = 0; i < word.size() && same; ++i) {
-      same = UpperCase(text[index + 1 - word.size() + i]) == UpperCase(word[i]);
+      same = AsciiUpper(text[index + 1 - word.size() + i]) == AsciiUpper(word[i]);
     }
     if (same) found.insert(static_cast<int>(w));
   }
@@ -44,7 +44,7 @@ TEST(WordAutomaton, NamesEveryWordThatEndsAfterEachByte) {
     const int count = 1 + static_cast<int>(random() % 12);
     while (static_cast<int>(words.size()) < count) {
       std::string word(1 + random() % 5, ' ');
-      for (char& c : word) c = UpperCase(alphabet[random() % 10]);
+      for (char& c : word) c = AsciiUpper(alphabet[random() % 10]);
       if (word.find_first_not_of(' ') == std::string::npos) continue;
       if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
     }
@@ -89,7 +89,7 @@ TEST(WordAutomaton, ManyStates) {
     std::set<int> expected;
     if (i >= 11) {
       std::string last = text.substr(i - 11, 12);
-      for (char& c : last) c = UpperCase(c);
+      for (char& c : last) c = AsciiUpper(c);
       auto at = std::lower_bound(words.begin(), words.end(), last);
       if (at != words.end() && *at == last) expected.insert(static_cast<int>(at - words.begin()));
     }

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "text/ascii.h"
+
 namespace {
 
 // The plain scan the fast search must agree with.
@@ -17,7 +19,7 @@ int NaiveFind(int start, std::string_view text, std::string_view pattern, bool n
       char a = pattern[i];
       char b = text[p + i];
       if (a == '?') continue;
-      match = noCase ? UpperCase(a) == UpperCase(b) : a == b;
+      match = noCase ? AsciiUpper(a) == AsciiUpper(b) : a == b;
     }
     if (match) return static_cast<int>(p + 1);
   }

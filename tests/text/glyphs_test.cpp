@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
-
 
 namespace {
 
@@ -42,9 +42,9 @@ TEST(Glyphs, EveryByteButZeroHasAGlyphOfItsOwn) {
   }
 }
 
-TEST(Glyphs, AsciiStandInsArePrintableAndLookLikeTheGlyph) {
+TEST(Glyphs, GlyphStandInsArePrintableAndLookLikeTheGlyph) {
   for (int byte = 0; byte < 256; ++byte) {
-    char standIn = AsciiStandIn(static_cast<uint8_t>(byte));
+    char standIn = GlyphStandIn(static_cast<uint8_t>(byte));
     EXPECT_GE(standIn, ' ') << byte;
     EXPECT_LE(standIn, '~') << byte;
     EXPECT_EQ(GlyphText(static_cast<uint8_t>(byte), false), std::string(1, standIn));
@@ -55,7 +55,23 @@ TEST(Glyphs, AsciiStandInsArePrintableAndLookLikeTheGlyph) {
   const std::pair<uint8_t, char> shapes[] = {
       {0, ' '},   {24, '^'},  {25, 'v'},  {26, '>'},  {27, '<'},  {130, 'e'}, {176, '#'},
       {179, '|'}, {196, '-'}, {205, '='}, {218, '+'}, {219, '#'}, {224, 'a'}, {255, ' '}};
-  for (const auto& [byte, standIn] : shapes) EXPECT_EQ(AsciiStandIn(byte), standIn) << int{byte};
+  for (const auto& [byte, standIn] : shapes) EXPECT_EQ(GlyphStandIn(byte), standIn) << int{byte};
+}
+
+// The way back from a glyph to its byte, which typed characters and the
+// stand-ins of Unicode characters take: every byte from 1 on is found
+// again from its glyph, the blank as 32, and a character that the code
+// page lacks as none.
+TEST(Glyphs, EveryGlyphLeadsBackToItsByte) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const char32_t glyph = GlyphOf(static_cast<uint8_t>(byte));
+    EXPECT_EQ(Cp437ByteFor(glyph), std::optional<uint8_t>(static_cast<uint8_t>(byte))) << byte;
+    EXPECT_EQ(CharacterStandIn(glyph), GlyphStandIn(static_cast<uint8_t>(byte))) << byte;
+  }
+  EXPECT_EQ(Cp437ByteFor(U' '), std::optional<uint8_t>(32));
+  for (char32_t code : {U'漢', U'€', U'Ā', char32_t{0}, char32_t{0x80}, char32_t{0x2028}}) {
+    EXPECT_EQ(Cp437ByteFor(code), std::nullopt) << std::hex << static_cast<uint32_t>(code);
+  }
 }
 
 }  // namespace

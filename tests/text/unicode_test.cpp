@@ -205,19 +205,64 @@ TEST(Unicode, LettersMarksAndWhatShowsAsReplacement) {
        {0x80u, 0x85u, 0x9Fu, 0x202Au, 0x202Eu, 0x2066u, 0x2069u, 0x2028u, 0x2029u}) {
     EXPECT_TRUE(ShowsAsReplacement(code)) << std::hex << static_cast<uint32_t>(code);
   }
-  for (char32_t code : {0x7Eu, 0xA0u, 0x2027u, 0x202Fu, 0x2065u, 0x206Au, 0xFFFDu}) {
+  // The format characters that take no room are left out on the screen,
+  // not replaced.
+  for (char32_t code : {0x7Eu, 0xA0u, 0x2027u, 0x202Fu, 0x2065u, 0x206Au, 0xFFFDu, 0x200Bu, 0x200Fu,
+                        0x061Cu, 0xFEFFu, 0xE0041u}) {
     EXPECT_FALSE(ShowsAsReplacement(code)) << std::hex << static_cast<uint32_t>(code);
   }
 }
 
-TEST(Unicode, AsciiStandIns) {
+TEST(Unicode, ControlsAndFormatCharactersByTheirCategories) {
+  for (char32_t code : {0x00u,   0x1Bu,   0x7Fu,   0x85u,   0x9Bu,    0xADu,    0x061Cu, 0x200Bu,
+                        0x200Cu, 0x200Du, 0x200Eu, 0x200Fu, 0x2028u,  0x2029u,  0x202Au, 0x202Eu,
+                        0x2066u, 0x2069u, 0x2060u, 0xFEFFu, 0xE0001u, 0xE0041u, 0xE007Fu}) {
+    EXPECT_TRUE(IsControlOrFormat(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+  for (char32_t code : {0x20u, 0x41u, 0x7Eu, 0xA0u, 0xE9u, 0x201Bu, 0x2027u, 0x202Fu, 0x3000u,
+                        0xFFFDu, 0x1F642u, 0xE0100u, static_cast<uint32_t>(kBadByte)}) {
+    EXPECT_FALSE(IsControlOrFormat(code)) << std::hex << static_cast<uint32_t>(code);
+  }
+  // What the screen replaces, a name shows visibly too.
+  for (char32_t code = 0x80; code < 0x30000; ++code) {
+    if (ShowsAsReplacement(code)) {
+      ASSERT_TRUE(IsControlOrFormat(code)) << std::hex << static_cast<uint32_t>(code);
+    }
+  }
+}
+
+TEST(Unicode, UnicodeBaseStandIns) {
   const struct {
     char32_t code;
     char standIn;
   } cases[] = {{U'é', 'e'},  {U'Ä', 'A'},   {U'ﬁ', 'f'},  {U'Ａ', 'A'}, {U'—', '-'},    {U'“', '"'},
                {U'’', '\''}, {0x00A0, ' '}, {U'漢', '?'}, {U'Ω', '?'},  {kBadByte, '?'}};
   for (const auto& c : cases)
-    EXPECT_EQ(AsciiStandInFor(c.code), c.standIn) << std::hex << static_cast<uint32_t>(c.code);
+    EXPECT_EQ(UnicodeBaseStandIn(c.code), c.standIn) << std::hex << static_cast<uint32_t>(c.code);
+}
+
+// What a reader of one byte at a time takes from a lead byte agrees with
+// the decoder on every length of sequence.
+TEST(Unicode, LeadBytesTellTheLengthOfTheirSequence) {
+  for (char32_t code : {0x00u, 0x41u, 0x7Fu, 0x80u, 0xE9u, 0x7FFu, 0x800u, 0x201Bu, 0xFFFDu,
+                        0x10000u, 0x1F642u, 0x10FFFFu}) {
+    char bytes[4];
+    const size_t length = EncodeUtf8(code, bytes);
+    EXPECT_EQ(Utf8SequenceLength(static_cast<uint8_t>(bytes[0])), length)
+        << std::hex << static_cast<uint32_t>(code);
+    EXPECT_FALSE(IsUtf8Continuation(static_cast<uint8_t>(bytes[0])));
+    for (size_t i = 1; i < length; ++i) {
+      EXPECT_TRUE(IsUtf8Continuation(static_cast<uint8_t>(bytes[i])))
+          << std::hex << static_cast<uint32_t>(code);
+    }
+    const Decoded decoded = DecodeUtf8(bytes, length);
+    EXPECT_EQ(decoded.code, code);
+    EXPECT_EQ(decoded.length, length);
+  }
+  // A byte that continues a sequence starts none.
+  for (int byte = 0x80; byte < 0xC0; ++byte) {
+    EXPECT_EQ(Utf8SequenceLength(static_cast<uint8_t>(byte)), 1u) << byte;
+  }
 }
 
 TEST(Unicode, ValidPrefix) {

@@ -1,0 +1,103 @@
+// Console output as the PC's teletype service writes it: characters at the
+// cursor, which moves on, wraps at column 80 and scrolls the screen up.
+
+#include <algorithm>
+
+#include "console/screen_cells.h"
+#include "console/text_screen.h"
+#include "text/text_encoding.h"
+
+namespace {
+
+void ScrollUp(TextScreen& screen) {
+  std::copy(screen.cells.begin() + kScreenColumns, screen.cells.end(), screen.cells.begin());
+  std::fill(screen.cells.end() - kScreenColumns, screen.cells.end(), Cell{' ', kClearAttribute});
+}
+
+void LineFeed(TextScreen& screen) {
+  if (screen.cursorRow == kScreenRows) {
+    ScrollUp(screen);
+  } else {
+    ++screen.cursorRow;
+  }
+}
+
+}  // namespace
+
+void TeletypeWrite(TextScreen& screen, std::string_view bytes) {
+  for (char c : bytes) {
+    switch (c) {
+      case '\r':
+        screen.cursorColumn = 1;
+        break;
+      case '\n':
+        LineFeed(screen);
+        break;
+      case '\b':
+        if (screen.cursorColumn > 1) --screen.cursorColumn;
+        break;
+      case '\a':
+        break;
+      default: {
+        const int at = (screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1;
+        ReleaseWideHalves(screen, at);
+        Cell& cell = screen.cells[at];
+        // Console output keeps the colours already in the cell, as the BIOS
+        // teletype service does.
+        cell = Cell{static_cast<uint8_t>(c), cell.attribute};
+        if (screen.cursorColumn == kScreenColumns) {
+          screen.cursorColumn = 1;
+          LineFeed(screen);
+        } else {
+          ++screen.cursorColumn;
+        }
+      }
+    }
+  }
+}
+
+void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncoding& encoding) {
+  if (!encoding.IsUnicode()) {
+    TeletypeWrite(screen, bytes);
+    return;
+  }
+  ForEachCharacter(encoding, bytes, [&](char32_t code, size_t pos, size_t length) {
+    if (code == '\r' || code == '\n' || code == '\b' || code == '\a') {
+      TeletypeWrite(screen, bytes.substr(pos, length));
+      return;
+    }
+    const Look look = LookOf(code);
+    if (look.kind == Look::kNothing) return;
+    Cell* cell = &screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
+    if (look.kind == Look::kMark) {
+      // The mark joins the character just written, left of the cursor.
+      if (screen.cursorColumn > 1) {
+        Cell& before = *(cell - 1);
+        AddMark(before.part == CellPart::kWideRight ? *(cell - 2) : before, code);
+      }
+      return;
+    }
+    if (look.width == 2 && screen.cursorColumn == kScreenColumns) {
+      TeletypeWrite(screen, " ");
+      cell = &screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
+    }
+    ReleaseWideHalves(screen, static_cast<int>(cell - screen.cells.data()), look.width);
+    // Console output keeps the colours already in the cells.
+    Cell pair[2] = {cell[0], look.width == 2 ? cell[1] : cell[0]};
+    PutLook(pair, look, cell->attribute);
+    pair[0].attribute = cell[0].attribute;
+    cell[0] = pair[0];
+    if (look.width == 2) {
+      pair[1].attribute = cell[1].attribute;
+      cell[1] = pair[1];
+    }
+    for (int k = 0; k < look.width; ++k) {
+      if (screen.cursorColumn == kScreenColumns) {
+        screen.cursorColumn = 1;
+        LineFeed(screen);
+      } else {
+        ++screen.cursorColumn;
+      }
+    }
+  });
+}
