@@ -270,9 +270,18 @@ void AnswerTableRebuild(Pager& pager, Console& console) {
   LoadBlock(pager.text, console.files, pager.view.block);
 }
 
+// The status line says once that a load met the end of the text early: the
+// text was cut short since it was opened, and what is left is shown.
+void TellOfCutText(Pager& pager) {
+  if (pager.text.textCuts == pager.textCutsSeen) return;
+  pager.textCutsSeen = pager.text.textCuts;
+  pager.statusMessage = "The text has changed: it is shorter than when it was opened";
+}
+
 void RunCommands(Pager& pager, Console& console) {
   for (;;) {
     AnswerTableRebuild(pager, console);
+    TellOfCutText(pager);
     // What arrived while a prompt or the help waited is shown now.
     TakeArrivedText(pager, console);
     DrawScreen(pager, console);

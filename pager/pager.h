@@ -95,6 +95,9 @@ struct Pager {
   // the index file that a load found to be another text's is rebuilt, and
   // its save offered, as at start-up.
   int tableRebuildsSeen = 0;
+  // The loads of a text cut short since start-up that the status line has
+  // told of.
+  int textCutsSeen = 0;
   std::string scanText;
   bool ignoreCase = false;
   // The last scan prompt was ?, which scans backward: n repeats the scan

@@ -43,6 +43,7 @@ void EndingOnStoreFailure(Pager& pager, Console& console, const std::function<vo
 
 bool StartUpOnFile(Pager& pager, Console& console, const std::string& fileName) {
   AttachStoreScreen(pager, console);
+  pager.text.showsCutText = true;
   bool inUse = false;
   EndingOnStoreFailure(pager, console, [&] {
     inUse = StartUp(pager.text, console.files, fileName, &pager.history.bookmark,

@@ -101,11 +101,17 @@ void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
   bool failed = false;
   int stored = 0;
   while (remaining > 0 && stored < kBufferLines) {
-    const size_t size = static_cast<size_t>(std::min<int64_t>(kChunkSize, remaining));
-    files.ReadBytes(handle, chunk.data(), size);
+    size_t size = static_cast<size_t>(std::min<int64_t>(kChunkSize, remaining));
+    const size_t got = files.ReadBytes(handle, chunk.data(), size);
+    bool cut = false;
     if (files.FileError()) {
-      failed = true;
-      break;
+      // A text cut short since start-up: what is left of it is shown.
+      if (files.fileStatus != file_status::kEndOfFile || !text.showsCutText) {
+        failed = true;
+        break;
+      }
+      cut = true;
+      size = got;
     }
     size_t pos;
     SkipCarriedLineFeed(chunk.data(), size, lfMayFollow, pos);
@@ -121,6 +127,11 @@ void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
       pos = NextLineStart(chunk.data(), end, size, lfMayFollow);
     }
     remaining -= static_cast<int64_t>(size);
+    if (cut) {
+      // Only a cut that took lines the buffer wanted counts.
+      if (stored < kBufferLines) ++text.textCuts;
+      break;
+    }
   }
   if (failed) throw TextReadFailure{files.FailureText()};
 

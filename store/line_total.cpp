@@ -27,15 +27,19 @@ int64_t LineTotal(PagedText& text, FilePrimitives& files) {
   bool afterCr = false;
   char last = kLineFeed;
   for (int64_t at = start; at < end && lines < kLinesPerBlock;) {
-    const size_t size =
+    const size_t wanted =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kPieceSize), end - at));
-    files.ReadBytes(handle, piece.get(), size);
-    if (files.FileError()) throw TextReadFailure{files.FailureText()};
+    const size_t size = files.ReadBytes(handle, piece.get(), wanted);
+    // What is left of a text cut short is counted, where it is shown.
+    const bool cut = files.fileStatus == file_status::kEndOfFile && text.showsCutText;
+    if (files.FileError() && !cut) throw TextReadFailure{files.FailureText()};
+    if (size == 0) break;
     int64_t counted;
     FindLineEndNumber(piece.get(), 0, size, kLinesPerBlock - lines, counted, afterCr);
     lines += counted;
     last = piece[size - 1];
     at += static_cast<int64_t>(size);
+    if (cut) break;
   }
   // A last line without its end counts, as in the pass.
   if (lines < kLinesPerBlock && last != kCarriageReturn && last != kLineFeed) ++lines;

@@ -115,6 +115,12 @@ struct PagedText {
   // is first loaded (confirmedBlocks), and a block that does not hold its
   // lines has the table rebuilt from the text (tableRebuilds counts that).
   bool tableUnconfirmed = false;
+  // Folio shows what is left of a text cut short since start-up: a load
+  // that meets its end early keeps the lines it read (textCuts counts such
+  // loads) instead of failing. For Concord a page list must never be
+  // silently shorter than the text's, so there it stays a read error.
+  bool showsCutText = false;
+  int textCuts = 0;
   std::bitset<kMaxBlocks + 2> confirmedBlocks;
   int tableRebuilds = 0;
   LineBuffer lineBuffer;
@@ -204,7 +210,8 @@ bool RebuildUnconfirmedTable(PagedText& text, FilePrimitives& files);
 // ---- Block loader ----
 
 // Loads block k (pages 0..9) and the first page of block k+1 (page 10). A k
-// past lastBlock does nothing. A read error throws TextReadFailure. A block
+// past lastBlock does nothing. A read error throws TextReadFailure; the end
+// of a text cut short since start-up is one too, unless showsCutText. A block
 // of a table read from an index file is counted first (ConfirmBlock); when
 // that rebuilds the table, block k of the new table is loaded (the last
 // one, when the text has fewer).

@@ -193,6 +193,31 @@ TEST_P(ShortenedText, AReadErrorEndsTheProgram) {
   EXPECT_EQ(none.errorText, text->textFileName + ": Read error: Bad file descriptor\n");
 }
 
+// Where the cut text is shown (Folio), a load that meets the text's end
+// early keeps the lines it read, blanks the rest and counts the cut; a
+// read that fails otherwise still throws.
+TEST_F(BlockLoaderTest, AShownTextCutShortLoadsWhatIsLeft) {
+  MadeText made = NumberedLines(1000);
+  UseText(made.bytes);
+  Build();
+  text->showsCutText = true;
+  // Cut in the middle of line 300, in block 2.
+  std::filesystem::resize_file(text->textFileName, static_cast<uintmax_t>(made.StartOf(300) + 3));
+  EXPECT_EQ(ExitCodeOf([&] { Load(kFolioScreen, 2); }), -1);
+  EXPECT_EQ(text->textCuts, 1);
+  EXPECT_EQ(Row(0, 0), RowOf("line 241"));
+  EXPECT_EQ(Row(2, 10), RowOf("line 299"));
+  EXPECT_EQ(Row(2, 11), RowOf("lin"));
+  EXPECT_EQ(Row(2, 12), RowOf(""));
+  EXPECT_EQ(Row(10, 23), RowOf(""));
+  // Block 1 lies wholly before the cut: no cut is met.
+  EXPECT_EQ(ExitCodeOf([&] { Load(kFolioScreen, 1); }), -1);
+  EXPECT_EQ(text->textCuts, 1);
+  // Without a handle to read through, the load still fails.
+  text->textFile.Reset();
+  EXPECT_EQ(ExitCodeOf([&] { Load(kFolioScreen, 1); }), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ShortenedText, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Folio" : "Concord"; });
 

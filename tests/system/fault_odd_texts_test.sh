@@ -228,18 +228,21 @@ done
 rm -f "$work/fifo" "$work/folio.err"
 
 # --- Cut to nothing between the table pass and the first load. folio
-# holds there with its save offer; concord is held by strace at its first
-# read of the text, which is that of the load.
+# holds there with its save offer, then shows blank rows and says the text
+# has changed; concord is held by strace at its first read of the text,
+# which is that of the load, and ends with the read error.
 awk 'BEGIN { for (n = 1; n <= 1700; n++) printf "Line %04d of the book.\r\n", n }' >"$work/cut.txt"
 pane_run_keep ./folio cut.txt
 if expect_text "cut before the first load: the save offer" "Save Index to disk"; then
   : >"$work/cut.txt"
   pane_keys n
+  expect_row_like "cut before the first load: folio says so" 25 \
+    '^The text has changed: it is shorter than when it was opened'
+  check "cut before the first load: blank rows" matches "$(pane_row 1)" '^ *$'
+  pane_keys Escape
   pane_wait_exit 10
-  check "cut before the first load: folio ends with exit code 1" [ "${exit_code:-}" == 1 ]
+  check "cut before the first load: folio ends with exit code 0" [ "${exit_code:-}" == 0 ]
   modes_unchanged "cut before the first load"
-  check "cut before the first load: folio says so" \
-    grep -qxF "Unexpected File Read Error" <<<"$(after_command)"
 fi
 if ! command -v strace >/dev/null || ! strace -f -qq -o /dev/null true 2>/dev/null; then
   echo "SKIP (concord, cut before the first load): strace is missing or may not trace here"

@@ -5,9 +5,10 @@
 # its name (as an editor saves through a rename) or that is deleted is
 # still shown as it was when the program started. A text changed in place
 # shows its new bytes. A load that needs what a shortened text has lost
-# ends the program with "Unexpected File Read Error" and exit code 1, with
-# the terminal as it was; a load that needs only what is left is simply
-# shown.
+# shows what is left (blank rows after it) and says on the status line
+# that the text has changed; a load that needs only what is left is simply
+# shown. Concord, whose page lists must never be silently short, ends with
+# "Unexpected File Read Error" and exit code 1.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -36,6 +37,7 @@ if [[ $(stat -c %s "$work/book.orig") != $((1700 * line_bytes)) ]]; then
   exit 1
 fi
 message="Unexpected File Read Error"
+changed="The text has changed: it is shorter than when it was opened"
 
 # start_folio NAME: a fresh copy of the book in folio, the save offer
 # declined, the first page shown.
@@ -48,17 +50,17 @@ start_folio() {
   expect_row_like "$1: the first page" 1 '^Line 0001 of the book\.'
 }
 
-# read_error NAME: folio ended with the message on a cleared screen, left
-# readable below the command line, exit code 1 and the modes as before.
-read_error() {
-  local name=$1 screen
+# cut_shown NAME FIRST: folio shows what is left of the text, row 1 like
+# FIRST, says on the status line that the text has changed, and ends with
+# Esc as always.
+cut_shown() {
+  local name=$1 first=$2
+  expect_row_like "$name: the status line says so" 25 "^$changed" || return
+  check "$name: row 1" matches "$(pane_row 1)" "$first"
+  pane_keys Escape
   pane_wait_exit || return
-  check "$name: exit code 1" [ "$exit_code" == 1 ]
+  check "$name: Esc ends with exit code 0" [ "$exit_code" == 0 ]
   modes_unchanged "$name"
-  screen=$(after_command)
-  check "$name: the message below the command line" [ "$(sed -n 1p <<<"$screen")" == "$message" ]
-  check "$name: nothing of the text is left" [ "$(grep -c 'of the book' <<<"$screen")" == 0 ]
-  check "$name: then the prompt" [ "$(sed -n '$p' <<<"$screen")" == '$' ]
 }
 
 tmux_start 80 25
@@ -110,7 +112,7 @@ pane_keys C-PageDown
 expect_row_like "shortened: Ctrl+PgDn to block 2" 1 '^Line 0241 of the book\.'
 check "shortened: page 11" [ "$(pane_page)" == 11 ]
 pane_keys End
-read_error "shortened, End"
+cut_shown "shortened, End" '^ *$'
 
 # --- Shortened, then a page jump into the block that was cut in half.
 start_folio "page jump"
@@ -120,13 +122,13 @@ wait_for_row 25 ' 2 *$' || fail "page jump: row 25 is '$(pane_row 25)'"
 pane_keys 1
 wait_for_row 25 ' 21 *$' || fail "page jump: row 25 is '$(pane_row 25)'"
 pane_keys Enter
-read_error "shortened, page 21"
+cut_shown "shortened, page 21" '^Line 0481 of the book\.'
 
-# --- Shortened to nothing: even Home (block 1 again) fails.
+# --- Shortened to nothing: Home (block 1 again) shows blank rows.
 start_folio "emptied"
 : >"$work/book.txt"
 pane_keys Home
-read_error "emptied, Home"
+cut_shown "emptied, Home" '^ *$'
 
 # --- Written over in place by another text of the same length: the file
 # folio holds open is that file, and each load shows its new bytes.
