@@ -21,9 +21,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "text/glyphs.h"
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"
+#include "text/glyphs.h"
 #include "text/unicode.h"
 
 // The wide-character interface of ncursesw, without the macros that would
@@ -227,6 +227,11 @@ class TtyTerminal : public Terminal {
     WriteAll(ttyFd_, kMouseOn.data(), kMouseOn.size());
     PrepareLeaveBytes();
     SetTerminalTaken(true);
+  }
+
+  void RedrawWhole() override {
+    // Curses clears the terminal at its next update and sends every cell.
+    if (started_) clearok(curscr, TRUE);
   }
 
   void Pause(const TextScreen& screen, int milliseconds) override {
