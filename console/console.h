@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "console/standard_io.h"
+#include "console/text_screen.h"
 #include "files/arriving_text.h"
 #include "files/file_primitives.h"
-#include "console/standard_io.h"
 #include "text/text_encoding.h"
-#include "console/text_screen.h"
 
 // What stands behind the screen and the keyboard: the real terminal, or a
 // script in tests.
@@ -35,6 +35,10 @@ class Terminal {
   // From now on the mouse wheel gives keys (keys::kWheelUp, kWheelDown);
   // until then the terminal's own use of the mouse, selecting text, stays.
   virtual void UseMouseWheel() {}
+  // What the terminal shows may have been spoilt behind the program's back
+  // (a background job wrote to it, say): the next frame is drawn whole,
+  // every cell, instead of only what changed.
+  virtual void RedrawWhole() {}
   // Throws away the keys typed ahead.
   virtual void DiscardTypeAhead() = 0;
   // Waits, showing the screen meanwhile.

@@ -106,9 +106,10 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     return kExitBadCommandLine;
   }
   if (line.Has("help")) {
+    // The usage as Linux commands write it comes first; the PC's usage
+    // text is for a start without a file name.
     DirectOutput out;
-    for (const std::string& text : info.usageLines) out.Line(text);
-    out.Line("\n" + ShortUsage(info) + "\nOptions:");
+    out.Line(ShortUsage(info) + "\nOptions:");
     for (const std::string& text : OptionHelpLines(info.options)) out.Line(text);
     for (const std::string& text : info.helpNotes) out.Line(text);
     return out.End(info);

@@ -11,11 +11,10 @@
 #include "console/terminal.h"
 
 struct ProgramInfo {
-  std::string name;                     // "Folio"
-  std::vector<std::string> usageLines;  // printed by --help
-  bool needsTerminal = false;           // Folio cannot run without one
-  std::string command;                  // "folio", for messages; the name in lower case if empty
-  std::vector<OptionSpec> options;      // besides --help and --version
+  std::string name;                 // "Folio"
+  bool needsTerminal = false;       // Folio cannot run without one
+  std::string command;              // "folio", for messages; the name in lower case if empty
+  std::vector<OptionSpec> options;  // besides --help and --version
   // The operands after the options in the short usage: "FILE" gives
   // "Usage: folio [OPTION]... FILE".
   std::string synopsis = "FILE";

@@ -128,6 +128,11 @@ class TtyTerminal : public Terminal {
     SetTerminalTaken(true);
   }
 
+  void RedrawWhole() override {
+    // Curses clears the terminal at its next update and sends every cell.
+    if (started_) clearok(curscr, TRUE);
+  }
+
   void Pause(const TextScreen& screen, int milliseconds) override {
     Present(screen);
     int64_t end = NowMs() + milliseconds;

@@ -6,7 +6,7 @@
 #include "indexer/indexer.h"
 
 int main(int argc, char** argv) {
-  ProgramInfo info{"Concord", ConcordUsage(), /*needsTerminal=*/false, "concord", ConcordOptions()};
+  ProgramInfo info{"Concord", /*needsTerminal=*/false, "concord", ConcordOptions()};
   // In a pipeline, with neither the words nor the page lists on the
   // terminal, Concord is a filter and leaves the terminal alone.
   info.usesTerminal = ConcordUsesTerminal;

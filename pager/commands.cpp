@@ -39,13 +39,11 @@ void RepeatScan(Pager& pager, Console& console, bool backward) {
   RunScan(pager, console, backward);
 }
 
-// The text lines of one screen: 24 (a page) on a terminal of 25 rows, 23
-// on one of 24.
+}  // namespace
+
 int ScreenfulLines(const Console& console) {
   return VisibleRows(console) - 1;
 }
-
-}  // namespace
 
 void LineUp(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
@@ -219,6 +217,26 @@ void ScreenBack(Pager& pager, Console& console) {
   for (int i = 0; i < lines; ++i) LineUp(pager, console);
 }
 
+// Ctrl+D: half a screenful on, line by line as Down moves, so it stops
+// where Down stops.
+void HalfScreenForward(Pager& pager, Console& console) {
+  const int lines = ScreenfulLines(console) / 2;
+  for (int i = 0; i < lines; ++i) LineDown(pager, console);
+}
+
+// Ctrl+U: the mirror of Ctrl+D.
+void HalfScreenBack(Pager& pager, Console& console) {
+  const int lines = ScreenfulLines(console) / 2;
+  for (int i = 0; i < lines; ++i) LineUp(pager, console);
+}
+
+// Ctrl+L: the loop repaints the screen after every key anyway, but the
+// terminal is sent only what changed; a terminal spoilt from outside needs
+// every cell.
+void Redraw(Pager& /*pager*/, Console& console) {
+  if (console.terminal != nullptr) console.terminal->RedrawWhole();
+}
+
 // g, <: the first page, as Home does from column 1, recorded as Home
 // records it; the column stays.
 void FirstPage(Pager& pager, Console& console) {
@@ -275,7 +293,7 @@ void AnswerTableRebuild(Pager& pager, Console& console) {
 void TellOfCutText(Pager& pager) {
   if (pager.text.textCuts == pager.textCutsSeen) return;
   pager.textCutsSeen = pager.text.textCuts;
-  pager.statusMessage = "The text has changed: it is shorter than when it was opened";
+  pager.statusMessage = {"The text has changed: it is shorter than when it was opened"};
 }
 
 void RunCommands(Pager& pager, Console& console) {
@@ -287,7 +305,7 @@ void RunCommands(Pager& pager, Console& console) {
     DrawScreen(pager, console);
     int key = ReadCommandKey(pager, console);
     // A message on the status line lasts until the next key.
-    pager.statusMessage.clear();
+    pager.statusMessage = {};
     RunCommand(pager, console, key);
     // A highlight lives until the command of the key after the find has run.
     if (pager.highlightRow < 0) pager.highlightRow = 0;

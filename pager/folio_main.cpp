@@ -6,7 +6,7 @@
 #include "pager/pager.h"
 
 int main(int argc, char** argv) {
-  ProgramInfo info{"Folio", FolioUsage(), /*needsTerminal=*/true, "folio", FolioOptions()};
+  ProgramInfo info{"Folio", /*needsTerminal=*/true, "folio", FolioOptions()};
   // Standard input may be the text.
   info.synopsis = "[FILE]";
   // On a terminal of 24 rows the window's last row is left out; pastes

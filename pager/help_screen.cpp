@@ -10,48 +10,24 @@
 #include "console/messages.h"
 #include "pager/key_list.h"
 #include "pager/pager.h"
-#include "text/unicode.h"
 
 namespace {
 
 constexpr uint8_t kHelpAttribute = 7;      // light grey on black
 constexpr uint8_t kHeadingAttribute = 15;  // bright white on black
+// The keys take columns 2 to 27 at most ("PgUp, PgDn, Ctrl+B, Ctrl+F"),
+// two blanks keep them apart from what they do, which has the 51 columns
+// from 30 to the end of the row.
 constexpr int kKeyColumn = 2;
-constexpr int kMeaningColumn = 24;
+constexpr int kMeaningColumn = 30;
 constexpr int kFactColumn = 13;
 constexpr int kFirstFactRow = 19;
 constexpr int kReturnRow = 25;
 
-// 1234567 as "1,234,567", as the README writes numbers.
-std::string Grouped(int64_t number) {
-  const std::string digits = std::to_string(number);
-  std::string grouped;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
-    grouped.push_back(digits[i]);
-  }
-  return grouped;
-}
-
-// The longest start of a UTF-8 text that takes at most columns cells, so
-// that a long name stays on its row.
-std::string Fitted(const std::string& text, int columns) {
-  size_t pos = 0;
-  int used = 0;
-  while (pos < text.size()) {
-    const Decoded character = DecodeUtf8(text.data() + pos, text.size() - pos);
-    const int width = character.code == kBadByte ? 1 : CharacterWidth(character.code);
-    if (used + width > columns) break;
-    used += width;
-    pos += character.length;
-  }
-  return text.substr(0, pos);
-}
-
 void Fact(Console& console, int row, std::string_view label, const std::string& value) {
   PrintAt(console.screen, label, row, kKeyColumn, kHeadingAttribute);
   // Names are shown as UTF-8, with their control characters made visible.
-  PrintTextAt(console.screen, Fitted(value, kScreenColumns - kFactColumn),
+  PrintTextAt(console.screen, FittedStart(value, kScreenColumns - kFactColumn),
               EncodingFor(EncodingKind::kUtf8), row, kFactColumn, kHelpAttribute);
 }
 
@@ -74,11 +50,10 @@ void ShowHelp(Pager& pager, Console& console) {
   if (pager.arriving != nullptr && !pager.arriving->failure().empty()) {
     lines += " (the rest was lost: " + pager.arriving->failure() + ")";
   }
-  const int pages = (text.lastBlock - 1) * kPagesPerBlock + text.lastPage + 1;
   Fact(console, kFirstFactRow, "Text", ShowableName(pager.textName));
   Fact(console, kFirstFactRow + 1, "Encoding", std::string(EncodingName(text.encoding)));
   Fact(console, kFirstFactRow + 2, "Lines", lines);
-  Fact(console, kFirstFactRow + 3, "Pages", Grouped(pages));
+  Fact(console, kFirstFactRow + 3, "Pages", Grouped(PageTotal(text)));
   Fact(console, kFirstFactRow + 4, "Index file",
        pager.indexInUse ? ShowableName(text.indexFileName) + ", in use" : std::string("none"));
   PrintAt(screen, "Press any key to return to the text.", kReturnRow, kKeyColumn, kHelpAttribute);

@@ -1,7 +1,9 @@
 // Folio's key list, and the command of a key found in it. A letter acts
 // the same in both cases (A, H, K, M, Q, R), but for S and s, which differ
 // in how they compare, and for the keys a Linux reader reaches for first
-// (b, f, g, G, n, N), whose other case has a command of its own or none.
+// (b, e, f, g, G, j, n, N, y), whose other case has a command of its own or
+// none. Those keys and the Ctrl letters take only codes that the PC's keys
+// left free.
 
 #include "pager/key_list.h"
 
@@ -19,19 +21,29 @@ void Quit(Pager& /*pager*/, Console& /*console*/) {}
 const std::vector<KeyRow>& FolioKeys() {
   using namespace keys;
   static const std::vector<KeyRow> list = {
-      {.bindings = {{{kUp}, LineUp}, {{kDown}, LineDown}},
-       .keys = "Up, Down",
-       .meaning = "one line back, forward",
-       .noteKeys = "Up, Down,"},
-      {.bindings = {{{kPgUp}, PageUp}, {{kPgDn}, NextPage}},
-       .keys = "PgUp, PgDn",
+      {.bindings = {{{kUp, 'y'}, LineUp}, {{kDown, 'j', 'e'}, LineDown}},
+       .keys = "Up, y  /  Down, j, e",
+       .meaning = "one line back  /  one line forward",
+       .noteKeys = "Up, Down, y, j, e,"},
+      {.bindings = {{{kPgUp, CtrlKey('B')}, PageUp}, {{kPgDn, CtrlKey('F')}, NextPage}},
+       .keys = "PgUp, PgDn, Ctrl+B, Ctrl+F",
        .meaning = "one page back, forward",
-       .noteKeys = "PgUp, PgDn,"},
+       .noteKeys = "PgUp, PgDn, Ctrl+B, Ctrl+F,"},
       {.bindings = {{{'b'}, ScreenBack}, {{' ', 'f'}, ScreenForward}},
        .keys = "b, Space, f",
        .meaning = "a screen back, forward (24 rows: 23 lines)",
-       .noteKeys = "b, Space",
-       .note = "move;"},
+       .noteKeys = "b, Space,"},
+      // The keys other pagers have for these, where the PC's keys left
+      // them free. The row holds three purposes, as the help screen has
+      // no row to spare.
+      {.bindings = {{{CtrlKey('U')}, HalfScreenBack},
+                    {{CtrlKey('D')}, HalfScreenForward},
+                    {{'='}, ShowPlace},
+                    {{CtrlKey('L')}, Redraw}},
+       .keys = "Ctrl+U, Ctrl+D, =, Ctrl+L",
+       .meaning = "half a screen back, forward; = where; Ctrl+L redraw",
+       .noteKeys = "Ctrl+U, Ctrl+D",
+       .note = "move; = tells where the view is, Ctrl+L redraws;"},
       {.bindings = {{{kCtrlPgUp}, BlockUp}, {{kCtrlPgDn}, BlockDown}},
        .keys = "Ctrl+PgUp, Ctrl+PgDn",
        .meaning = "ten pages back, forward (or Alt+PgUp, Alt+PgDn)"},
@@ -55,16 +67,11 @@ const std::vector<KeyRow>& FolioKeys() {
        .meaning = "go to the page typed; Enter alone goes back",
        .noteKeys = "digits and Enter",
        .note = "go to a page, Enter alone back;"},
-      {.bindings = {{{'S', 's', '/'}, ScanPrompt}},
-       .keys = "S, s or /",
-       .meaning = "scan forward for a text, exactly (S) or ignoring case",
+      {.bindings = {{{'S', 's', '/', '?'}, ScanPrompt}},
+       .keys = "S, s or /  /  ?",
+       .meaning = "scan forward, exactly (S) or ignoring case  /  back",
        .noteKeys = "S, s, /",
-       .note = "scan forward,"},
-      {.bindings = {{{'?'}, ScanPrompt}},
-       .keys = "?",
-       .meaning = "scan backward for a text, ignoring case",
-       .noteKeys = "?",
-       .note = "backward,"},
+       .note = "scan forward, ? backward,"},
       {.bindings = {{{'R', 'r'}, RepeatScanForward},
                     {{'n'}, RepeatScanSameWay},
                     {{'N'}, RepeatScanOtherWay}},

@@ -9,6 +9,12 @@
 
 #include "pager/pager.h"
 
+// The code of a letter typed with Ctrl, as the terminal sends it: the
+// letter's place in the alphabet (Ctrl+B is 2).
+constexpr int CtrlKey(char letter) {
+  return letter & 0x1f;
+}
+
 // A verb as a key calls it. Most verbs take the pager and the console; the
 // prompts also take the key that opened them, which is their first key.
 // The constructors are implicit so that a row names its verbs plainly.

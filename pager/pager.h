@@ -46,6 +46,8 @@ constexpr int kStatusRow = 25;
 constexpr int kPageNumberColumn = 75;
 constexpr uint8_t kStatusAttribute = 15;     // bright white on black
 constexpr uint8_t kPageNumberAttribute = 7;  // light grey on black
+// A message over the status line stops short of the page number.
+constexpr int kStatusMessageColumns = kPageNumberColumn - 2;
 
 // leftColumn moves in steps of 5 from 1. It stops at the last such column
 // that a 16-bit value holds, so Right can never wrap it round; every column
@@ -76,6 +78,14 @@ void PopPosition(PositionHistory& history);
 // Puts view into transfer and pushes it.
 void RecordPosition(PositionHistory& history, const ViewPosition& view);
 
+// A message over the status line until the next key: "Not found" with the
+// scan text, which is in the text's encoding, or what = tells, which names
+// the file and so is UTF-8 as file names are.
+struct StatusMessage {
+  std::string text;
+  bool utf8 = false;
+};
+
 struct Pager {
   PagedText text;
   // What the text's store shows on the screen while it works.
@@ -104,9 +114,9 @@ struct Pager {
   // that way, N the other.
   bool scanBackward = false;
   std::string statusText;
-  // A message shown over the status line until the next key ("Not found"),
-  // or empty; its text is in the text's encoding.
-  std::string statusMessage;
+  // Shown over the status line until the next key when its text is not
+  // empty.
+  StatusMessage statusMessage;
   // The page number as the last repaint wrote it.
   std::string pageNumberText;
   // Tabs in a Unicode text show as blanks up to the next multiple of this
@@ -124,6 +134,18 @@ std::string BuildStatusText(bool standardInput = false);
 constexpr const char* kStandardInputName = "(standard input)";
 // (block - 1) x 10 + page + 1 + (line + 14) div 24.
 int PageNumber(const ViewPosition& view);
+// The pages of the book: those of the blocks before the last, and the
+// last block's pages up to lastPage, which counts even when it is blank.
+int PageTotal(const PagedText& text);
+// The text lines of one screen: 24 (a page) on a terminal of 25 rows, 23
+// on one of 24.
+int ScreenfulLines(const Console& console);
+// 1234567 as "1,234,567", as the README writes numbers.
+std::string Grouped(int64_t number);
+// The longest start, or end, of a UTF-8 text that takes at most columns
+// cells, so that a long name stays within its place.
+std::string FittedStart(const std::string& text, int columns);
+std::string FittedEnd(const std::string& text, int columns);
 
 // Repaints the whole screen from the line buffer and the position values.
 void DrawScreen(Pager& pager, Console& console);
@@ -154,6 +176,10 @@ void LastPage(Pager& pager, Console& console);
 // A screenful back and on: a page where the terminal shows a whole page.
 void ScreenBack(Pager& pager, Console& console);
 void ScreenForward(Pager& pager, Console& console);
+// Half a screenful back and on, line by line: 12 lines where the terminal
+// shows a whole page, 11 where it shows 23 lines.
+void HalfScreenBack(Pager& pager, Console& console);
+void HalfScreenForward(Pager& pager, Console& console);
 void ColumnsLeft(Pager& pager, Console& console);
 void ColumnsRight(Pager& pager, Console& console);
 void Align(Pager& pager, Console& console);
@@ -175,6 +201,12 @@ void PageNumberPrompt(Pager& pager, Console& console, int key);
 void RunScan(Pager& pager, Console& console, bool backward);
 // Every key and what it does, and what the text is; any key returns.
 void ShowHelp(Pager& pager, Console& console);
+// The text's name, the line and page of the view, the lines and pages in
+// all and how far through the text the view reaches, on the status line
+// until the next key.
+void ShowPlace(Pager& pager, Console& console);
+// The whole screen drawn anew on the terminal, every cell.
+void Redraw(Pager& pager, Console& console);
 
 // Standard input as the text: copied as it arrives, the first screen as
 // soon as its first page has come. Ends the program when the copy cannot

@@ -12,10 +12,8 @@ namespace {
 constexpr int kWindowRows = 24;
 constexpr uint8_t kTextAttribute = 23;   // white on blue
 constexpr uint8_t kFoundAttribute = 31;  // bright white on blue
-// The status line covers columns 1 to 79; a message over it stops short of
-// the page number.
+// The status line covers columns 1 to 79.
 constexpr int kStatusLength = 79;
-constexpr int kMessageLength = kPageNumberColumn - 2;
 
 }  // namespace
 
@@ -64,9 +62,11 @@ void DrawScreen(Pager& pager, Console& console) {
 
   pager.pageNumberText = std::to_string(PageNumber(view));
   PrintAt(screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
-  if (!pager.statusMessage.empty()) {
-    PrintAt(screen, std::string(kMessageLength, ' '), kStatusRow, 1, kStatusAttribute);
-    PrintTextAt(screen, pager.statusMessage, encoding, kStatusRow, 1, kStatusAttribute);
+  const StatusMessage& message = pager.statusMessage;
+  if (!message.text.empty()) {
+    PrintAt(screen, std::string(kStatusMessageColumns, ' '), kStatusRow, 1, kStatusAttribute);
+    PrintTextAt(screen, message.text, message.utf8 ? EncodingFor(EncodingKind::kUtf8) : encoding,
+                kStatusRow, 1, kStatusAttribute);
   }
   PrintAt(screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, kPageNumberAttribute);
 

@@ -102,7 +102,7 @@ void RunScan(Pager& pager, Console& console, bool backward) {
                                         pager.view, pager.highlightRow, pager.leftColumn)
                          : ScanForward(pager.text, console.files, pager.scanText, pager.ignoreCase,
                                        pager.view, pager.highlightRow, pager.leftColumn);
-  if (!found) pager.statusMessage = std::string(kNotFound) + pager.scanText;
+  if (!found) pager.statusMessage = {std::string(kNotFound) + pager.scanText};
 }
 
 void ScanPrompt(Pager& pager, Console& console, int key) {

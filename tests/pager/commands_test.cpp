@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pager/key_list.h"
 #include "pager_fixture.h"
 
 namespace {
@@ -181,6 +182,43 @@ const CommandCase kCommandCases[] = {
     {"WheelDownThreeLines", {1, 0, 22}, 1, {kWheelDown}, {1, 1, 1}, 1, 2, {}},
     {"WheelUpThreeLines", {2, 0, 1}, 1, {kWheelUp}, {1, 9, 22}, 1, 11, {}},
     {"WheelUpStopsAtTheFirstLine", {1, 0, 1}, 1, {kWheelUp}, {1, 0, 0}, 1, 1, {}},
+    // The keys of other pagers. Ctrl+F and Ctrl+B are PgDn and PgUp, also
+    // on a terminal of 24 rows ...
+    {"CtrlFIsPgDn", {1, 9, 7}, 1, {CtrlKey('F')}, {2, 0, 7}, 1, 11, {}},
+    {"CtrlFInLastBlockStopsAtLastPage",
+     {3, 4, 3},
+     1,
+     {CtrlKey('F'), CtrlKey('F')},
+     {3, 5, 3},
+     1,
+     26,
+     {}},
+    {"CtrlBIsPgUp", {2, 0, 12}, 1, {CtrlKey('B')}, {1, 9, 12}, 1, 11, {}},
+    {"CtrlBOnFirstPageGoesToLine0", {1, 0, 7}, 1, {CtrlKey('B')}, {1, 0, 0}, 1, 1, {}},
+    {"CtrlFOn24RowsIsStillAPage", {1, 3, 7}, 1, {CtrlKey('F')}, {1, 4, 7}, 1, 5, {}, 24},
+    {"CtrlBOn24RowsIsStillAPage", {1, 3, 7}, 1, {CtrlKey('B')}, {1, 2, 7}, 1, 3, {}, 24},
+    // ... Ctrl+D and Ctrl+U move half a screen, 12 lines on 25 rows and 11
+    // of the 23 on 24, line by line over page breaks and block edges, and
+    // stop where Down and Up stop ...
+    {"CtrlDMoves12Lines", {1, 0, 0}, 1, {CtrlKey('D')}, {1, 0, 12}, 1, 2, {}},
+    {"CtrlDOverAPageBreak", {1, 0, 20}, 1, {CtrlKey('D')}, {1, 1, 8}, 1, 2, {}},
+    {"CtrlDOverABlockEdge", {1, 9, 20}, 1, {CtrlKey('D')}, {2, 0, 8}, 1, 11, {}},
+    {"CtrlDStopsAtTheLastLine", {3, 5, 20}, 1, {CtrlKey('D')}, {3, 5, 23}, 1, 27, {}},
+    {"CtrlUMoves12Lines", {1, 1, 0}, 1, {CtrlKey('U')}, {1, 0, 12}, 1, 2, {}},
+    {"CtrlUOverABlockEdge", {2, 0, 5}, 1, {CtrlKey('U')}, {1, 9, 17}, 1, 11, {}},
+    {"CtrlUStopsAtTheFirstLine", {1, 0, 5}, 1, {CtrlKey('U')}, {1, 0, 0}, 1, 1, {}},
+    {"CtrlDOn24RowsMoves11Lines", {1, 0, 0}, 1, {CtrlKey('D')}, {1, 0, 11}, 1, 2, {}, 24},
+    {"CtrlUOn24RowsMoves11Lines", {1, 0, 20}, 1, {CtrlKey('U')}, {1, 0, 9}, 1, 1, {}, 24},
+    // ... j and e are Down, y is Up ...
+    {"JAndEMoveALineDown", {1, 0, 0}, 1, {'j', 'e'}, {1, 0, 2}, 1, 1, {}},
+    {"EFromGroup9Line23ShowsGroup10", {1, 9, 23}, 1, {'e'}, {1, 10, 0}, 1, 11, {}},
+    {"JAtBottomOfLastPageDoesNothing", {3, 5, 23}, 1, {'j'}, {3, 5, 23}, 1, 27, {}},
+    {"YToPreviousPage", {1, 3, 0}, 1, {'y'}, {1, 2, 23}, 1, 4, {}},
+    {"YFromBlock2LoadsBlock1", {2, 0, 0}, 1, {'y'}, {1, 9, 23}, 1, 11, {}},
+    {"YOnFirstLineDoesNothing", {1, 0, 0}, 1, {'y'}, {1, 0, 0}, 1, 1, {}},
+    // ... and = and Ctrl+L leave the view, the column and the history as
+    // they are.
+    {"EqualsAndCtrlLMoveNothing", {2, 3, 4}, 6, {'=', CtrlKey('L')}, {2, 3, 4}, 6, 14, {}},
     // Alt+PgDn sent as Esc and PgDn is Ctrl+PgDn, and ends nothing.
     {"AltPgDnMovesABlock", {1, 2, 4}, 1, {kCtrlPgDn, kDown}, {2, 2, 5}, 1, 13, {}},
     // A paste outside a prompt is passed over: no page-number prompt opens.
@@ -235,6 +273,18 @@ TEST_F(PagerTest, HomeAndEndLoadTheirBlockAlways) {
     EXPECT_EQ(ShownRow(1), c.topRow);
     EXPECT_TRUE(pager->history.Empty());
   }
+}
+
+// The loop repaints after every key, but a terminal is sent only what
+// changed: Ctrl+L alone asks for every cell, and the view stays.
+TEST_F(PagerTest, CtrlLAsksTheTerminalToDrawEveryCellAnew) {
+  Start(NumberedLines(100));
+  Run({keys::kDown, 'x', '='});
+  EXPECT_EQ(terminal.wholeRedraws, 0);
+  Run({CtrlKey('L')});
+  EXPECT_EQ(terminal.wholeRedraws, 1);
+  EXPECT_EQ(View(), (ViewPosition{1, 0, 1}));
+  EXPECT_EQ(ShownRow(1), "L2");
 }
 
 TEST_F(PagerTest, RightStopsAtTheLargestColumnWithoutWrappingRound) {

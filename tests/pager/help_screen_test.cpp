@@ -29,9 +29,10 @@ TEST_F(HelpScreenTest, EveryKeyAndTheFactsOfTheText) {
     // Each key of the command table has its row.
     std::string keysShown;
     for (int row = 2; row <= 17; ++row) keysShown += HelpRow(row) + "\n";
-    for (const char* name : {"Up, Down", "PgUp, PgDn", "b, Space, f", "Ctrl+PgUp", "Home", "End",
-                             "Left, Right", "A ", "digits, Enter", "S, s or /", "? ", "R, n, N",
-                             "M, K", "mouse wheel", "F1, h, H", "Esc, q, Q"}) {
+    for (const char* name : {"Up, y  /  Down, j, e", "PgUp, PgDn, Ctrl+B, Ctrl+F", "b, Space, f",
+                             "Ctrl+U, Ctrl+D, =, Ctrl+L", "Ctrl+PgUp", "Home", "End", "Left, Right",
+                             "A ", "digits, Enter", "S, s or /  /  ?", "R, n, N", "M, K",
+                             "mouse wheel", "F1, h, H", "Esc, q, Q"}) {
       EXPECT_NE(keysShown.find(name), std::string::npos) << name;
     }
     EXPECT_EQ(HelpRow(19), "Text       " + path);
@@ -50,17 +51,22 @@ TEST_F(HelpScreenTest, EveryKeyAndTheFactsOfTheText) {
 }
 
 // Each row of the key list has a row of its own from row 2, the keys from
-// column 2 and what they do from column 24, whole; the list ends above the
-// empty row before the facts of the text.
+// column 2 and what they do from column 30, whole, with at least two
+// blanks between them; the list ends above the empty row before the facts
+// of the text.
 TEST_F(HelpScreenTest, EachRowOfTheKeyListHasItsRowWhole) {
   Start(NumberedLines(30));
   Run({'h', 'x'});
+  constexpr size_t kKeyCells = 28;  // columns 2 to 29
   int row = 2;
   for (const KeyRow& key : FolioKeys()) {
     SCOPED_TRACE(key.keys);
+    EXPECT_LE(key.keys.size() + 2, kKeyCells) << "the keys run up to what they do";
+    EXPECT_LE(1 + kKeyCells + key.meaning.size(), static_cast<size_t>(kScreenColumns))
+        << "what the keys do runs past the end of the row";
     const std::string shown = HelpRow(row);
     std::string expected(key.keys);
-    expected.resize(22, ' ');
+    expected.resize(kKeyCells, ' ');
     EXPECT_EQ(shown, expected + std::string(key.meaning));
     ++row;
   }

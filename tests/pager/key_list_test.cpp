@@ -41,6 +41,10 @@ std::vector<int> CodesNamed(std::string_view name) {
   };
   if (auto found = named.find(name); found != named.end()) return found->second;
   if (name.size() == 1) return {static_cast<unsigned char>(name[0])};
+  // Ctrl with a letter: "Ctrl+B".
+  if (name.size() == 6 && name.starts_with("Ctrl+") && name[5] >= 'A' && name[5] <= 'Z') {
+    return {CtrlKey(name[5])};
+  }
   ADD_FAILURE() << "no key is called \"" << name << "\"";
   return {};
 }
@@ -83,7 +87,11 @@ TEST(KeyListTest, EachKeyIsBoundOnceAndFindsItsBinding) {
       for (int code : binding.codes) EXPECT_EQ(BindingOf(code), &binding) << "key " << code;
     }
   }
-  for (int unbound : {static_cast<int>('x'), static_cast<int>('B'), kIns, kTab, kF1 - 1}) {
+  // The other case of the keys of other pagers stays free (K is the
+  // bookmark), and so do the Ctrl letters that no row names.
+  for (int unbound :
+       {static_cast<int>('x'), static_cast<int>('B'), static_cast<int>('J'), static_cast<int>('E'),
+        static_cast<int>('Y'), CtrlKey('A'), CtrlKey('K'), kIns, kTab, kF1 - 1}) {
     EXPECT_EQ(BindingOf(unbound), nullptr) << unbound;
   }
 }

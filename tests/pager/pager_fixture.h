@@ -48,14 +48,17 @@ inline std::string Trimmed(const std::string& row) {
 }
 
 // A scripted terminal that also keeps row 25 of every screen pushed out for
-// a progress mark, such as the messages of the start-up.
+// a progress mark, such as the messages of the start-up, and counts the
+// times the pager asked for every cell to be drawn anew.
 class RecordingTerminal : public ScriptedTerminal {
  public:
   void Present(const TextScreen& screen) override {
     ScriptedTerminal::Present(screen);
     presentedRow25.push_back(Trimmed(screen.RowText(25)));
   }
+  void RedrawWhole() override { ++wholeRedraws; }
   std::vector<std::string> presentedRow25;
+  int wholeRedraws = 0;
 };
 
 class PagerTest : public ::testing::Test {

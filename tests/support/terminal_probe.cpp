@@ -92,11 +92,8 @@ void RunKeys(Console& console, const std::string& pidFile) {
 
 int main(int argc, char** argv) {
   std::string_view mode = argc > 1 ? argv[1] : "";
-  ProgramInfo info{"Probe",
-                   {"Syntax  : terminal_probe keys|error|optional [pidfile]"},
-                   /*needsTerminal=*/mode != "optional",
-                   "terminal_probe",
-                   {}};
+  ProgramInfo info{"Probe", /*needsTerminal=*/mode != "optional", "terminal_probe", {}};
+  info.synopsis = "keys|error|optional [pidfile]";
   return RunConsoleProgram(argc, argv, info, [](Console& console, const CommandLine& line) {
     const std::string tail = line.Tail();
     std::string_view rest(tail);

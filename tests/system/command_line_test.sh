@@ -79,8 +79,10 @@ row "concord: no permission" - 1 "" $'concord: locked.txt: Permission denied\n' 
   "${unprivileged[@]}" ./concord locked.txt
 row "concord: empty file" - 1 "" $'concord: empty.txt: Empty file\n' = "ERROR! Empty file." - ./concord empty.txt
 row "concord: no file name" - 1 "" "$usage_lf" "" "Syntax  : Concord filenme [<wordlist] [>output]" - ./concord
-row "concord: -h" - 0 "~Syntax  : Concord filenme*Usage: concord \[OPTION\]... FILE*--plain*" "" = \
-  "Syntax  : Concord filenme [<wordlist] [>output]" - ./concord -h
+# --help starts with the usage as Linux commands write it; the PC's usage
+# text is for a start without a file name only.
+row "concord: -h" - 0 "~Usage: concord \[OPTION\]... FILE"$'\n'"Options:"$'\n'"*--plain*" "" = \
+  "Usage: concord [OPTION]... FILE" - ./concord -h
 row "concord: -V" - 0 "Concord $version"$'\n' "" = "Concord $version" - ./concord -V
 row "concord: --bogus" - 2 "" "$(bad concord "unknown option '--bogus'")"$'\n' = "" - ./concord --bogus book.txt
 row "concord: --words without its value" - 2 "" "$(bad concord "option '--words' needs a value")"$'\n' = "" - \
@@ -106,7 +108,8 @@ row "folio: no file name" tty 1 "" "$folio_usage_lf" "" "Syntax  : Folio filenam
 row "folio: no file name, standard input empty" - 1 "" $'folio: (standard input): Empty file\n' = \
   "ERROR! Empty file." - ./folio
 row "folio: - reads standard input" list.txt 0 "" "" = - "quince" ./folio -
-row "folio: -h" - 0 "~Syntax  : Folio filename *Usage: folio \[OPTION\]... \[FILE\]*--help*standard input*" "" = "Syntax  : Folio filename" - ./folio -h
+row "folio: -h" - 0 "~Usage: folio \[OPTION\]... \[FILE\]"$'\n'"Options:"$'\n'"*--help*standard input*" "" = \
+  "Usage: folio [OPTION]... [FILE]" - ./folio -h
 row "folio: -V" - 0 "Folio $version"$'\n' "" = "Folio $version" - ./folio -V
 row "folio: --bogus" - 2 "" "$(bad folio "unknown option '--bogus'" "[FILE]")"$'\n' = "" - ./folio --bogus book.txt
 row "folio: --tabs out of range" - 2 "" \

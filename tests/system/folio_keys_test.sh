@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The keys a Linux reader reaches for first, in a real terminal under tmux,
 # as a table of cases (keys in, screens out) at 80 x 25 and at 80 x 24: q,
-# Space, f, b, g, <, G, >, /, ?, n, N, the help, "Not found", Esc at once
-# before a key's sequence as Alt, a paste into the scan prompt, a paste
-# outside a prompt, the mouse wheel with --mouse, and NO_COLOR. The keys of
-# before keep their meaning beside them.
+# Space, f, b, g, <, G, >, /, ?, n, N, Ctrl+F, Ctrl+B, Ctrl+D, Ctrl+U, j, e,
+# y, =, Ctrl+L after another program wrote on the screen, the help, "Not
+# found", Esc at once before a key's sequence as Alt, a paste into the scan
+# prompt, a paste outside a prompt, the mouse wheel with --mouse, and
+# NO_COLOR. The keys of before keep their meaning beside them.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -35,7 +36,10 @@ status_row=25
 #   t:TEXT        types TEXT into the scan prompt, one character at a time
 #                 (folio discards keys typed ahead, as the PC did)
 #   v:TEXT        pastes TEXT, marked as a paste where folio asked for that
+#   w:BYTES       writes BYTES (printf's escapes) straight to the pane's
+#                 terminal, as a background job would, behind folio's back
 #   r:N:REGEX     row N (s for the status line) comes to match REGEX
+#   n:N:REGEX     row N does not come to match REGEX within a second
 #   c:N:CELL      the first cell of row N, as pane_cells gives it
 #   m:FLAG        tmux's mouse mode for the pane (1 on, 0 off)
 #   end           folio ends with exit code 0, the terminal as it was
@@ -56,12 +60,20 @@ step() {
       tmx set-buffer -- "${what#v:}"
       tmx paste-buffer -p -t test
       ;;
+    w:*) printf '%b' "${what#w:}" >"$(tmx display -p -t test '#{pane_tty}')" ;;
     r:*)
       row=${what#r:}
       pattern=${row#*:}
       row=${row%%:*}
       [[ $row == s ]] && row=$status_row
       expect_row_like "$name" "$row" "$pattern" 5
+      ;;
+    n:*)
+      row=${what#n:}
+      pattern=${row#*:}
+      row=${row%%:*}
+      [[ $row == s ]] && row=$status_row
+      ! wait_for_row "$row" "$pattern" 1 || fail "$name: row $row came to be '$(pane_row "$row")'"
       ;;
     c:*)
       row=${what#c:}
@@ -126,6 +138,24 @@ cases() {
     "r:$((rows == 25 ? 25 : 24)):^ Press any key" \
     k:x 'r:1:^Line 025 ' k:h 'r:1:^ Folio: the keys' k:Down 'r:1:^Line 025 ' k:H 'r:20:^ Encoding +cp437$' \
     k:Escape 'r:1:^Line 025 '
+  # The keys of other pagers: Ctrl+F and Ctrl+B a page, Ctrl+D and Ctrl+U
+  # half a screen (12 lines, or 11 of the 23 a window of 24 rows shows), j
+  # and e a line down, y a line up.
+  local half=$(((rows - 1) / 2))
+  run_case "$rows" "Ctrl+F, Ctrl+B, Ctrl+D, Ctrl+U, j, e and y" ./folio\ book.txt \
+    k:C-f 'r:1:^Line 025 ' 'r:s: 2 *$' k:C-b 'r:1:^Line 001 ' \
+    k:C-d "r:1:^Line $(printf %03d $((1 + half))) " k:C-u 'r:1:^Line 001 ' \
+    k:j 'r:1:^Line 002 ' k:e 'r:1:^Line 003 ' k:y 'r:1:^Line 002 ' k:C-f 'r:1:^Line 026 ' \
+    k:G 'r:1:^Line 697 ' k:C-b 'r:1:^Line 673 ' k:g 'r:1:^Line 001 ' k:C-u 'r:1:^Line 001 '
+  # = tells where the view is until the next key. Ctrl+L draws every cell
+  # anew: once another program has written on the screen (and moved the
+  # cursor), a key that changes only the status line leaves row 5 spoilt;
+  # Ctrl+L mends the whole screen.
+  run_case "$rows" "= and Ctrl+L" ./folio\ book.txt \
+    k:= 'r:s:^book\.txt: line 1 of 700, page 1 of 30, 3% +1 *$' k:Down 'r:s:^↑ ↓ ← → PgUp' \
+    k:PageDown 'r:1:^Line 026 ' 'w:\e[5;1HSCRIBBLED OVER' 'r:5:^SCRIBBLED OVER' \
+    k:= 'n:5:^Line 030 ' k:C-l 'r:5:^Line 030 of the book\.$' 'r:s:^↑ ↓ ← → PgUp.* 2 *$' \
+    'r:1:^Line 026 ' k:= 'r:s:^book\.txt: line 26 of 700, page 2 of 30, 6% +2 *$' 'r:5:^Line 030 '
   # Esc at once before PgDn is Alt+PgDn: ten pages on, and Folio goes on;
   # a lone Esc still ends it.
   run_case "$rows" "Esc at once before PgDn moves a block" ./folio\ book.txt \

@@ -169,15 +169,18 @@ check "no terminal: the line names the program" grep -q '^folio: ' "$work/no-tty
 check "no terminal: nothing on standard output" [ ! -s "$work/no-tty.out" ]
 
 # --- --help and --version.
-check "--help starts with the usage, with plain line ends" \
-  [ "$("$FOLIO" --help | head -5 | od -An -c)" == "$(printf '%s \n\n%s \n%s\n%s\n' \
-    "${usage[0]}" "${usage[2]}" "${usage[3]}" "${usage[4]}" | od -An -c)" ]
+# The usage as Linux commands write it comes first; the PC's usage text is
+# only for a start without a file name.
+check "--help starts with the short usage and the options, with plain line ends" \
+  [ "$("$FOLIO" --help | head -2 | od -An -c)" == "$(printf 'Usage: folio [OPTION]... [FILE]\nOptions:\n' | od -An -c)" ]
+check "--help holds nothing of the PC's usage text" \
+  [ "$("$FOLIO" --help | grep -cF -e "${usage[0]}" -e 'ASCII file' -e '175,000 lines max')" == 0 ]
 check "--help has no CR" [ "$("$FOLIO" --help | tr -cd '\r' | wc -c)" == 0 ]
 check "--help lists the options" \
   matches "$("$FOLIO" --help)" $'Options:\n.*--encoding=NAME.*utf-8.*\n.*--help'
 check "--help fits 80 columns" [ "$("$FOLIO" --help | awk 'length > 80' | wc -l)" == 0 ]
-check "--help then the short usage and the options" \
-  [ "$("$FOLIO" --help | sed -n '6,8p')" == $'\nUsage: folio [OPTION]... [FILE]\nOptions:' ]
+check "--help names the keys of other pagers" \
+  matches "$("$FOLIO" --help | tr '\n' ' ')" 'y, j, e,.*Ctrl\+B, Ctrl\+F,.*Ctrl\+U, Ctrl\+D move; = .*Ctrl\+L redraws'
 check "--help names -h and -V" [ "$("$FOLIO" --help | grep -cE -- '-h, --help|-V, --version')" == 2 ]
 "$FOLIO" --help >/dev/null
 check "--help: exit code 0" [ $? == 0 ]

@@ -308,7 +308,7 @@ check "optional terminal: runs without one" \
 check "optional terminal: nothing on standard error" [ ! -s "$work/err" ]
 
 # --- --help and --version print and end at once, with plain line ends.
-check "--help" [ "$("$TERMINAL_PROBE" --help | head -1)" == "Syntax  : terminal_probe keys|error|optional [pidfile]" ]
+check "--help" [ "$("$TERMINAL_PROBE" --help | head -1)" == "Usage: terminal_probe [OPTION]... keys|error|optional [pidfile]" ]
 check "--help lists the options" grep -qF -- "-h, --help" <<<"$("$TERMINAL_PROBE" --help)"
 check "--version" matches "$("$TERMINAL_PROBE" --version)" '^Probe [0-9]+\.[0-9]+\.[0-9]+$'
 
