@@ -12,9 +12,10 @@
 namespace {
 
 // The beginning of a line whose end has not been read yet; only its first
-// 128 characters can ever reach a row: 128 bytes, or up to 512 in UTF-8.
+// 128 characters can ever reach a row: 128 bytes, or up to 512 in UTF-8,
+// and the byte-order mark before the first line of a text.
 struct CarriedLine {
-  std::array<char, kWideRowLength> bytes;
+  std::array<char, kWideRowLength + kByteOrderMarkLength> bytes;
   size_t length = 0;
   size_t limit = kRowLength;
   bool open = false;  // some byte of the line has been read

@@ -128,6 +128,14 @@ TEST_F(UnicodeTextTest, TheByteOrderMarkIsNoPartOfTheFirstLine) {
   // A line of 128 characters after the mark keeps all of them.
   Start(bom + std::string(130, 'y') + "\n");
   EXPECT_EQ(Row(0, 0), std::string(128, 'y'));
+  // So does a first line of four-byte characters longer than a row: the
+  // mark and the row's 512 bytes fit in what is held of the line, and the
+  // second line is stored whole after it.
+  std::string wide;
+  for (int i = 0; i < 200; ++i) wide += "\xF0\x9F\x98\x80";
+  Start(bom + wide + "\nsecond\n");
+  EXPECT_EQ(Row(0, 0), wide.substr(0, 512));
+  EXPECT_EQ(Row(0, 1), "second" + std::string(122, ' '));
 }
 
 TEST_F(UnicodeTextTest, Latin1RowsAreBytesAsInCp437) {
