@@ -35,11 +35,6 @@ int16_t StatusForErrno(int error);
 // result: there is nothing they could do about it).
 bool WriteAll(int fd, const char* bytes, size_t length);
 
-// Removes the temporary file that ReplaceFile is writing, if there is one.
-// Async-signal-safe: a handler that ends the program calls it, so a save
-// cut short by a signal leaves no temporary file behind.
-void RemovePendingTemporaryFile();
-
 // What start-up finds when it looks at the text's name.
 struct TextFileCheck {
   bool readable = false;  // a regular file that opens for reading

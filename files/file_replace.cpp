@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include <string>
 
 #include "files/file_primitives.h"
+#include "files/temporary_files.h"
 
 namespace {
 
@@ -37,33 +37,6 @@ constexpr int64_t kStaleSeconds = 60;
 constexpr off_t kLargestTemporaryFile = 4096;
 // Temporary names tried before a save gives up, all of them taken.
 constexpr int kNameAttempts = 100;
-
-// The temporary file of the save in progress, for a signal handler to
-// remove: the name is complete whenever the flag is set.
-char pendingTemporary[PATH_MAX];
-volatile sig_atomic_t pendingTemporarySet = 0;
-
-// Signals wait while a temporary name is made and noted, so that a handler
-// never meets a file that exists but is not yet noted.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-void NotePending(const std::string& temporary) {
-  std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
-  pendingTemporarySet = 1;
-}
 
 std::string FolderOf(const std::string& name) {
   std::string::size_type slash = name.rfind('/');
@@ -180,13 +153,14 @@ bool LinkUnnamed(int handle, const std::string& target) {
 
 // The file named temporary, complete, takes name in one step; it is
 // removed when it cannot.
-int16_t RenameIntoPlace(const std::string& temporary, const std::string& name) {
+int16_t RenameIntoPlace(const std::string& temporary, const std::string& name,
+                        RegisteredTemporary& registered) {
   int16_t status = file_status::kOk;
   if (rename(temporary.c_str(), name.c_str()) != 0) {
     status = StatusForErrno(errno);
     unlink(temporary.c_str());
   }
-  pendingTemporarySet = 0;
+  registered.Release();
   return status;
 }
 
@@ -208,23 +182,20 @@ int16_t PlaceUnnamed(int handle, const std::string& name, const std::string& fol
     if (temporary.size() >= PATH_MAX) return file_status::kBadName;
     bool linked;
     int error;
+    RegisteredTemporary registered;
     {
-      SignalsHeld held;
+      HeldSignals held;
       linked = LinkUnnamed(handle, temporary);
       error = errno;
-      if (linked) NotePending(temporary);
+      if (linked) registered = RegisteredTemporary(temporary);
     }
-    if (linked) return RenameIntoPlace(temporary, name);
+    if (linked) return RenameIntoPlace(temporary, name, registered);
     if (error != EEXIST) return StatusForErrno(error);
   }
   return StatusForErrno(EEXIST);
 }
 
 }  // namespace
-
-void RemovePendingTemporaryFile() {
-  if (pendingTemporarySet) unlink(pendingTemporary);
-}
 
 bool FilePrimitives::CanReplaceFile(const std::string& name) {
   Clear();
@@ -280,11 +251,12 @@ int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view c
   if (temporary.size() >= PATH_MAX) return file_status::kBadName;
   int handle;
   int error;
+  RegisteredTemporary registered;
   {
-    SignalsHeld held;
+    HeldSignals held;
     handle = mkostemp(temporary.data(), O_CLOEXEC);
     error = errno;
-    if (handle >= 0) NotePending(temporary);
+    if (handle >= 0) registered = RegisteredTemporary(temporary);
   }
   if (handle < 0) return StatusForErrno(error);
   // The index gets the permissions of any new file the user makes.
@@ -295,10 +267,10 @@ int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view c
   if (close(handle) != 0 && status == file_status::kOk) status = StatusForErrno(errno);
   if (status != file_status::kOk) {
     unlink(temporary.c_str());
-    pendingTemporarySet = 0;
+    registered.Release();
     return status;
   }
-  return RenameIntoPlace(temporary, name);
+  return RenameIntoPlace(temporary, name, registered);
 }
 
 int16_t FilePrimitives::WriteInPlace(const std::string& name, std::string_view content,

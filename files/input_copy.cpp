@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,22 +20,13 @@ constexpr size_t kPieceSize = 64 * 1024;
 // a line (cat /dev/zero) fill the temporary folder.
 constexpr int64_t kLongestLineKept = 4096;
 
-// The name of the file, where a signal handler can reach it without
-// allocating.
-char copyName[PATH_MAX];
-volatile sig_atomic_t copyNameSet = 0;
-
 }  // namespace
-
-void RemoveInputCopyFile() {
-  if (copyNameSet) unlink(copyName);
-}
 
 InputCopy::~InputCopy() {
   if (inFd_ >= 0) close(inFd_);
   if (fileFd_ >= 0) close(fileFd_);
   if (!fileName_.empty()) {
-    copyNameSet = 0;
+    registered_.Release();
     unlink(fileName_.c_str());
   }
 }
@@ -45,18 +35,24 @@ bool InputCopy::Start(int inFd, std::string& error) {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || *folder == '\0') folder = "/tmp";
   std::string name = std::string(folder) + "/folio-XXXXXX";
-  if (name.size() >= sizeof copyName) {
+  if (name.size() >= PATH_MAX) {
     error = std::string(folder) + ": File name too long";
     return false;
   }
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  int fd;
+  int made;
+  {
+    // Registered for the signal handlers before anything else can go
+    // wrong.
+    HeldSignals held;
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    made = errno;
+    if (fd >= 0) registered_ = RegisteredTemporary(name);
+  }
   if (fd < 0) {
-    error = std::string(folder) + ": " + std::strerror(errno);
+    error = std::string(folder) + ": " + std::strerror(made);
     return false;
   }
-  // Noted for the signal handlers before anything else can go wrong.
-  std::memcpy(copyName, name.c_str(), name.size() + 1);
-  copyNameSet = 1;
   fileName_ = name;
   fileFd_ = fd;
   // The text may be private: only its owner reads the copy, whatever the

@@ -6,12 +6,14 @@
 // bytes at most, and the key waits take in what arrives meanwhile, so the
 // first pages can be read while the rest comes.
 // The file is removed on every way out: the end of the run, an error exit,
-// an exception, and the signals that end the program.
+// an exception, and the signals that end the program (it is registered for
+// their handlers, files/temporary_files.h).
 
 #include <cstdint>
 #include <string>
 
 #include "files/arriving_text.h"
+#include "files/temporary_files.h"
 #include "text/plain_text_filter.h"
 
 class InputCopy : public ArrivingText {
@@ -55,6 +57,7 @@ class InputCopy : public ArrivingText {
   void EndInput();
 
   std::string fileName_;
+  RegisteredTemporary registered_;
   int fileFd_ = -1;
   int inFd_ = -1;
   int64_t length_ = 0;
@@ -64,7 +67,3 @@ class InputCopy : public ArrivingText {
   std::string failure_;
   PlainTextFilter filter_;
 };
-
-// Removes the file of the copy being made, if there is one.
-// Async-signal-safe: a handler that ends the program calls it.
-void RemoveInputCopyFile();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/file_primitives.h"
+#include "files/temporary_files.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -99,7 +100,7 @@ TEST_P(ReplaceFileWay, TellsWhatItWroteAndMakesItNewerThanAsked) {
 // the child as the terminal's ending handlers end the program.
 bool removeOnSignal = false;
 void EndOnFileSizeSignal(int) {
-  if (removeOnSignal) RemovePendingTemporaryFile();
+  if (removeOnSignal) RemoveTemporaryFiles();
   _exit(9);
 }
 

@@ -142,7 +142,7 @@ TEST_F(InputCopyTest, AHandlerRemovesTheFile) {
   std::string error;
   ASSERT_TRUE(copy.Start(reader, error)) << error;
   ASSERT_TRUE(std::filesystem::exists(copy.FileName()));
-  RemoveInputCopyFile();
+  RemoveTemporaryFiles();
   EXPECT_FALSE(std::filesystem::exists(copy.FileName()));
 }
 
