@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include "files/file_primitives.h"
 #include "files/temporary_files.h"
+#include "index_bytes.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -136,45 +138,93 @@ TEST_P(ReplaceFileWay, ASaveCutShortBySignalLeavesNoTemporaryFile) {
     // Without the removal the temporary file stays: the case is real.
     std::vector<std::string> left = NamesAfterASaveCutShort(dir, name, false, false);
     ASSERT_EQ(left.size(), 2u) << left[0];
-    EXPECT_EQ(left[0].rfind(".ndx-", 0), 0u) << left[0];
+    EXPECT_EQ(left[0].rfind(".folio-index-", 0), 0u) << left[0];
     std::filesystem::remove(dir.File(left[0]));
     EXPECT_EQ(NamesAfterASaveCutShort(dir, name, false, true), onlyTheEarlier);
   }
   EXPECT_EQ(TempDir::Read(name), "earlier");
 }
 
-// What a killed save of the named way leaves is removed by a later save in
-// the same folder once it is more than a minute old; nothing else is.
-TEST_P(ReplaceFileWay, LeftoversOfKilledSavesAreRemovedAfterAMinute) {
+// What killed saves leave is removed by the next save in the folder, and
+// nothing else: a file goes only when its name is a save's temporary name,
+// its bytes are an index file's, and no save that still runs holds it
+// locked. The earlier versions named their temporary files ".ndx-" and six
+// letters or digits, as a user may name a file too (.ndx-backup), and took
+// no lock: of those only an index file older than a minute goes.
+TEST_P(ReplaceFileWay, OnlyLeftoversProvedOursAreRemoved) {
   TempDir dir;
-  struct Leftover {
+  const std::string index = IndexBytes(IndexFields{});
+  struct Case {
     const char* name;
+    std::string bytes;
     int age;
+    bool locked;  // by a save that runs, or one stopped with Ctrl+Z
     bool removed;
   };
-  const Leftover leftovers[] = {
-      {".ndx-Ab12Cd", 120, true}, {".ndx-zzzzzz", 61, true},    {".ndx-Young1", 30, false},
-      {".ndx-abc", 120, false},   {".ndx-abcdefg", 120, false}, {".ndx-ab_cd.", 120, false},
-      {"ndx-abcdef", 120, false}, {"story.txt", 120, false},
+  const Case cases[] = {
+      // A save killed between the link and the rename, just now or long ago.
+      {".folio-index-Ab12Cd34Ef56.tmp", index, 0, false, true},
+      {".folio-index-zzzzzzzzzzzz.tmp", index, 120, false, true},
+      {".folio-index-Held00000000.tmp", index, 120, true, false},
+      // Empty as a save has just made it, grown, or something else.
+      {".folio-index-Empty0000000.tmp", "", 120, false, false},
+      {".folio-index-Grown0000000.tmp", index + "x", 120, false, false},
+      {".folio-index-Other0000000.tmp", "left by someone", 120, false, false},
+      // Names that are nearly a temporary file's.
+      {".folio-index-Short.tmp", index, 120, false, false},
+      {".folio-index-Ab12Cd34Ef56", index, 120, false, false},
+      {".folio-index-Ab12Cd34Ef5_.tmp", index, 120, false, false},
+      // The earlier versions' temporary files.
+      {".ndx-Ab12Cd", index, 120, false, true},
+      {".ndx-zzzzzz", index, 61, false, true},
+      {".ndx-Young1", index, 30, false, false},
+      {".ndx-Held01", index, 120, true, false},
+      // The user's own files of such names, whatever their age.
+      {".ndx-backup", "the notes as they were on Monday\n", 120, false, false},
+      {".ndx-Notes1", "Remember the thesis.\n", 3600, false, false},
+      {".ndx-Notes2", "Backup of the notes, made on the 3rd.\n", 120, false, false},
+      {".ndx-Empty1", "", 120, false, false},
+      {".ndx-abc", index, 120, false, false},
+      {".ndx-abcdefg", index, 120, false, false},
+      {".ndx-ab_cd.", index, 120, false, false},
+      {"ndx-abcdef", index, 120, false, false},
+      {"story.txt", index, 120, false, false},
   };
-  for (const Leftover& leftover : leftovers) {
-    TempDir::Age(dir.Write(leftover.name, "left"), leftover.age);
+  std::vector<int> locks;
+  for (const Case& c : cases) {
+    const std::string file = dir.Write(c.name, c.bytes);
+    TempDir::Age(file, c.age);
+    if (c.locked) {
+      locks.push_back(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(flock(locks.back(), LOCK_EX), 0) << c.name;
+    }
   }
   // Larger than any index file: a file of the user's own, whatever its name.
   TempDir::Age(dir.Write(".ndx-Large1", std::string(5000, 'x')), 120);
   // A link and a folder of such a name are no leftover files.
-  std::filesystem::create_symlink("story.txt", dir.File(".ndx-Link01"));
+  std::filesystem::create_symlink(".ndx-Ab12Cd", dir.File(".ndx-Link01"));
+  std::filesystem::create_symlink(".folio-index-Ab12Cd34Ef56.tmp",
+                                  dir.File(".folio-index-Link00000000.tmp"));
   std::filesystem::create_directory(dir.File(".ndx-Fold01"));
   TempDir::Age(dir.File(".ndx-Fold01"), 120);
+  // Another user's leftover is theirs to remove.
+  const std::string theirs = dir.Write(".folio-index-Theirs000000.tmp", index);
+  const bool otherUser = geteuid() == 0 && chown(theirs.c_str(), 65534, 65534) == 0;
+
   FilePrimitives files = Files();
   files.ReplaceFile(dir.File("story.NDX"), "index");
   ASSERT_FALSE(files.FileError());
-  for (const Leftover& leftover : leftovers) {
-    EXPECT_EQ(std::filesystem::exists(dir.File(leftover.name)), !leftover.removed) << leftover.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
   }
   EXPECT_TRUE(std::filesystem::exists(dir.File(".ndx-Large1")));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".ndx-Link01")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".folio-index-Link00000000.tmp")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File(".ndx-Fold01")));
+  if (otherUser) {
+    EXPECT_TRUE(std::filesystem::exists(theirs));
+  }
+  for (int lock : locks) close(lock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReplaceFileWay, ::testing::Bool(),
