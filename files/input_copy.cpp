@@ -25,9 +25,10 @@ constexpr int64_t kLongestLineKept = 4096;
 InputCopy::~InputCopy() {
   if (inFd_ >= 0) close(inFd_);
   if (fileFd_ >= 0) close(fileFd_);
-  if (!fileName_.empty()) {
+  if (readFd_ >= 0) close(readFd_);
+  if (!keptName_.empty()) {
     registered_.Release();
-    unlink(fileName_.c_str());
+    unlink(keptName_.c_str());
   }
 }
 
@@ -53,11 +54,31 @@ bool InputCopy::Start(int inFd, std::string& error) {
     error = std::string(folder) + ": " + std::strerror(made);
     return false;
   }
-  fileName_ = name;
+  keptName_ = name;
   fileFd_ = fd;
   // The text may be private: only its owner reads the copy, whatever the
   // umask says.
   fchmod(fd, S_IRUSR | S_IWUSR);
+  // The reader's own handle, with a file position apart from the writer's.
+  readFd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (readFd_ < 0) {
+    error = name + ": " + std::strerror(errno);
+    return false;
+  }
+  // Through /proc the file can be opened again without its name, so the
+  // name goes at once: a copy killed with SIGKILL, whose handlers never
+  // run, leaves nothing behind either.
+  const std::string alias = "/proc/self/fd/" + std::to_string(readFd_);
+  const int reopened = open(alias.c_str(), O_RDONLY | O_CLOEXEC);
+  if (reopened >= 0) {
+    close(reopened);
+    unlink(name.c_str());
+    registered_.Release();
+    keptName_.clear();
+    fileName_ = alias;
+  } else {
+    fileName_ = name;
+  }
 
   // The input gets a handle of its own, and the standard one reads
   // /dev/null from now on: closing the copy's handle then really closes
@@ -73,6 +94,14 @@ bool InputCopy::Start(int inFd, std::string& error) {
     close(null);
   }
   return true;
+}
+
+int InputCopy::NewReadHandle() const {
+  if (fileName_.empty()) {
+    errno = EBADF;
+    return -1;
+  }
+  return open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 bool InputCopy::Wait(int timeoutMs) {

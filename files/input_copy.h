@@ -5,9 +5,13 @@
 // plain (see text/plain_text_filter.h), each line with its first 4,096
 // bytes at most, and the key waits take in what arrives meanwhile, so the
 // first pages can be read while the rest comes.
-// The file is removed on every way out: the end of the run, an error exit,
-// an exception, and the signals that end the program (it is registered for
-// their handlers, files/temporary_files.h).
+// The file loses its name as soon as it is open, and is read through its
+// handles, so that nothing is left in the temporary folder however the
+// program ends, a SIGKILL included. Only where no handle of it can be
+// opened again without its name (no /proc) does it keep the name for the
+// run; it is then removed on every way out: the end of the run, an error
+// exit, an exception, and the signals that end the program (it is
+// registered for their handlers, files/temporary_files.h).
 
 #include <cstdint>
 #include <string>
@@ -29,7 +33,14 @@ class InputCopy : public ArrivingText {
   // the file cannot be made.
   bool Start(int inFd, std::string& error);
 
+  // A name that opens the copy for reading: /proc/self/fd/N of a handle
+  // the copy keeps, the file itself having no name, or (without /proc)
+  // the file's own name.
   const std::string& FileName() const { return fileName_; }
+  // A new read-only handle of the copy, with its own file position, for a
+  // reader that takes a handle instead of a name; the caller closes it.
+  // -1, with errno, when none can be had.
+  int NewReadHandle() const;
   // The bytes in the file so far.
   int64_t Length() const override { return length_; }
   // Nothing more will arrive: the input came to its end, failed, or was
@@ -57,8 +68,13 @@ class InputCopy : public ArrivingText {
   void EndInput();
 
   std::string fileName_;
+  // The file's own name while it has one, registered for the handlers.
+  std::string keptName_;
   RegisteredTemporary registered_;
   int fileFd_ = -1;
+  // Opened for reading only, before the name went; FileName and
+  // NewReadHandle reach the file through it.
+  int readFd_ = -1;
   int inFd_ = -1;
   int64_t length_ = 0;
   int64_t lines_ = 0;

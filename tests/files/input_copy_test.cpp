@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -59,43 +60,57 @@ class InputCopyTest : public ::testing::Test {
   bool hadTmpdir = false;
 };
 
-TEST_F(InputCopyTest, TheInputGoesPlainIntoAPrivateFileThatIsRemovedAtTheEnd) {
-  std::string fileName;
-  {
-    InputCopy copy;
-    std::string error;
-    ASSERT_TRUE(copy.Start(reader, error)) << error;
-    fileName = copy.FileName();
-    EXPECT_EQ(std::filesystem::path(fileName).parent_path(), dir.path());
-    struct stat info;
-    ASSERT_EQ(stat(fileName.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    // The handle given stands for /dev/null from now on.
-    char byte;
-    EXPECT_EQ(read(reader, &byte, 1), 0);
+TEST_F(InputCopyTest, TheInputGoesPlainIntoAPrivateFileThatHasNoName) {
+  InputCopy copy;
+  std::string error;
+  ASSERT_TRUE(copy.Start(reader, error)) << error;
+  // The file lost its name as soon as it was open: nothing stands in the
+  // folder for a kill to leave behind.
+  EXPECT_EQ(FilesInFolder(), 0u);
+  const int handle = copy.NewReadHandle();
+  ASSERT_GE(handle, 0);
+  struct stat info;
+  ASSERT_EQ(fstat(handle, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(info.st_nlink, 0u);
+  EXPECT_EQ(fcntl(handle, F_GETFL) & O_ACCMODE, O_RDONLY);
+  // The handle given stands for /dev/null from now on.
+  char byte;
+  EXPECT_EQ(read(reader, &byte, 1), 0);
 
-    EXPECT_FALSE(copy.Wait(0));
-    Send("\x1b[33mcommit 1\x1b[m\nB\bBold");
-    EXPECT_TRUE(copy.Wait(1000));
-    EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBol");
-    EXPECT_EQ(copy.Length(), 12);
-    EXPECT_EQ(copy.LinesArrived(), 1);
-    EXPECT_FALSE(copy.Ended());
-    EXPECT_GE(copy.WatchedHandle(), 0);
+  EXPECT_FALSE(copy.Wait(0));
+  Send("\x1b[33mcommit 1\x1b[m\nB\bBold");
+  EXPECT_TRUE(copy.Wait(1000));
+  // Read through the name that the store opens, and through the handle.
+  EXPECT_EQ(TempDir::Read(copy.FileName()), "commit 1\nBol");
+  char bytes[64];
+  EXPECT_EQ(read(handle, bytes, sizeof bytes), 12);
+  EXPECT_EQ(std::string(bytes, 12), "commit 1\nBol");
+  EXPECT_EQ(copy.Length(), 12);
+  EXPECT_EQ(copy.LinesArrived(), 1);
+  EXPECT_FALSE(copy.Ended());
+  EXPECT_GE(copy.WatchedHandle(), 0);
 
-    Send("\r\nx\ry\n\n");
-    EXPECT_TRUE(copy.Wait(1000));
-    EXPECT_EQ(copy.LinesArrived(), 5);
-    CloseWriter();
-    EXPECT_TRUE(copy.Wait(1000));
-    EXPECT_TRUE(copy.Ended());
-    EXPECT_EQ(copy.WatchedHandle(), -1);
-    EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBold\r\nx\ry\n\n");
-    EXPECT_EQ(copy.Length(), 20);
-    EXPECT_EQ(copy.failure(), "");
-    EXPECT_FALSE(copy.Wait(0));
-  }
-  EXPECT_FALSE(std::filesystem::exists(fileName));
+  Send("\r\nx\ry\n\n");
+  EXPECT_TRUE(copy.Wait(1000));
+  EXPECT_EQ(copy.LinesArrived(), 5);
+  CloseWriter();
+  EXPECT_TRUE(copy.Wait(1000));
+  EXPECT_TRUE(copy.Ended());
+  EXPECT_EQ(copy.WatchedHandle(), -1);
+  EXPECT_EQ(TempDir::Read(copy.FileName()), "commit 1\nBold\r\nx\ry\n\n");
+  // A second handle has a file position of its own.
+  const int second = copy.NewReadHandle();
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(read(second, bytes, 6), 6);
+  EXPECT_EQ(std::string(bytes, 6), "commit");
+  EXPECT_EQ(read(handle, bytes, sizeof bytes), 8);
+  EXPECT_EQ(std::string(bytes, 8), "d\r\nx\ry\n\n");
+  close(second);
+  close(handle);
+  EXPECT_EQ(copy.Length(), 20);
+  EXPECT_EQ(copy.failure(), "");
+  EXPECT_FALSE(copy.Wait(0));
   EXPECT_EQ(FilesInFolder(), 0u);
 }
 
@@ -137,13 +152,31 @@ TEST_F(InputCopyTest, ALongLineKeepsItsStart) {
   EXPECT_EQ(copy.LinesArrived(), 2);
 }
 
-TEST_F(InputCopyTest, AHandlerRemovesTheFile) {
-  InputCopy copy;
-  std::string error;
-  ASSERT_TRUE(copy.Start(reader, error)) << error;
-  ASSERT_TRUE(std::filesystem::exists(copy.FileName()));
-  RemoveTemporaryFiles();
-  EXPECT_FALSE(std::filesystem::exists(copy.FileName()));
+// A SIGKILL runs no handler: a copy killed while its input still comes
+// leaves nothing in the folder all the same.
+TEST_F(InputCopyTest, ACopyKilledWithSigkillLeavesNothing) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    InputCopy copy;
+    std::string error;
+    if (!copy.Start(reader, error)) _exit(1);
+    while (copy.Length() == 0) copy.Wait(-1);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) copy.Wait(-1);
+  }
+  close(ready[1]);
+  Send("the first line\n");
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(FilesInFolder(), 0u);
 }
 
 TEST_F(InputCopyTest, AFolderThatIsNotThereIsTold) {
