@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -104,8 +105,23 @@ int InputCopy::NewReadHandle() const {
   return open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+bool InputCopy::Paused() const {
+  if (inFd_ < 0 || wantedLines_ < 0) return false;
+  return lines_ >= wantedLines_ || readInLine_ >= longLineStretch_;
+}
+
+void InputCopy::WantLines(int64_t lines) {
+  wantedLines_ = std::max(wantedLines_, lines);
+  if (readInLine_ < longLineStretch_) return;
+  if (stretchEndShown_) {
+    stretchEndShown_ = false;
+    return;
+  }
+  readInLine_ = 0;
+}
+
 bool InputCopy::Wait(int timeoutMs) {
-  if (inFd_ < 0) return false;
+  if (inFd_ < 0 || Paused()) return false;
   pollfd input{inFd_, POLLIN, 0};
   const int ready = poll(&input, 1, timeoutMs);
   if (ready <= 0) return false;
@@ -124,8 +140,12 @@ bool InputCopy::Wait(int timeoutMs) {
   std::string plain;
   filter_.Feed(std::string_view(piece, static_cast<size_t>(got)), plain);
   const int64_t before = length_;
+  const int64_t linesBefore = lines_;
   Append(plain);
-  return length_ > before || inFd_ < 0;
+  readInLine_ = lines_ > linesBefore ? 0 : readInLine_ + got;
+  const bool grew = length_ > before || inFd_ < 0;
+  if (grew && wantedLines_ >= 0 && readInLine_ >= longLineStretch_) stretchEndShown_ = true;
+  return grew;
 }
 
 void InputCopy::StopReading() {

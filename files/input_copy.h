@@ -4,7 +4,9 @@
 // and a pipe can be read only once. The copy is made as the bytes arrive,
 // plain (see text/plain_text_filter.h), each line with its first 4,096
 // bytes at most, and the key waits take in what arrives meanwhile, so the
-// first pages can be read while the rest comes.
+// first pages can be read while the rest comes. It is read only as far
+// ahead of the reader as they want (WantLines): an input that never ends
+// then costs no processor time while the reader reads.
 // The file loses its name as soon as it is open, and is read through its
 // handles, so that nothing is left in the temporary folder however the
 // program ends, a SIGKILL included. Only where no handle of it can be
@@ -22,7 +24,13 @@
 
 class InputCopy : public ArrivingText {
  public:
-  InputCopy() = default;
+  // Input read in one line without its end, beyond which the copy waits
+  // for the reader: a line longer than anyone reads on a screen.
+  static constexpr int64_t kLongLineStretch = 1 << 20;
+
+  // longLineStretch is for tests, which try the wait on short lines.
+  explicit InputCopy(int64_t longLineStretch = kLongLineStretch)
+      : longLineStretch_(longLineStretch) {}
   ~InputCopy() override;
   InputCopy(const InputCopy&) = delete;
   InputCopy& operator=(const InputCopy&) = delete;
@@ -55,12 +63,21 @@ class InputCopy : public ArrivingText {
 
   // Waits up to timeoutMs (-1 for as long as it takes) for the input, and
   // takes in one piece of it: true when the file grew or the input ended.
+  // While the copy waits for the reader it returns false at once.
   bool Wait(int timeoutMs);
   // No more of the input is wanted (the text has reached its last line):
   // it is closed, so that what writes to it learns so.
   void StopReading() override;
 
-  int WatchedHandle() const override { return inFd_; }
+  // Reading goes on until lines lines have arrived; a line that goes on
+  // past longLineStretch bytes of input is read a stretch of that many
+  // bytes at a time, the next one at the next call. Until the first call
+  // the input is read with no bound.
+  void WantLines(int64_t lines) override;
+  // The input is not read now: the copy waits for the reader.
+  bool Paused() const;
+
+  int WatchedHandle() const override { return Paused() ? -1 : inFd_; }
   bool TakeArrived() override { return Wait(0); }
 
  private:
@@ -82,4 +99,14 @@ class InputCopy : public ArrivingText {
   int64_t lineBytes_ = 0;  // of the line being copied
   std::string failure_;
   PlainTextFilter filter_;
+
+  int64_t longLineStretch_;
+  // The lines wanted, or -1 before anyone said.
+  int64_t wantedLines_ = -1;
+  // Input taken since the last piece that ended a line.
+  int64_t readInLine_ = 0;
+  // The stretch of a long line ran out in a piece that also grew the file:
+  // the call of WantLines that answers that piece's arrival is no sign of
+  // the reader, and gives no new stretch.
+  bool stretchEndShown_ = false;
 };

@@ -179,6 +179,93 @@ TEST_F(InputCopyTest, ACopyKilledWithSigkillLeavesNothing) {
   EXPECT_EQ(FilesInFolder(), 0u);
 }
 
+// The copy reads only as far as the reader wants: it waits in its pipe
+// once the lines wanted have come, and goes on when more are wanted.
+TEST_F(InputCopyTest, ReadingStopsAtTheLinesWantedAndGoesOnWhenMoreAreWanted) {
+  InputCopy copy;
+  std::string error;
+  ASSERT_TRUE(copy.Start(reader, error)) << error;
+  const int watched = copy.WatchedHandle();
+  copy.WantLines(2);
+  Send("1\n2\n3\n");
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_EQ(copy.LinesArrived(), 3);
+  Send("4\n");
+  EXPECT_TRUE(copy.Paused());
+  EXPECT_EQ(copy.WatchedHandle(), -1);
+  EXPECT_FALSE(copy.TakeArrived());
+  EXPECT_FALSE(copy.Wait(1000));
+  EXPECT_FALSE(copy.Ended());
+  // Fewer lines wanted than before change nothing.
+  copy.WantLines(1);
+  EXPECT_TRUE(copy.Paused());
+  copy.WantLines(4);
+  EXPECT_FALSE(copy.Paused());
+  EXPECT_EQ(copy.WatchedHandle(), watched);
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_EQ(copy.LinesArrived(), 4);
+  EXPECT_TRUE(copy.Paused());
+  // The end of the input ends the wait as well.
+  copy.WantLines(10);
+  CloseWriter();
+  EXPECT_TRUE(copy.Wait(1000));
+  EXPECT_TRUE(copy.Ended());
+  EXPECT_FALSE(copy.Paused());
+  EXPECT_EQ(TempDir::Read(copy.FileName()), "1\n2\n3\n4\n");
+}
+
+// A line that never ends (cat /dev/zero) is read a stretch at a time, one
+// for each call of the reader; the call that answers a piece's arrival is
+// no call of the reader. A line end starts the count again.
+TEST_F(InputCopyTest, ALineThatNeverEndsIsReadAStretchAtATime) {
+  constexpr int64_t kStretch = 100;
+  InputCopy copy(kStretch);
+  std::string error;
+  ASSERT_TRUE(copy.Start(reader, error)) << error;
+  copy.WantLines(10);
+  const std::string sixty(60, 'a');
+  Send(sixty);
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_FALSE(copy.Paused());
+  Send(sixty);
+  // The stretch runs out in a piece that grew the file.
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_TRUE(copy.Paused());
+  Send(sixty);
+  EXPECT_FALSE(copy.TakeArrived());
+  copy.WantLines(10);  // the pager, told that the text grew
+  EXPECT_TRUE(copy.Paused());
+  copy.WantLines(10);  // the reader's next key
+  EXPECT_FALSE(copy.Paused());
+  EXPECT_TRUE(copy.TakeArrived());
+  // All three pieces, but for the last byte, which the plain-text filter
+  // holds back until it knows that no backspace follows.
+  EXPECT_EQ(copy.Length(), 3 * 60 - 1);
+  Send(sixty + "\nnext");
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_EQ(copy.LinesArrived(), 1);
+  EXPECT_FALSE(copy.Paused());
+
+  // A stretch that runs out in a piece that grew nothing (colour
+  // sequences alone, as past the 4,096 bytes kept of a line) takes the
+  // reader's next call at once.
+  Send("\n");
+  ASSERT_TRUE(copy.TakeArrived());
+  const int64_t length = copy.Length();
+  std::string colours;
+  while (static_cast<int64_t>(colours.size()) < kStretch) colours += "\x1b[m";
+  Send(colours);
+  EXPECT_FALSE(copy.TakeArrived());
+  EXPECT_TRUE(copy.Paused());
+  copy.WantLines(10);
+  EXPECT_FALSE(copy.Paused());
+  Send(colours);
+  EXPECT_FALSE(copy.TakeArrived());
+  EXPECT_TRUE(copy.Paused());
+  EXPECT_EQ(copy.Length(), length);
+  EXPECT_EQ(copy.LinesArrived(), 2);
+}
+
 TEST_F(InputCopyTest, AFolderThatIsNotThereIsTold) {
   setenv("TMPDIR", dir.File("missing").c_str(), 1);
   InputCopy copy;

@@ -163,6 +163,47 @@ exec 3>&-
 # fresh one.
 tmux_start 80 25
 
+# ---- An input that never ends (yes) is read only some way past the page
+# shown: nothing more comes in while the reader waits, far from the
+# 176,400 lines a table holds, and more does as the reader moves towards
+# the end (G, the last page so far).
+# help_lines: the lines the help screen tells, its digits only; the help
+# is left again.
+help_lines() {
+  pane_keys h
+  wait_for_row 21 '^ Lines ' 5 || fail "endless: no help screen"
+  local row
+  row=$(pane_row 21)
+  pane_keys x
+  wait_for_row 25 '\(standard input\)' 5 || fail "endless: not back from the help"
+  row=${row#*Lines}
+  row=${row%%so far*}
+  echo "${row//[^0-9]/}"
+}
+pane_run_keep sh -c 'yes | TMPDIR=tmp ./folio'
+expect_row_like "endless: the first page" 1 '^y$' 10
+check "endless: more arriving" wait_for_row 25 '\(standard input\)' 5
+pane_keys h
+expect_row_like "endless: the help tells the lines so far" 21 '^ Lines +[0-9,]+ so far, more arriving$'
+pane_keys x
+wait_for_row 25 '\(standard input\)' 5
+# The table catches up with the copy as the help is left.
+help_lines >/dev/null
+before=$(help_lines)
+sleep 1
+after=$(help_lines)
+check "endless: nothing more is read while the reader waits ($before, then $after)" [ "$before" == "$after" ]
+check "endless: far from the most lines of a table ($before)" [ "${before:-176400}" -lt 176400 ]
+pane_keys G
+wait_for_row 25 '\(standard input\) +[0-9]{3,}$' 5 || fail "endless: G, row 25 is '$(pane_row 25)'"
+help_lines >/dev/null
+moved=$(help_lines)
+check "endless: read on as the reader moves ($before, then $moved)" [ "${moved:-0}" -gt "${before:-0}" ]
+pane_keys q
+pane_wait_exit 10
+check "endless: q ends" [ "$exit_code" == 0 ]
+check "endless: the copy is gone" [ "$(copies)" == 0 ]
+
 # ---- The end of a pipe that was still open when folio started.
 pane_run_keep sh -c 'TMPDIR=tmp ./folio <pipe'
 exec 3>"$work/pipe"
