@@ -103,6 +103,10 @@ bool ReadsAsIndexFile(int handle, int64_t size) {
 // long as the file has a name, and the lock goes with the process however
 // it ends; where the file system keeps no locks, and for the earlier
 // versions' files, a minute of age stands in for it.
+// The named way makes its file empty and writes it as soon as it holds
+// the lock: a save killed in between leaves an empty file of this
+// version's name, which holds nothing of anyone's. It goes once it is a
+// minute old, as until then it may be a save that has not taken its lock.
 void RemoveIfLeftover(int folderHandle, const char* name, TemporaryName kind, int64_t now) {
   struct stat named;
   // Looked at before it is opened: opening a device or a FIFO of that
@@ -114,14 +118,17 @@ void RemoveIfLeftover(int folderHandle, const char* name, TemporaryName kind, in
       openat(folderHandle, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle < 0) return;
   struct stat opened;
-  bool leftover = fstat(handle, &opened) == 0 && opened.st_dev == named.st_dev &&
-                  opened.st_ino == named.st_ino && ReadsAsIndexFile(handle, opened.st_size);
-  if (leftover) {
+  bool leftover = false;
+  if (fstat(handle, &opened) == 0 && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino) {
     const bool stale = now - static_cast<int64_t>(opened.st_mtim.tv_sec) > kStaleSeconds;
-    if (flock(handle, LOCK_SH | LOCK_NB) == 0) {
-      leftover = kind == TemporaryName::kOurs || stale;
-    } else {
-      leftover = errno != EWOULDBLOCK && stale;
+    const bool emptyOfOurs = kind == TemporaryName::kOurs && opened.st_size == 0 && stale;
+    if (emptyOfOurs || ReadsAsIndexFile(handle, opened.st_size)) {
+      if (flock(handle, LOCK_SH | LOCK_NB) == 0) {
+        leftover = kind == TemporaryName::kOurs || stale;
+      } else {
+        leftover = errno != EWOULDBLOCK && stale;
+      }
     }
   }
   // Removed while the lock is held, so that no save can take the file up
@@ -334,7 +341,7 @@ int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view c
   }
   if (handle < 0) return StatusForErrno(error);
   // Until the lock is taken the file is empty, which no cleanup takes for
-  // a leftover.
+  // a leftover while it is young.
   HoldAgainstCleanup(handle);
   int16_t status = FillFile(handle, content, newerThan, written);
   if (status != file_status::kOk) {

@@ -147,10 +147,10 @@ TEST_P(ReplaceFileWay, ASaveCutShortBySignalLeavesNoTemporaryFile) {
 
 // What killed saves leave is removed by the next save in the folder, and
 // nothing else: a file goes only when its name is a save's temporary name,
-// its bytes are an index file's, and no save that still runs holds it
-// locked. The earlier versions named their temporary files ".ndx-" and six
-// letters or digits, as a user may name a file too (.ndx-backup), and took
-// no lock: of those only an index file older than a minute goes.
+// its bytes are an index file's (or none, a minute after a save made it),
+// and no save that still runs holds it locked. The earlier versions named their temporary files
+// ".ndx-" and six letters or digits, as a user may name a file too (.ndx-backup), and took no lock:
+// of those only an index file older than a minute goes.
 TEST_P(ReplaceFileWay, OnlyLeftoversProvedOursAreRemoved) {
   TempDir dir;
   const std::string index = IndexBytes(IndexFields{});
@@ -166,8 +166,12 @@ TEST_P(ReplaceFileWay, OnlyLeftoversProvedOursAreRemoved) {
       {".folio-index-Ab12Cd34Ef56.tmp", index, 0, false, true},
       {".folio-index-zzzzzzzzzzzz.tmp", index, 120, false, true},
       {".folio-index-Held00000000.tmp", index, 120, true, false},
-      // Empty as a save has just made it, grown, or something else.
-      {".folio-index-Empty0000000.tmp", "", 120, false, false},
+      // Empty, as a save killed before its one write leaves it: young, it
+      // may be a save that has not taken its lock yet.
+      {".folio-index-Empty0000000.tmp", "", 120, false, true},
+      {".folio-index-Empty1111111.tmp", "", 30, false, false},
+      {".folio-index-Empty2222222.tmp", "", 120, true, false},
+      // Grown, or something else.
       {".folio-index-Grown0000000.tmp", index + "x", 120, false, false},
       {".folio-index-Other0000000.tmp", "left by someone", 120, false, false},
       // Names that are nearly a temporary file's.
