@@ -84,8 +84,6 @@ for ((round = 1; round <= rounds; round++)); do
   delay=$(printf '0.%04d' $((RANDOM % 100)))
   name="kill $round, SIG$signal ${delay}s after y"
   cp "$work/stale.NDX" "$work/book.NDX"
-  # A y that came after the signal waits on the shell's line: away with it.
-  pane_keys C-u
   pane_run_pid ./folio book.txt
   pane_pid || continue
   if ! expect_text "$name: the save offer" "$offer"; then
@@ -111,12 +109,14 @@ for ((round = 1; round <= rounds; round++)); do
       killed_left=$((killed_left + 1))
       leftovers_ours "$name" "$left"
     fi
-    # A program killed so cannot give its terminal back.
-    tmux_start 80 25
   else
     modes_unchanged "$name"
     check "$name: nothing is left (found: ${left//$'\n'/ })" [ -z "$left" ]
   fi
+  # Each kill in a fresh terminal: a program killed with SIGKILL cannot
+  # give its terminal back, and a y that came after the signal would wait
+  # on the shell's line.
+  tmux_start 80 25
 done
 echo "$rounds kills: the earlier index after ${outcome[earlier]}, the new one after ${outcome[new]};" \
   "SIGKILL left a temporary file $killed_left times"
@@ -204,7 +204,10 @@ else
   cp "$work/book.txt" "$work/book2.txt"
   cp "$work/stale.NDX" "$work/book.NDX"
   rm -f "$work/book2.NDX" "$work/strace.log"
-  pane_run_keep strace -f -qq -o "$work/strace.log" \
+  # This folio ends as it should, with Esc: a build with the sanitizers
+  # must not look for leaks, which LeakSanitizer cannot do under ptrace.
+  pane_run_keep env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -o "$work/strace.log" \
     -e inject=rename,renameat,renameat2:delay_enter=4000000 ./folio book.txt
   if expect_text "$name: the save offer" "$offer"; then
     pane_keys y
