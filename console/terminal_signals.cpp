@@ -16,7 +16,7 @@
 #include <iterator>
 
 #include "files/file_primitives.h"
-#include "files/input_copy.h"
+#include "files/temporary_files.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ void OnEndingSignal(int signal) {
   RestoreTerminal();
   // An index file cut short by the signal is not left beside the text,
   // nor the copy of standard input in the temporary folder.
-  RemovePendingTemporaryFile();
-  RemoveInputCopyFile();
+  RemoveTemporaryFiles();
   SetDefaultAndRaise(signal);
 }
 

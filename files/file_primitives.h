@@ -35,11 +35,6 @@ int16_t StatusForErrno(int error);
 // result: there is nothing they could do about it).
 bool WriteAll(int fd, const char* bytes, size_t length);
 
-// Removes the temporary file that ReplaceFile is writing, if there is one.
-// Async-signal-safe: a handler that ends the program calls it, so a save
-// cut short by a signal leaves no temporary file behind.
-void RemovePendingTemporaryFile();
-
 // What start-up finds when it looks at the text's name.
 struct TextFileCheck {
   bool readable = false;  // a regular file that opens for reading
@@ -167,15 +162,16 @@ class FilePrimitives {
   bool CanReplaceFile(const std::string& name);
   // Puts a file of exactly content at name, whose last change is later
   // than newerThan (unless that time lies ahead of the clock), and returns
-  // what it is in written. In a folder that
-  // may be written the file is made complete without a name (or under a
-  // temporary name beginning ".ndx-" where the file system cannot do
-  // that) and then takes the name at once, so a failure leaves any earlier
-  // file as it was and a link at that name is replaced, never written
-  // through. Temporary files of that kind left more than a minute ago by
-  // a save that was killed are removed. In a folder that may not be
-  // written, a plain file at the name is emptied and written in place;
-  // after a failure it is left empty, which counts as no file.
+  // what it is in written. In a folder that may be written the file is
+  // made complete without a name (or under a temporary name of the form
+  // .folio-index-XXXXXXXXXXXX.tmp where the file system cannot do that)
+  // and then takes the name at once, so a failure leaves any earlier file
+  // as it was and a link at that name is replaced, never written through.
+  // The temporary files that killed saves left in the folder are removed
+  // first: only those whose name and bytes prove them one (see
+  // files/file_replace.cpp). In a folder that may not be written, a plain
+  // file at the name is emptied and written in place; after a failure it
+  // is left empty, which counts as no file.
   void ReplaceFile(const std::string& name, std::string_view content,
                    const FileTime& newerThan = {}, FileIdentity* written = nullptr);
 

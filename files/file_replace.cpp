@@ -1,69 +1,54 @@
 // Replacing a file whole, which is how the index file is saved. The new
 // file is complete before it takes the name, so no reader ever finds half
-// of it, and where the file system allows it the file has no name at all
-// until then, so a save killed at any moment leaves nothing behind.
+// of it. Where the file system allows it the file has no name at all until
+// then; only one that replaces an earlier file takes a temporary name, for
+// the moment between its link and its rename over the earlier one. While a
+// temporary file has its name, it is registered for the signal handlers
+// that end the program, and locked: what a SIGKILL leaves (no handler runs
+// then) is known for a leftover by the next save in the folder, and
+// removed.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "files/file_primitives.h"
+#include "files/index_layout.h"
+#include "files/temporary_files.h"
 
 namespace {
 
-// A temporary file is named ".ndx-" and six letters or digits, as
-// mkostemp makes them, so that a later save knows it for what it is.
-constexpr char kTemporaryPrefix[] = ".ndx-";
-constexpr size_t kTemporaryPrefixLength = sizeof kTemporaryPrefix - 1;
-constexpr size_t kTemporaryLetters = 6;
+// A save's temporary file is named ".folio-index-", twelve letters or
+// digits and ".tmp": a name no one gives a file of their own, whose random
+// part keeps two saves in one folder apart.
+constexpr char kTemporaryPrefix[] = ".folio-index-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr size_t kTemporaryLetters = 12;
+// Saves of earlier versions named it ".ndx-" and six letters or digits, as
+// mkostemp makes them. A user may well name a file of their own so
+// (.ndx-backup, .ndx-Notes1), so such a file counts as a leftover only
+// when its bytes are an index file's as well.
+constexpr char kEarlierPrefix[] = ".ndx-";
+constexpr size_t kEarlierLetters = 6;
 constexpr char kTemporaryAlphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // A temporary file older than this belongs to no save that still runs:
-// a save takes milliseconds.
+// a save takes milliseconds. The earlier versions took no lock on their
+// temporary files, so for theirs the age is the only sign.
 constexpr int64_t kStaleSeconds = 60;
-// The files saved this way are index files, of 2,954 bytes at most; a
-// larger file of such a name is something of the user's own.
-constexpr off_t kLargestTemporaryFile = 4096;
 // Temporary names tried before a save gives up, all of them taken.
 constexpr int kNameAttempts = 100;
-
-// The temporary file of the save in progress, for a signal handler to
-// remove: the name is complete whenever the flag is set.
-char pendingTemporary[PATH_MAX];
-volatile sig_atomic_t pendingTemporarySet = 0;
-
-// Signals wait while a temporary name is made and noted, so that a handler
-// never meets a file that exists but is not yet noted.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-void NotePending(const std::string& temporary) {
-  std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
-  pendingTemporarySet = 1;
-}
 
 std::string FolderOf(const std::string& name) {
   std::string::size_type slash = name.rfind('/');
@@ -81,33 +66,90 @@ bool PlainSingleFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
 
-bool IsTemporaryName(const char* name) {
-  if (std::strncmp(name, kTemporaryPrefix, kTemporaryPrefixLength) != 0) return false;
-  const char* letters = name + kTemporaryPrefixLength;
-  size_t count = 0;
-  for (; letters[count] != '\0'; ++count) {
-    if (std::strchr(kTemporaryAlphabet, letters[count]) == nullptr) return false;
-  }
-  return count == kTemporaryLetters;
+enum class TemporaryName { kNone, kOurs, kEarlier };
+
+// Whether name runs on from its start as prefix, then letters letters or
+// digits, then suffix, and ends there.
+bool NamePattern(const char* name, std::string_view prefix, size_t letters,
+                 std::string_view suffix) {
+  const std::string_view whole(name);
+  if (whole.size() != prefix.size() + letters + suffix.size()) return false;
+  if (!whole.starts_with(prefix) || !whole.ends_with(suffix)) return false;
+  const std::string_view random = whole.substr(prefix.size(), letters);
+  return random.find_first_not_of(kTemporaryAlphabet) == std::string_view::npos;
 }
 
-// Removes from folder the temporary files that saves killed more than a
-// minute ago left there: only small plain files of the user's own, never
-// a link or anything of another user.
-void RemoveStaleTemporaryFiles(const std::string& folder) {
+TemporaryName KindOfName(const char* name) {
+  if (NamePattern(name, kTemporaryPrefix, kTemporaryLetters, kTemporarySuffix)) {
+    return TemporaryName::kOurs;
+  }
+  if (NamePattern(name, kEarlierPrefix, kEarlierLetters, "")) return TemporaryName::kEarlier;
+  return TemporaryName::kNone;
+}
+
+// Whether the open file's bytes, all of them, are an index file's.
+bool ReadsAsIndexFile(int handle, int64_t size) {
+  char bytes[kLargestIndexFile + 1];
+  // One byte more than the file should hold: a file that grew since it
+  // was looked at does not pass.
+  const ssize_t got = pread(handle, bytes, static_cast<size_t>(size) + 1, 0);
+  return got == size && HoldsIndexLayout(std::string_view(bytes, static_cast<size_t>(got)));
+}
+
+// Removes the file called name in the folder when it is a temporary file
+// that a killed save left behind: a plain file of the user's own, no
+// larger than an index file, whose bytes are an index file's, and that no
+// save still running holds. A save holds its temporary file locked for as
+// long as the file has a name, and the lock goes with the process however
+// it ends; where the file system keeps no locks, and for the earlier
+// versions' files, a minute of age stands in for it.
+// The named way makes its file empty and writes it as soon as it holds
+// the lock: a save killed in between leaves an empty file of this
+// version's name, which holds nothing of anyone's. It goes once it is a
+// minute old, as until then it may be a save that has not taken its lock.
+void RemoveIfLeftover(int folderHandle, const char* name, TemporaryName kind, int64_t now) {
+  struct stat named;
+  // Looked at before it is opened: opening a device or a FIFO of that
+  // name could do something, and a link is never followed.
+  if (fstatat(folderHandle, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISREG(named.st_mode) || named.st_uid != geteuid()) return;
+  if (named.st_size > static_cast<off_t>(kLargestIndexFile)) return;
+  const int handle =
+      openat(folderHandle, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) return;
+  struct stat opened;
+  bool leftover = false;
+  if (fstat(handle, &opened) == 0 && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino) {
+    const bool stale = now - static_cast<int64_t>(opened.st_mtim.tv_sec) > kStaleSeconds;
+    const bool emptyOfOurs = kind == TemporaryName::kOurs && opened.st_size == 0 && stale;
+    if (emptyOfOurs || ReadsAsIndexFile(handle, opened.st_size)) {
+      if (flock(handle, LOCK_SH | LOCK_NB) == 0) {
+        leftover = kind == TemporaryName::kOurs || stale;
+      } else {
+        leftover = errno != EWOULDBLOCK && stale;
+      }
+    }
+  }
+  // Removed while the lock is held, so that no save can take the file up
+  // meanwhile.
+  if (leftover) unlinkat(folderHandle, name, 0);
+  close(handle);
+}
+
+// Removes from folder the temporary files that killed saves left there
+// (see RemoveIfLeftover); everything else stays, whatever its name.
+void RemoveLeftoverTemporaryFiles(const std::string& folder) {
   DIR* entries = opendir(folder.c_str());
   if (entries == nullptr) return;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   const int folderHandle = dirfd(entries);
   while (const dirent* entry = readdir(entries)) {
-    if (!IsTemporaryName(entry->d_name)) continue;
-    struct stat info;
-    if (fstatat(folderHandle, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
-    if (info.st_size > kLargestTemporaryFile) continue;
-    if (now.tv_sec - info.st_mtim.tv_sec <= kStaleSeconds) continue;
-    unlinkat(folderHandle, entry->d_name, 0);
+    const TemporaryName kind = KindOfName(entry->d_name);
+    if (kind != TemporaryName::kNone) {
+      RemoveIfLeftover(folderHandle, entry->d_name, kind, static_cast<int64_t>(now.tv_sec));
+    }
   }
   closedir(entries);
 }
@@ -131,12 +173,15 @@ std::string RandomTemporaryName(const std::string& folder) {
   for (unsigned char byte : random) {
     name.push_back(kTemporaryAlphabet[byte % (sizeof kTemporaryAlphabet - 1)]);
   }
-  return name;
+  return name + kTemporarySuffix;
 }
 
 FileTime ModifiedTime(const struct stat& info) {
   return {static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
+
+// The largest step MakeNewerThan takes past a time.
+constexpr int64_t kLargestStepSeconds = 2;
 
 // Gives the open file a last change later than newerThan when it does not
 // have one already: a text changed within the same tick of the clock as
@@ -164,8 +209,6 @@ void MakeNewerThan(int handle, const FileTime& newerThan) {
   }
 }
 
-constexpr int64_t kLargestStepSeconds = 2;
-
 // Gives the file without a name open on handle the name target. False,
 // with errno, when it cannot; EEXIST when something has that name.
 bool LinkUnnamed(int handle, const std::string& target) {
@@ -177,15 +220,25 @@ bool LinkUnnamed(int handle, const std::string& target) {
   return linkat(AT_FDCWD, path, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Holds the new file open on handle against the cleanup of other saves:
+// it is locked from before it has a name until it takes its own (see
+// RemoveIfLeftover). The lock never waits, as no one else can know the
+// file yet; a file system that keeps no locks leaves the age for the
+// cleanup to go by.
+void HoldAgainstCleanup(int handle) {
+  flock(handle, LOCK_EX | LOCK_NB);
+}
+
 // The file named temporary, complete, takes name in one step; it is
 // removed when it cannot.
-int16_t RenameIntoPlace(const std::string& temporary, const std::string& name) {
+int16_t RenameIntoPlace(const std::string& temporary, const std::string& name,
+                        RegisteredTemporary& registered) {
   int16_t status = file_status::kOk;
   if (rename(temporary.c_str(), name.c_str()) != 0) {
     status = StatusForErrno(errno);
     unlink(temporary.c_str());
   }
-  pendingTemporarySet = 0;
+  registered.Release();
   return status;
 }
 
@@ -207,23 +260,20 @@ int16_t PlaceUnnamed(int handle, const std::string& name, const std::string& fol
     if (temporary.size() >= PATH_MAX) return file_status::kBadName;
     bool linked;
     int error;
+    RegisteredTemporary registered;
     {
-      SignalsHeld held;
+      HeldSignals held;
       linked = LinkUnnamed(handle, temporary);
       error = errno;
-      if (linked) NotePending(temporary);
+      if (linked) registered = RegisteredTemporary(temporary);
     }
-    if (linked) return RenameIntoPlace(temporary, name);
+    if (linked) return RenameIntoPlace(temporary, name, registered);
     if (error != EEXIST) return StatusForErrno(error);
   }
   return StatusForErrno(EEXIST);
 }
 
 }  // namespace
-
-void RemovePendingTemporaryFile() {
-  if (pendingTemporarySet) unlink(pendingTemporary);
-}
 
 bool CanDateLaterThan(const FileTime& time) {
   timespec now;
@@ -274,10 +324,11 @@ int16_t FilePrimitives::FillFile(int handle, std::string_view content, const Fil
 int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view content,
                                      const FileTime& newerThan, FileIdentity* written) {
   const std::string folder = FolderOf(name);
-  RemoveStaleTemporaryFiles(folder);
+  RemoveLeftoverTemporaryFiles(folder);
   if (unnamedNewFiles) {
     const int handle = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (handle >= 0) {
+      HoldAgainstCleanup(handle);
       bool linkable = true;
       int16_t status = FillFile(handle, content, newerThan, written);
       if (status == file_status::kOk) status = PlaceUnnamed(handle, name, folder, linkable);
@@ -290,29 +341,36 @@ int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view c
     }
   }
 
-  std::string temporary = folder + "/" + kTemporaryPrefix + "XXXXXX";
-  if (temporary.size() >= PATH_MAX) return file_status::kBadName;
-  int handle;
-  int error;
-  {
-    SignalsHeld held;
-    handle = mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  int handle = -1;
+  int error = EEXIST;
+  RegisteredTemporary registered;
+  for (int attempt = 0; attempt < kNameAttempts && handle < 0 && error == EEXIST; ++attempt) {
+    temporary = RandomTemporaryName(folder);
+    if (temporary.size() >= PATH_MAX) return file_status::kBadName;
+    HeldSignals held;
+    // The index gets the permissions of any new file the user makes.
+    handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     error = errno;
-    if (handle >= 0) NotePending(temporary);
+    if (handle >= 0) registered = RegisteredTemporary(temporary);
   }
   if (handle < 0) return StatusForErrno(error);
-  // The index gets the permissions of any new file the user makes.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(handle, 0666 & ~mask);
+  // Until the lock is taken the file is empty, which no cleanup takes for
+  // a leftover while it is young.
+  HoldAgainstCleanup(handle);
   int16_t status = FillFile(handle, content, newerThan, written);
-  if (close(handle) != 0 && status == file_status::kOk) status = StatusForErrno(errno);
   if (status != file_status::kOk) {
     unlink(temporary.c_str());
-    pendingTemporarySet = 0;
+    registered.Release();
+    close(handle);
     return status;
   }
-  return RenameIntoPlace(temporary, name);
+  // Renamed while it is still open, so that the lock holds until it has
+  // its own name; fsync has put its bytes on the disk and told of any
+  // failure, so the close has nothing left to report.
+  status = RenameIntoPlace(temporary, name, registered);
+  close(handle);
+  return status;
 }
 
 int16_t FilePrimitives::WriteInPlace(const std::string& name, std::string_view content,

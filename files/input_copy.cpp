@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,23 +21,15 @@ constexpr size_t kPieceSize = 64 * 1024;
 // a line (cat /dev/zero) fill the temporary folder.
 constexpr int64_t kLongestLineKept = 4096;
 
-// The name of the file, where a signal handler can reach it without
-// allocating.
-char copyName[PATH_MAX];
-volatile sig_atomic_t copyNameSet = 0;
-
 }  // namespace
-
-void RemoveInputCopyFile() {
-  if (copyNameSet) unlink(copyName);
-}
 
 InputCopy::~InputCopy() {
   if (inFd_ >= 0) close(inFd_);
   if (fileFd_ >= 0) close(fileFd_);
-  if (!fileName_.empty()) {
-    copyNameSet = 0;
-    unlink(fileName_.c_str());
+  if (readFd_ >= 0) close(readFd_);
+  if (!keptName_.empty()) {
+    registered_.Release();
+    unlink(keptName_.c_str());
   }
 }
 
@@ -45,23 +37,49 @@ bool InputCopy::Start(int inFd, std::string& error) {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || *folder == '\0') folder = "/tmp";
   std::string name = std::string(folder) + "/folio-XXXXXX";
-  if (name.size() >= sizeof copyName) {
+  if (name.size() >= PATH_MAX) {
     error = std::string(folder) + ": File name too long";
     return false;
   }
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  int fd;
+  int made;
+  {
+    // Registered for the signal handlers before anything else can go
+    // wrong.
+    HeldSignals held;
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    made = errno;
+    if (fd >= 0) registered_ = RegisteredTemporary(name);
+  }
   if (fd < 0) {
-    error = std::string(folder) + ": " + std::strerror(errno);
+    error = std::string(folder) + ": " + std::strerror(made);
     return false;
   }
-  // Noted for the signal handlers before anything else can go wrong.
-  std::memcpy(copyName, name.c_str(), name.size() + 1);
-  copyNameSet = 1;
-  fileName_ = name;
+  keptName_ = name;
   fileFd_ = fd;
   // The text may be private: only its owner reads the copy, whatever the
   // umask says.
   fchmod(fd, S_IRUSR | S_IWUSR);
+  // The reader's own handle, with a file position apart from the writer's.
+  readFd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (readFd_ < 0) {
+    error = name + ": " + std::strerror(errno);
+    return false;
+  }
+  // Through /proc the file can be opened again without its name, so the
+  // name goes at once: a copy killed with SIGKILL, whose handlers never
+  // run, leaves nothing behind either.
+  const std::string alias = "/proc/self/fd/" + std::to_string(readFd_);
+  const int reopened = open(alias.c_str(), O_RDONLY | O_CLOEXEC);
+  if (reopened >= 0) {
+    close(reopened);
+    unlink(name.c_str());
+    registered_.Release();
+    keptName_.clear();
+    fileName_ = alias;
+  } else {
+    fileName_ = name;
+  }
 
   // The input gets a handle of its own, and the standard one reads
   // /dev/null from now on: closing the copy's handle then really closes
@@ -79,8 +97,31 @@ bool InputCopy::Start(int inFd, std::string& error) {
   return true;
 }
 
+int InputCopy::NewReadHandle() const {
+  if (fileName_.empty()) {
+    errno = EBADF;
+    return -1;
+  }
+  return open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool InputCopy::Paused() const {
+  if (inFd_ < 0 || wantedLines_ < 0) return false;
+  return lines_ >= wantedLines_ || readInLine_ >= longLineStretch_;
+}
+
+void InputCopy::WantLines(int64_t lines) {
+  wantedLines_ = std::max(wantedLines_, lines);
+  if (readInLine_ < longLineStretch_) return;
+  if (stretchEndShown_) {
+    stretchEndShown_ = false;
+    return;
+  }
+  readInLine_ = 0;
+}
+
 bool InputCopy::Wait(int timeoutMs) {
-  if (inFd_ < 0) return false;
+  if (inFd_ < 0 || Paused()) return false;
   pollfd input{inFd_, POLLIN, 0};
   const int ready = poll(&input, 1, timeoutMs);
   if (ready <= 0) return false;
@@ -99,8 +140,12 @@ bool InputCopy::Wait(int timeoutMs) {
   std::string plain;
   filter_.Feed(std::string_view(piece, static_cast<size_t>(got)), plain);
   const int64_t before = length_;
+  const int64_t linesBefore = lines_;
   Append(plain);
-  return length_ > before || inFd_ < 0;
+  readInLine_ = lines_ > linesBefore ? 0 : readInLine_ + got;
+  const bool grew = length_ > before || inFd_ < 0;
+  if (grew && wantedLines_ >= 0 && readInLine_ >= longLineStretch_) stretchEndShown_ = true;
+  return grew;
 }
 
 void InputCopy::StopReading() {

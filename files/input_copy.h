@@ -4,19 +4,33 @@
 // and a pipe can be read only once. The copy is made as the bytes arrive,
 // plain (see text/plain_text_filter.h), each line with its first 4,096
 // bytes at most, and the key waits take in what arrives meanwhile, so the
-// first pages can be read while the rest comes.
-// The file is removed on every way out: the end of the run, an error exit,
-// an exception, and the signals that end the program.
+// first pages can be read while the rest comes. It is read only as far
+// ahead of the reader as they want (WantLines): an input that never ends
+// then costs no processor time while the reader reads.
+// The file loses its name as soon as it is open, and is read through its
+// handles, so that nothing is left in the temporary folder however the
+// program ends, a SIGKILL included. Only where no handle of it can be
+// opened again without its name (no /proc) does it keep the name for the
+// run; it is then removed on every way out: the end of the run, an error
+// exit, an exception, and the signals that end the program (it is
+// registered for their handlers, files/temporary_files.h).
 
 #include <cstdint>
 #include <string>
 
 #include "files/arriving_text.h"
+#include "files/temporary_files.h"
 #include "text/plain_text_filter.h"
 
 class InputCopy : public ArrivingText {
  public:
-  InputCopy() = default;
+  // Input read in one line without its end, beyond which the copy waits
+  // for the reader: a line longer than anyone reads on a screen.
+  static constexpr int64_t kLongLineStretch = 1 << 20;
+
+  // longLineStretch is for tests, which try the wait on short lines.
+  explicit InputCopy(int64_t longLineStretch = kLongLineStretch)
+      : longLineStretch_(longLineStretch) {}
   ~InputCopy() override;
   InputCopy(const InputCopy&) = delete;
   InputCopy& operator=(const InputCopy&) = delete;
@@ -27,7 +41,14 @@ class InputCopy : public ArrivingText {
   // the file cannot be made.
   bool Start(int inFd, std::string& error);
 
+  // A name that opens the copy for reading: /proc/self/fd/N of a handle
+  // the copy keeps, the file itself having no name, or (without /proc)
+  // the file's own name.
   const std::string& FileName() const { return fileName_; }
+  // A new read-only handle of the copy, with its own file position, for a
+  // reader that takes a handle instead of a name; the caller closes it.
+  // -1, with errno, when none can be had.
+  int NewReadHandle() const;
   // The bytes in the file so far.
   int64_t Length() const override { return length_; }
   // Nothing more will arrive: the input came to its end, failed, or was
@@ -42,12 +63,21 @@ class InputCopy : public ArrivingText {
 
   // Waits up to timeoutMs (-1 for as long as it takes) for the input, and
   // takes in one piece of it: true when the file grew or the input ended.
+  // While the copy waits for the reader it returns false at once.
   bool Wait(int timeoutMs);
   // No more of the input is wanted (the text has reached its last line):
   // it is closed, so that what writes to it learns so.
   void StopReading() override;
 
-  int WatchedHandle() const override { return inFd_; }
+  // Reading goes on until lines lines have arrived; a line that goes on
+  // past longLineStretch bytes of input is read a stretch of that many
+  // bytes at a time, the next one at the next call. Until the first call
+  // the input is read with no bound.
+  void WantLines(int64_t lines) override;
+  // The input is not read now: the copy waits for the reader.
+  bool Paused() const;
+
+  int WatchedHandle() const override { return Paused() ? -1 : inFd_; }
   bool TakeArrived() override { return Wait(0); }
 
  private:
@@ -55,7 +85,13 @@ class InputCopy : public ArrivingText {
   void EndInput();
 
   std::string fileName_;
+  // The file's own name while it has one, registered for the handlers.
+  std::string keptName_;
+  RegisteredTemporary registered_;
   int fileFd_ = -1;
+  // Opened for reading only, before the name went; FileName and
+  // NewReadHandle reach the file through it.
+  int readFd_ = -1;
   int inFd_ = -1;
   int64_t length_ = 0;
   int64_t lines_ = 0;
@@ -63,8 +99,14 @@ class InputCopy : public ArrivingText {
   int64_t lineBytes_ = 0;  // of the line being copied
   std::string failure_;
   PlainTextFilter filter_;
-};
 
-// Removes the file of the copy being made, if there is one.
-// Async-signal-safe: a handler that ends the program calls it.
-void RemoveInputCopyFile();
+  int64_t longLineStretch_;
+  // The lines wanted, or -1 before anyone said.
+  int64_t wantedLines_ = -1;
+  // Input taken since the last piece that ended a line.
+  int64_t readInLine_ = 0;
+  // The stretch of a long line ran out in a piece that also grew the file:
+  // the call of WantLines that answers that piece's arrival is no sign of
+  // the reader, and gives no new stretch.
+  bool stretchEndShown_ = false;
+};

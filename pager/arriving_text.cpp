@@ -2,8 +2,11 @@
 // into a private temporary file as it arrives, the first screen comes as
 // soon as its page has arrived, and the rest is taken in while Folio waits
 // for keys, a piece at a time, so that reading a long pipe never holds the
-// keys up. The table grows with the copy; no index file is offered or
-// written, and the bookmark lasts for the session.
+// keys up. It is read only so far ahead of the page shown, and read on as
+// the reader moves towards its end: an input that never ends (yes,
+// cat /dev/zero) would otherwise keep a processor busy for as long as the
+// reader reads. The table grows with the copy; no index file is offered
+// or written, and the bookmark lasts for the session.
 
 #include <string>
 
@@ -16,6 +19,17 @@ namespace {
 // How long the first screen waits for its page from a slow pipe before it
 // shows what has come (tail -f, say); the rest follows as it arrives.
 constexpr int64_t kFirstPageWaitMs = 500;
+// How far past the last line shown the input is read: ten blocks, a
+// hundred pages, so that paging down never waits for the pipe.
+constexpr int kReadAheadBlocks = 10;
+
+// The lines the reader may want soon: those up to the last one the view
+// shows, and the read-ahead after it.
+int64_t LinesWanted(const ViewPosition& view) {
+  const int64_t firstShown =
+      int64_t{view.block - 1} * kLinesPerBlock + int64_t{view.page} * kLinesPerPage + view.line;
+  return firstShown + kLinesPerPage + int64_t{kReadAheadBlocks} * kLinesPerBlock;
+}
 
 }  // namespace
 
@@ -36,10 +50,12 @@ void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy) {
   console.arrivingText = &copy;
   pager.arriving = &copy;
   pager.textName = kStandardInputName;
+  copy.WantLines(LinesWanted(pager.view));
 
   const int64_t deadline = NowMs() + kFirstPageWaitMs;
   for (int64_t now = NowMs();
-       !copy.Ended() && copy.LinesArrived() < kLinesPerPage && now < deadline; now = NowMs()) {
+       !copy.Ended() && !copy.Paused() && copy.LinesArrived() < kLinesPerPage && now < deadline;
+       now = NowMs()) {
     copy.Wait(static_cast<int>(deadline - now));
   }
   // An input that ends without a byte is an empty file.
@@ -55,6 +71,7 @@ void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy) {
 
 void TakeArrivedText(Pager& pager, Console& console) {
   if (pager.arriving == nullptr || !pager.text.growing) return;
+  pager.arriving->WantLines(LinesWanted(pager.view));
   PagedText& text = pager.text;
   const int lastBlock = text.lastBlock;
   if (pager.arriving->Length() <= text.textLength && lastBlock > 0) return;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -59,43 +60,57 @@ class InputCopyTest : public ::testing::Test {
   bool hadTmpdir = false;
 };
 
-TEST_F(InputCopyTest, TheInputGoesPlainIntoAPrivateFileThatIsRemovedAtTheEnd) {
-  std::string fileName;
-  {
-    InputCopy copy;
-    std::string error;
-    ASSERT_TRUE(copy.Start(reader, error)) << error;
-    fileName = copy.FileName();
-    EXPECT_EQ(std::filesystem::path(fileName).parent_path(), dir.path());
-    struct stat info;
-    ASSERT_EQ(stat(fileName.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    // The handle given stands for /dev/null from now on.
-    char byte;
-    EXPECT_EQ(read(reader, &byte, 1), 0);
+TEST_F(InputCopyTest, TheInputGoesPlainIntoAPrivateFileThatHasNoName) {
+  InputCopy copy;
+  std::string error;
+  ASSERT_TRUE(copy.Start(reader, error)) << error;
+  // The file lost its name as soon as it was open: nothing stands in the
+  // folder for a kill to leave behind.
+  EXPECT_EQ(FilesInFolder(), 0u);
+  const int handle = copy.NewReadHandle();
+  ASSERT_GE(handle, 0);
+  struct stat info;
+  ASSERT_EQ(fstat(handle, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(info.st_nlink, 0u);
+  EXPECT_EQ(fcntl(handle, F_GETFL) & O_ACCMODE, O_RDONLY);
+  // The handle given stands for /dev/null from now on.
+  char byte;
+  EXPECT_EQ(read(reader, &byte, 1), 0);
 
-    EXPECT_FALSE(copy.Wait(0));
-    Send("\x1b[33mcommit 1\x1b[m\nB\bBold");
-    EXPECT_TRUE(copy.Wait(1000));
-    EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBol");
-    EXPECT_EQ(copy.Length(), 12);
-    EXPECT_EQ(copy.LinesArrived(), 1);
-    EXPECT_FALSE(copy.Ended());
-    EXPECT_GE(copy.WatchedHandle(), 0);
+  EXPECT_FALSE(copy.Wait(0));
+  Send("\x1b[33mcommit 1\x1b[m\nB\bBold");
+  EXPECT_TRUE(copy.Wait(1000));
+  // Read through the name that the store opens, and through the handle.
+  EXPECT_EQ(TempDir::Read(copy.FileName()), "commit 1\nBol");
+  char bytes[64];
+  EXPECT_EQ(read(handle, bytes, sizeof bytes), 12);
+  EXPECT_EQ(std::string(bytes, 12), "commit 1\nBol");
+  EXPECT_EQ(copy.Length(), 12);
+  EXPECT_EQ(copy.LinesArrived(), 1);
+  EXPECT_FALSE(copy.Ended());
+  EXPECT_GE(copy.WatchedHandle(), 0);
 
-    Send("\r\nx\ry\n\n");
-    EXPECT_TRUE(copy.Wait(1000));
-    EXPECT_EQ(copy.LinesArrived(), 5);
-    CloseWriter();
-    EXPECT_TRUE(copy.Wait(1000));
-    EXPECT_TRUE(copy.Ended());
-    EXPECT_EQ(copy.WatchedHandle(), -1);
-    EXPECT_EQ(TempDir::Read(fileName), "commit 1\nBold\r\nx\ry\n\n");
-    EXPECT_EQ(copy.Length(), 20);
-    EXPECT_EQ(copy.failure(), "");
-    EXPECT_FALSE(copy.Wait(0));
-  }
-  EXPECT_FALSE(std::filesystem::exists(fileName));
+  Send("\r\nx\ry\n\n");
+  EXPECT_TRUE(copy.Wait(1000));
+  EXPECT_EQ(copy.LinesArrived(), 5);
+  CloseWriter();
+  EXPECT_TRUE(copy.Wait(1000));
+  EXPECT_TRUE(copy.Ended());
+  EXPECT_EQ(copy.WatchedHandle(), -1);
+  EXPECT_EQ(TempDir::Read(copy.FileName()), "commit 1\nBold\r\nx\ry\n\n");
+  // A second handle has a file position of its own.
+  const int second = copy.NewReadHandle();
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(read(second, bytes, 6), 6);
+  EXPECT_EQ(std::string(bytes, 6), "commit");
+  EXPECT_EQ(read(handle, bytes, sizeof bytes), 8);
+  EXPECT_EQ(std::string(bytes, 8), "d\r\nx\ry\n\n");
+  close(second);
+  close(handle);
+  EXPECT_EQ(copy.Length(), 20);
+  EXPECT_EQ(copy.failure(), "");
+  EXPECT_FALSE(copy.Wait(0));
   EXPECT_EQ(FilesInFolder(), 0u);
 }
 
@@ -137,13 +152,118 @@ TEST_F(InputCopyTest, ALongLineKeepsItsStart) {
   EXPECT_EQ(copy.LinesArrived(), 2);
 }
 
-TEST_F(InputCopyTest, AHandlerRemovesTheFile) {
+// A SIGKILL runs no handler: a copy killed while its input still comes
+// leaves nothing in the folder all the same.
+TEST_F(InputCopyTest, ACopyKilledWithSigkillLeavesNothing) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    InputCopy copy;
+    std::string error;
+    if (!copy.Start(reader, error)) _exit(1);
+    while (copy.Length() == 0) copy.Wait(-1);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) copy.Wait(-1);
+  }
+  close(ready[1]);
+  Send("the first line\n");
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+// The copy reads only as far as the reader wants: it waits in its pipe
+// once the lines wanted have come, and goes on when more are wanted.
+TEST_F(InputCopyTest, ReadingStopsAtTheLinesWantedAndGoesOnWhenMoreAreWanted) {
   InputCopy copy;
   std::string error;
   ASSERT_TRUE(copy.Start(reader, error)) << error;
-  ASSERT_TRUE(std::filesystem::exists(copy.FileName()));
-  RemoveInputCopyFile();
-  EXPECT_FALSE(std::filesystem::exists(copy.FileName()));
+  const int watched = copy.WatchedHandle();
+  copy.WantLines(2);
+  Send("1\n2\n3\n");
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_EQ(copy.LinesArrived(), 3);
+  Send("4\n");
+  EXPECT_TRUE(copy.Paused());
+  EXPECT_EQ(copy.WatchedHandle(), -1);
+  EXPECT_FALSE(copy.TakeArrived());
+  EXPECT_FALSE(copy.Wait(1000));
+  EXPECT_FALSE(copy.Ended());
+  // Fewer lines wanted than before change nothing.
+  copy.WantLines(1);
+  EXPECT_TRUE(copy.Paused());
+  copy.WantLines(4);
+  EXPECT_FALSE(copy.Paused());
+  EXPECT_EQ(copy.WatchedHandle(), watched);
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_EQ(copy.LinesArrived(), 4);
+  EXPECT_TRUE(copy.Paused());
+  // The end of the input ends the wait as well.
+  copy.WantLines(10);
+  CloseWriter();
+  EXPECT_TRUE(copy.Wait(1000));
+  EXPECT_TRUE(copy.Ended());
+  EXPECT_FALSE(copy.Paused());
+  EXPECT_EQ(TempDir::Read(copy.FileName()), "1\n2\n3\n4\n");
+}
+
+// A line that never ends (cat /dev/zero) is read a stretch at a time, one
+// for each call of the reader; the call that answers a piece's arrival is
+// no call of the reader. A line end starts the count again.
+TEST_F(InputCopyTest, ALineThatNeverEndsIsReadAStretchAtATime) {
+  constexpr int64_t kStretch = 100;
+  InputCopy copy(kStretch);
+  std::string error;
+  ASSERT_TRUE(copy.Start(reader, error)) << error;
+  copy.WantLines(10);
+  const std::string sixty(60, 'a');
+  Send(sixty);
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_FALSE(copy.Paused());
+  Send(sixty);
+  // The stretch runs out in a piece that grew the file.
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_TRUE(copy.Paused());
+  Send(sixty);
+  EXPECT_FALSE(copy.TakeArrived());
+  copy.WantLines(10);  // the pager, told that the text grew
+  EXPECT_TRUE(copy.Paused());
+  copy.WantLines(10);  // the reader's next key
+  EXPECT_FALSE(copy.Paused());
+  EXPECT_TRUE(copy.TakeArrived());
+  // All three pieces, but for the last byte, which the plain-text filter
+  // holds back until it knows that no backspace follows.
+  EXPECT_EQ(copy.Length(), 3 * 60 - 1);
+  Send(sixty + "\nnext");
+  EXPECT_TRUE(copy.TakeArrived());
+  EXPECT_EQ(copy.LinesArrived(), 1);
+  EXPECT_FALSE(copy.Paused());
+
+  // A stretch that runs out in a piece that grew nothing (colour
+  // sequences alone, as past the 4,096 bytes kept of a line) takes the
+  // reader's next call at once.
+  Send("\n");
+  ASSERT_TRUE(copy.TakeArrived());
+  const int64_t length = copy.Length();
+  std::string colours;
+  while (static_cast<int64_t>(colours.size()) < kStretch) colours += "\x1b[m";
+  Send(colours);
+  EXPECT_FALSE(copy.TakeArrived());
+  EXPECT_TRUE(copy.Paused());
+  copy.WantLines(10);
+  EXPECT_FALSE(copy.Paused());
+  Send(colours);
+  EXPECT_FALSE(copy.TakeArrived());
+  EXPECT_TRUE(copy.Paused());
+  EXPECT_EQ(copy.Length(), length);
+  EXPECT_EQ(copy.LinesArrived(), 2);
 }
 
 TEST_F(InputCopyTest, AFolderThatIsNotThereIsTold) {

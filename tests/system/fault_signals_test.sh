@@ -29,11 +29,34 @@ killed() {
   check "$name: back on the normal screen" wait_for_gone "Line 0001" 2
 }
 
+# index_bytes LENGTH LASTPAGE OFFSET...: the bytes of an index file of a
+# text of LENGTH bytes whose blocks 2 and on begin at the offsets (the
+# last of them the text's end), with the bookmark at the start.
+index_bytes() {
+  local length=$1 last_page=$2
+  shift 2
+  little_endian $((-length & 0xFFFFFFFF)) 4
+  little_endian 1 2
+  little_endian 0 2
+  little_endian 0 2
+  little_endian $# 2
+  little_endian "$last_page" 2
+  local offset
+  for offset; do little_endian "$offset" 4; done
+}
+# little_endian VALUE SIZE: the SIZE bytes of VALUE, lowest first.
+little_endian() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    printf "\\x$(printf %02x $((($1 >> (8 * i)) & 255)))"
+  done
+}
+
 # no_leftovers NAME: the work folder holds what the test put there.
 no_leftovers() {
   local extra
   extra=$(cd "$work" && ls -A | grep -v -x -E \
-    'folio|book\.(txt|NDX)|stale\.NDX|gap\.txt|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|tmux-[0-9]+\.socket|bell|strace\.log')
+    'folio|book\.(txt|NDX)|stale\.NDX|leftover\.bytes|gap\.txt|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|tmux-[0-9]+\.socket|bell|strace\.log')
   check "$name: no file is left behind (found: ${extra//$'\n'/ })" [ -z "$extra" ]
 }
 
@@ -167,7 +190,7 @@ else
       # Where the new file of 46 bytes stands while the step is held.
       temporary= unnamed=
       for ((i = 0; i < 500; i++)); do
-        temporary=$(cd "$work" && find . -maxdepth 1 -name '.ndx-*' -size 46c | head -1)
+        temporary=$(cd "$work" && find . -maxdepth 1 -name '.folio-index-*.tmp' -size 46c | head -1)
         for fd in /proc/"$folio_pid"/fd/*; do
           if [[ $(readlink "$fd") == "$work_real/#"*" (deleted)" && $(stat -L -c %s "$fd") == 46 ]]; then
             unnamed=$fd
@@ -202,25 +225,35 @@ else
   pane_wait_exit
   check "after the kills: exit code 0" [ "${exit_code:-}" == 0 ]
 
-  # Temporary files of the named way that a save killed by SIGKILL left
-  # (no handler runs then) are removed by a later save in the folder, once
-  # they are older than a minute; a younger one may belong to a save that
-  # still runs, and stays. So it is for either way of saving: the second
-  # run is on a file system made to refuse files without a name (of the
-  # opens of the folder, the first lists it, the second asks for such a
-  # file and fails with EOPNOTSUPP).
+  # Temporary files that saves killed by SIGKILL left (no handler runs
+  # then) are removed by a later save in the folder, and only those whose
+  # bytes are an index file's: this version's at once, as no save that
+  # runs holds them locked, and those of earlier versions (".ndx-" and six
+  # letters or digits, a name a user may choose as well) once they are
+  # older than a minute, since a younger one may belong to a save that
+  # still runs. A user's own files of such names (.ndx-backup, .ndx-Notes1)
+  # stay, however old. So it is for either way of saving: in the second run
+  # the new file cannot be linked into place (as for a user without
+  # privileges where there is no /proc), and is written under a temporary
+  # name.
+  # The index file of book.txt: 40,800 bytes, 8 blocks of 5,760 bytes but
+  # the last, the bookmark at the start.
+  index_bytes 40800 0 5760 11520 17280 23040 28800 34560 40320 40800 >"$work/leftover.bytes"
   for way in unnamed named; do
     name="leftovers ($way way)"
     rm -f "$work/book.NDX" "$work/strace.log"
-    printf 'left by a killed save' >"$work/.ndx-Old123"
-    printf 'left by a running save' >"$work/.ndx-New123"
-    touch -d '2 minutes ago' "$work/.ndx-Old123"
+    cp "$work/leftover.bytes" "$work/.folio-index-Killed000000.tmp"
+    cp "$work/leftover.bytes" "$work/.ndx-Old123"
+    cp "$work/leftover.bytes" "$work/.ndx-New123"
+    printf 'the notes as they were on Monday\n' >"$work/.ndx-backup"
+    printf 'Remember the thesis.\n' >"$work/.ndx-Notes1"
+    touch -d '2 minutes ago' "$work/.ndx-Old123" "$work/.ndx-backup" "$work/.ndx-Notes1"
     touch -d '10 seconds ago' "$work/.ndx-New123"
     if [[ $way == unnamed ]]; then
       pane_run_keep ./folio "$work/book.txt"
     else
-      pane_run_keep strace -f -qq -o "$work/strace.log" -P "$work" -e trace=openat \
-        -e inject=openat:error=EOPNOTSUPP:when=2 ./folio "$work/book.txt"
+      pane_run_keep strace -f -qq -o "$work/strace.log" -e trace=linkat \
+        -e inject=linkat:error=ENOENT ./folio "$work/book.txt"
     fi
     expect_text "$name: the save offer" "$offer" || continue
     pane_keys y
@@ -228,12 +261,16 @@ else
     pane_keys Escape
     pane_wait_exit || continue
     if [[ $way == named ]]; then
-      check "$name: a file without a name was refused" grep -q 'O_TMPFILE.*INJECTED' "$work/strace.log"
+      check "$name: the file without a name was not linked" grep -q 'linkat(.*INJECTED' "$work/strace.log"
     fi
     check "$name: the index file is saved" [ "$(stat -c %s "$work/book.NDX")" == 46 ]
-    check "$name: the old leftover is removed" [ ! -e "$work/.ndx-Old123" ]
+    check "$name: the leftover of this version is removed" [ ! -e "$work/.folio-index-Killed000000.tmp" ]
+    check "$name: the old leftover of an earlier version is removed" [ ! -e "$work/.ndx-Old123" ]
     check "$name: the young one stays" [ -e "$work/.ndx-New123" ]
-    rm -f "$work/.ndx-New123"
+    check "$name: the user's .ndx-backup stays" \
+      [ "$(cat "$work/.ndx-backup")" == "the notes as they were on Monday" ]
+    check "$name: the user's .ndx-Notes1 stays" [ "$(cat "$work/.ndx-Notes1")" == "Remember the thesis." ]
+    rm -f "$work/.ndx-New123" "$work/.ndx-backup" "$work/.ndx-Notes1"
     no_leftovers "$name"
   done
 fi

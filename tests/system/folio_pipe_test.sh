@@ -3,8 +3,9 @@
 # its first page at once, G its last, q ends with the terminal restored and
 # the temporary copy gone; PAGER=folio git log and man -P folio show plain
 # text; a pipe that is still being written to keeps the keys alive while
-# its text arrives; the copy is private and goes also when a signal ends
-# folio, and no index file is ever written.
+# its text arrives; the copy is private, has no name in the temporary
+# folder while folio reads it, and is gone also when a signal ends folio;
+# no index file is ever written.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -20,13 +21,26 @@ no_index_files() { [[ -z $(find "$work" -name '*.NDX') ]]; }
 
 tmux_start 80 25
 
+# copy_modes PID: the permissions of each file in the temporary folder
+# that the process PID holds open although it has no name any more.
+copy_modes() {
+  local fd
+  for fd in /proc/"$1"/fd/*; do
+    if [[ $(readlink "$fd") == "$(realpath "$work/tmp")/"*" (deleted)" ]]; then
+      stat -L -c %a "$fd"
+    fi
+  done | sort -u
+}
+
 # ---- A long pipe: the first page at once, G the last page, q ends.
-pane_run_keep sh -c "printf 'line %s\n' \$(seq 1 2000) | TMPDIR=tmp ./folio"
+pane_run_pid sh -c "printf 'line %s\n' \$(seq 1 2000) | TMPDIR=tmp ./folio"
 expect_row_like "pipe: the first page" 1 '^line 1$' 10
 check "pipe: the first page down to line 24" [ "$(pane_row 24)" == "line 24" ]
 expect_row_like "pipe: the status line names the text" 25 '^↑ ↓ ← → .*\(standard input\) +1 *$'
-check "pipe: the copy while folio runs" [ "$(copies)" == 1 ]
-check "pipe: the copy is private" [ "$(stat -c %a "$work"/tmp/folio-*)" == 600 ]
+check "pipe: the copy has no name while folio runs" [ "$(copies)" == 0 ]
+pane_pid
+folio_pid=$(ps -o pid=,comm= --ppid "$pid" | awk '$2 == "folio" { print $1 }')
+check "pipe: the copy is private" [ "$(copy_modes "$folio_pid")" == 600 ]
 pane_keys G
 expect_row_like "pipe: G shows the last page" 1 '^line 1993$'
 expect_row_like "pipe: G shows the last line" 8 '^line 2000$'
@@ -130,6 +144,65 @@ pane_wait_exit 10
 modes_unchanged "a slow pipe, ended by SIGTERM"
 check "a slow pipe: the copy is gone after SIGTERM" [ "$(copies)" == 0 ]
 exec 3>&-
+
+# SIGKILL runs no handler, and no copy is left all the same: the copy has
+# had no name since folio opened it. The kill comes while the pipe is
+# still open, with hundreds of lines copied.
+pane_run_pid sh -c 'TMPDIR=tmp exec ./folio <pipe'
+exec 3>"$work/pipe"
+for ((n = 1; n <= 500; n++)); do printf 'killed %s\n' "$n" >&3; done
+pane_pid
+expect_row_like "a slow pipe, SIGKILL: the first page" 1 '^killed 1$' 10
+check "a slow pipe, SIGKILL: folio holds its private copy" [ "$(copy_modes "$pid")" == 600 ]
+kill -KILL "$pid"
+pane_wait_exit 10
+check "a slow pipe, SIGKILL: folio died of it" [ "$exit_code" == 137 ]
+check "a slow pipe: no copy is left after SIGKILL" [ "$(copies)" == 0 ]
+exec 3>&-
+# A program killed so cannot give its terminal back: the rest runs in a
+# fresh one.
+tmux_start 80 25
+
+# ---- An input that never ends (yes) is read only some way past the page
+# shown: nothing more comes in while the reader waits, far from the
+# 176,400 lines a table holds, and more does as the reader moves towards
+# the end (G, the last page so far).
+# help_lines: the lines the help screen tells, its digits only; the help
+# is left again.
+help_lines() {
+  pane_keys h
+  wait_for_row 21 '^ Lines ' 5 || fail "endless: no help screen"
+  local row
+  row=$(pane_row 21)
+  pane_keys x
+  wait_for_row 25 '\(standard input\)' 5 || fail "endless: not back from the help"
+  row=${row#*Lines}
+  row=${row%%so far*}
+  echo "${row//[^0-9]/}"
+}
+pane_run_keep sh -c 'yes | TMPDIR=tmp ./folio'
+expect_row_like "endless: the first page" 1 '^y$' 10
+check "endless: more arriving" wait_for_row 25 '\(standard input\)' 5
+pane_keys h
+expect_row_like "endless: the help tells the lines so far" 21 '^ Lines +[0-9,]+ so far, more arriving$'
+pane_keys x
+wait_for_row 25 '\(standard input\)' 5
+# The table catches up with the copy as the help is left.
+help_lines >/dev/null
+before=$(help_lines)
+sleep 1
+after=$(help_lines)
+check "endless: nothing more is read while the reader waits ($before, then $after)" [ "$before" == "$after" ]
+check "endless: far from the most lines of a table ($before)" [ "${before:-176400}" -lt 176400 ]
+pane_keys G
+wait_for_row 25 '\(standard input\) +[0-9]{3,}$' 5 || fail "endless: G, row 25 is '$(pane_row 25)'"
+help_lines >/dev/null
+moved=$(help_lines)
+check "endless: read on as the reader moves ($before, then $moved)" [ "${moved:-0}" -gt "${before:-0}" ]
+pane_keys q
+pane_wait_exit 10
+check "endless: q ends" [ "$exit_code" == 0 ]
+check "endless: the copy is gone" [ "$(copies)" == 0 ]
 
 # ---- The end of a pipe that was still open when folio started.
 pane_run_keep sh -c 'TMPDIR=tmp ./folio <pipe'
