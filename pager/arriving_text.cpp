@@ -64,7 +64,8 @@ void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy) {
   }
   AttachStoreScreen(pager, console);
   EndingOnStoreFailure(pager, console, [&] {
-    StartUpGrowing(pager.text, console.files, copy.FileName(), copy.Length());
+    StartUpGrowing(pager.text, console.files, HeldFile(copy.NewReadHandle()), kStandardInputName,
+                   copy.Length());
     if (ExtendBlockTable(pager.text, console.files, copy.Length())) copy.StopReading();
   });
 }

@@ -23,12 +23,15 @@ void SetLastPage(PagedText& text) {
 
 }  // namespace
 
-void StartUpGrowing(PagedText& text, FilePrimitives& files, const std::string& fileName,
+void StartUpGrowing(PagedText& text, FilePrimitives& files, HeldFile copy, const std::string& name,
                     int64_t length) {
-  text.textFileName = fileName;
+  text.textFileName = name;
   // Read, as every text is, through a handle held for the whole run; it
-  // sees what the copy gains.
-  if (!OpenText(text, files)) throw TextReadFailure{files.FailureText()};
+  // sees what the copy gains. The copy has no name to open it by.
+  text.textFile = std::move(copy);
+  if (!files.IdentifyFile(text.textFile.get(), text.textIdentity)) {
+    throw TextReadFailure{files.FailureText()};
+  }
   text.textLength = length;
   text.growing = true;
   text.growth = TableCount{};

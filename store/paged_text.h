@@ -246,12 +246,12 @@ int64_t LineTotal(PagedText& text, FilePrimitives& files);
 
 // ---- A text that is still arriving ----
 
-// Start-up for the copy of standard input at fileName, of which length
-// bytes have arrived: the encoding from what has arrived (auto takes
-// plain ASCII from a pipe as UTF-8), the table of what has arrived and
-// block 1 loaded. No index file is looked for.
-void StartUpGrowing(PagedText& text, FilePrimitives& files, const std::string& fileName,
-                    int64_t length);
+// Start-up for the copy of standard input held open as copy (named name
+// in messages), of which length bytes have arrived: the encoding from what
+// has arrived (auto takes plain ASCII from a pipe as UTF-8), the table of
+// what has arrived and block 1 loaded. No index file is looked for.
+void StartUpGrowing(PagedText& text, FilePrimitives& files, HeldFile copy,
+                    const std::string& name, int64_t length);
 // Carries the table on over the bytes that have arrived since, up to
 // length, with the line rule of the table pass; a last line without its
 // end yet counts as a line, as at the end of a text. Returns true once the

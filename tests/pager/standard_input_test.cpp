@@ -176,7 +176,8 @@ class ArrivingTextTest : public PagerTest {
     pager->statusText = BuildStatusText(true);
     pager->arriving = &copy;
     console.arrivingText = &copy;
-    StartUpGrowing(pager->text, console.files, copyPath, copy.Length());
+    StartUpGrowing(pager->text, console.files, HeldFile(console.files.OpenFile(copyPath)), copyPath,
+                   copy.Length());
   }
 
   // A row as the terminal showed it at a wait (plain ASCII from a pipe is

@@ -60,7 +60,7 @@ TEST_F(GrowingTextTest, TheTableOfWhatHasArrivedIsThatOfThePass) {
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(lines) + " lines");
     text = std::make_unique<PagedText>();
     Arrive("");
-    StartUpGrowing(*text, console.files, copy, 0);
+    StartUpGrowing(*text, console.files, HeldFile(console.files.OpenFile(copy)), copy, 0);
     EXPECT_EQ(TableOf(*text), (Table{{0, 0}, 1, 0}));
     size_t arrived = 0;
     while (arrived < bytes.size()) {
@@ -86,7 +86,7 @@ TEST_F(GrowingTextTest, ByteByByteAcrossABlockEdge) {
     SCOPED_TRACE(ending == "\r\n" ? "CR LF" : ending == "\n" ? "LF" : "CR");
     text = std::make_unique<PagedText>();
     Arrive("");
-    StartUpGrowing(*text, console.files, copy, 0);
+    StartUpGrowing(*text, console.files, HeldFile(console.files.OpenFile(copy)), copy, 0);
     for (size_t arrived = 1; arrived <= bytes.size(); ++arrived) {
       Arrive(bytes.substr(0, arrived));
       ExtendBlockTable(*text, console.files, static_cast<int64_t>(arrived));
@@ -115,7 +115,8 @@ TEST_F(GrowingTextTest, StartUpTakesTheEncodingFromWhatHasArrivedAndLoadsBlock1)
     text = std::make_unique<PagedText>();
     text->encodingChoice = c.choice;
     Arrive(c.bytes);
-    StartUpGrowing(*text, console.files, copy, static_cast<int64_t>(c.bytes.size()));
+    StartUpGrowing(*text, console.files, HeldFile(console.files.OpenFile(copy)), copy,
+                   static_cast<int64_t>(c.bytes.size()));
     EXPECT_EQ(text->encoding, c.kind);
     EXPECT_TRUE(text->growing);
     EXPECT_EQ(text->indexFileName, "");
@@ -128,7 +129,7 @@ TEST_F(GrowingTextTest, At735BlocksTheTableIsFullAndSaysSo) {
   std::string bytes(static_cast<size_t>(kMaxLines) + 10, '\n');
   text = std::make_unique<PagedText>();
   Arrive("");
-  StartUpGrowing(*text, console.files, copy, 0);
+  StartUpGrowing(*text, console.files, HeldFile(console.files.OpenFile(copy)), copy, 0);
   Arrive(bytes.substr(0, static_cast<size_t>(kMaxLines)));
   // The 176,400th line has ended: the table is full.
   EXPECT_TRUE(ExtendBlockTable(*text, console.files, kMaxLines));
