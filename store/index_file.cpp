@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "files/index_layout.h"
 #include "store/paged_text.h"
 #include "text/line_ends.h"
 
 namespace {
 
-constexpr int kHeaderSize = 14;
+constexpr int kHeaderSize = static_cast<int>(kIndexHeaderBytes);
 constexpr int kBookmarkOffset = 4;
-constexpr int kOffsetSize = 4;
+constexpr int kOffsetSize = static_cast<int>(kIndexOffsetBytes);
+static_assert(kMaxBlocks == kIndexMostBlocks);
 // Texts of five blocks or fewer load fast enough without an index.
 constexpr int kSmallestOffered = 6;
 
