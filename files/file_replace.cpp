@@ -373,23 +373,53 @@ int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view c
   return status;
 }
 
+// Writes all of bytes at offset; false, with errno, when a write fails.
+bool WriteAllAt(int handle, const char* bytes, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t done = pwrite(handle, bytes, size, offset);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += done;
+    size -= static_cast<size_t>(done);
+    offset += done;
+  }
+  return true;
+}
+
 int16_t FilePrimitives::WriteInPlace(const std::string& name, std::string_view content,
                                      const FileTime& newerThan, FileIdentity* written) {
   const int handle = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle < 0) return StatusForErrno(errno);
   int16_t status = file_status::kOk;
   struct stat info;
+  // Without a folder to write a new file in, no save can replace the file
+  // at once. So the file is made invalid first and valid last: its length
+  // field (the first four bytes, which a reader checks against the text
+  // and which is never 0 for a text) is zeroed and put on the disk, the
+  // rest is written, and the field comes last. A save cut short at any
+  // moment leaves the earlier file, or one seen as invalid and rebuilt,
+  // never a file that is trusted with half of a new table.
+  const size_t field = std::min(content.size(), kIndexLengthFieldBytes);
+  const char zeros[kIndexLengthFieldBytes] = {};
   if (fstat(handle, &info) != 0) {
     status = StatusForErrno(errno);
   } else if (!PlainSingleFile(info)) {
     status = file_status::kAccessDenied;
-  } else if (ftruncate(handle, 0) != 0) {
+  } else if (!WriteAllAt(handle, zeros, field, 0) || fdatasync(handle) != 0 ||
+             !WriteAllAt(handle, content.data() + field, content.size() - field,
+                         static_cast<off_t>(field)) ||
+             ftruncate(handle, static_cast<off_t>(content.size())) != 0 || fdatasync(handle) != 0 ||
+             !WriteAllAt(handle, content.data(), field, 0)) {
     status = StatusForErrno(errno);
   } else {
-    status = FillFile(handle, content, newerThan, written);
-    // A file cut short could pass for the index of another text; empty, it
-    // counts as no index at all.
-    if (status != file_status::kOk && ftruncate(handle, 0) != 0) status = StatusForErrno(errno);
+    MakeNewerThan(handle, newerThan);
+    if (fsync(handle) != 0) {
+      status = StatusForErrno(errno);
+    } else if (written != nullptr && !IdentifyFile(handle, *written)) {
+      status = fileStatus;
+    }
   }
   if (close(handle) != 0 && status == file_status::kOk) status = StatusForErrno(errno);
   return status;

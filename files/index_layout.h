@@ -12,6 +12,10 @@
 #include <string_view>
 
 constexpr size_t kIndexHeaderBytes = 14;
+// The negated text length that opens the file: a reader checks it first,
+// and it is never 0, so a file whose field is 0 is never taken for an
+// index.
+constexpr size_t kIndexLengthFieldBytes = 4;
 constexpr size_t kIndexOffsetBytes = 4;
 constexpr int kIndexMostBlocks = 735;
 constexpr size_t kLargestIndexFile = kIndexHeaderBytes + kIndexOffsetBytes * kIndexMostBlocks;

@@ -3,7 +3,9 @@
 // nothing left behind by a save that fails or is cut short.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -312,6 +315,71 @@ TEST(FilePrimitives, InAFolderThatMayNotBeWrittenOnlyAPlainFileIsWrittenInPlace)
       EXPECT_EQ(TempDir::Read(name), c.replaced ? "new" : earlier);
     }
   }
+}
+
+// A save in place killed at any moment: the file is always the earlier
+// index, the new one, or one whose length field is 0, which no reader
+// takes for an index. Never empty, never the new length with a part of
+// the new table (or the old one's tail) behind it. A child that has given
+// up root's rights saves one index after the other in a folder it may not
+// write, and is killed at random moments.
+TEST(FilePrimitives, ASaveInPlaceKilledAtAnyMomentLeavesNoTrustedMix) {
+  // Two index layouts of different texts and tables; the second is the
+  // longer, so a save of either over the other changes its size too.
+  auto index = [](int32_t length, int blocks, char fill) {
+    std::string bytes;
+    auto put16 = [&](int v) {
+      bytes.push_back(static_cast<char>(v & 0xFF));
+      bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    auto put32 = [&](int32_t v) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put32(-length);
+    put16(1), put16(0), put16(0), put16(blocks), put16(3);
+    for (int k = 2; k <= blocks + 1; ++k) put32(k * 100 + fill);
+    return bytes;
+  };
+  const std::string first = index(90000, 300, 1);
+  const std::string second = index(123456, 700, 2);
+  TempDir dir;
+  const std::string name = dir.File("story.NDX");
+  dir.Write("story.NDX", first);
+  chmod(name.c_str(), 0666);
+  chmod(dir.path().c_str(), 0555);
+  std::mt19937 random(11);
+  int outcomes[3] = {0, 0, 0};
+  for (int round = 0; round < 150; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(2);
+      }
+      FilePrimitives files;
+      for (int save = 0;; ++save) files.ReplaceFile(name, save % 2 == 0 ? second : first);
+    }
+    usleep(static_cast<useconds_t>(random() % 3000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself";
+    const std::string left = TempDir::Read(name);
+    ASSERT_GE(left.size(), 4u) << "round " << round;
+    if (left == first) {
+      ++outcomes[0];
+    } else if (left == second) {
+      ++outcomes[1];
+    } else {
+      // Seen as invalid: its length field is 0.
+      ASSERT_EQ(left.substr(0, 4), std::string(4, '\0')) << "round " << round;
+      ++outcomes[2];
+    }
+  }
+  chmod(dir.path().c_str(), 0755);
+  // The kills fell on both whole files.
+  EXPECT_GT(outcomes[0] + outcomes[1], 0);
 }
 
 }  // namespace
