@@ -294,8 +294,9 @@ TEST_P(ReplaceFileWay, LeftoversOfKilledSavesAreRemovedAfterAMinute) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.File(".ndx-Fold01")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReplaceFileWay, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+INSTANTIATE_TEST_SUITE_P(Ways, ReplaceFileWay, ::testing::Bool(), [](const auto& paramInfo) {
+  return paramInfo.param ? "Unnamed" : "Named";
+});
 
 TEST(FilePrimitives, ReplaceFileFailureLeavesTheEarlierFile) {
   TempDir dir;

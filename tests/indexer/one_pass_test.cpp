@@ -21,12 +21,12 @@
 #include <memory>
 #include <string>
 
-#include "support/book_generator.h"
-#include "text/unicode_search.h"
-#include "text/unicode.h"
 #include "indexer/indexer.h"
+#include "support/book_generator.h"
 #include "tests/indexer/concord_book.h"
 #include "tests/support/scripted_terminal.h"
+#include "text/unicode.h"
+#include "text/unicode_search.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // completes a block.
                       BookCase{"NoFinalLineEnd", 1700, false, 17, false, false},
                       BookCase{"FinalLineCompletesABlock", 1920, true, 18, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- Unicode books
 
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnicodeBookCase{"Utf8Lf", 3000, false, 21, EncodingChoice::kUtf8, false},
                       UnicodeBookCase{"Utf8CrLfAuto", 2400, true, 22, EncodingChoice::kAuto, true},
                       UnicodeBookCase{"Latin1", 2000, true, 23, EncodingChoice::kLatin1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Lists of one or two words, which the pass skips to the bytes that may
 // start, on a UTF-8 text with characters that fold across their first

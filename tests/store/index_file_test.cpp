@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"OffsetPastTheText", [](std::string& b, int64_t n) { Set32(b, kLastOffset, n + 1); }},
         Fault{"OneByteShort", [](std::string& b, int64_t) { b.pop_back(); }},
         Fault{"HeaderOnly", [](std::string& b, int64_t) { b.resize(14); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(IndexFileTest, PresentFromFourteenBytes) {
   UseSevenBlocks();
@@ -458,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockedFolder{"AWritableIndexFile", "file", 0666, true},
                       LockedFolder{"AWritableIndexFileOfTwoNames", "two names", 0666, false},
                       LockedFolder{"ALinkToAWritableFile", "link", 0666, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 FileTime ModifiedOf(const std::string& path) {
   struct stat info;
@@ -565,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
                     s.Dir().Write("story.NDX", bytes);
                   },
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The index the save writes is read back as valid whatever the line ends,
 // also for a text changed in the very second in which its index is
@@ -617,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedIndexFile,
                                            SavedCase{"TextOfTheNextSecond", "\r\n", -1, true},
                                            SavedCase{"TextOfTomorrow", "\r\n", -86400, false},
                                            SavedCase{"LastLineOpen", "\r\n", 60, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A text that changed between start-up and the save would get an index of
 // a table made from what it was: nothing is written, and the error shows.
@@ -659,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangedBeforeSave{"Removed",
                                         [](const std::string& name, TempDir&) { fs::remove(name); },
                                         false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The bookmark goes only to the index file in use: not through a link put
 // at its name, not into another file put there. It leaves the file's time
@@ -716,7 +716,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        fs::rename(other, index);
                                        return index;
                                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(IndexFileTest, AReadOnlyIndexFileIsReadAndItsBookmarkLeftAlone) {
   UseSevenBlocks();
