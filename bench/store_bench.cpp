@@ -19,7 +19,7 @@
 #include "console/key_decoder.h"
 #include "pager/pager.h"
 #include "support/book_generator.h"
-#include "tests/support/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

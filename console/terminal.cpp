@@ -376,8 +376,8 @@ class TtyTerminal : public Terminal {
             // A terminal that cannot show it gets a stand-in in its two cells.
             const std::string standIn = WideStandIn(cell.code);
             for (int half = 0; half < 2; ++half) {
-              Cell shown{static_cast<uint8_t>(standIn[half]), cell.attribute};
-              SetCell(row[c - 1 + half], shown, shown);
+              Cell halfCell{static_cast<uint8_t>(standIn[half]), cell.attribute};
+              SetCell(row[c - 1 + half], halfCell, halfCell);
               mvwadd_wchnstr(stdscr, y, c - 1 + half, &row[c - 1 + half], 1);
             }
           }

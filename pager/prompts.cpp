@@ -38,11 +38,11 @@ struct Field {
   uint8_t attribute;
   const TextEncoding& encoding;
 
-  Field(int length, int column, uint8_t attribute, const TextEncoding& encoding)
+  Field(int length, int atColumn, uint8_t shownIn, const TextEncoding& textEncoding)
       : characters(static_cast<size_t>(length), " "),
-        column(column),
-        attribute(attribute),
-        encoding(encoding) {}
+        column(atColumn),
+        attribute(shownIn),
+        encoding(textEncoding) {}
 
   std::string Text() const {
     std::string text;

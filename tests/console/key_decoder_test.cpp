@@ -138,8 +138,8 @@ const KeyCase kKeyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, KeySequences, testing::ValuesIn(kKeyCases),
-                         [](const testing::TestParamInfo<KeyCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<KeyCase>& paramInfo) {
+                           return std::string(paramInfo.param.name);
                          });
 
 // Time: a lone Esc waits 50 ms for the rest of a sequence, and no longer.

@@ -235,7 +235,7 @@ TEST_P(ReplaceFileWay, OnlyLeftoversProvedOursAreRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReplaceFileWay, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+                         [](const auto& paramInfo) { return paramInfo.param ? "Unnamed" : "Named"; });
 
 TEST(FilePrimitives, ReplaceFileFailureLeavesTheEarlierFile) {
   TempDir dir;

@@ -6,7 +6,8 @@
 #
 # seconds: how long each target runs (default 60, or FUZZ_SECONDS).
 # targets: index_file, block_table, key_decoder, pattern_search,
-# unicode_text, one_pass (default all). FUZZ_BUILD_DIR names the build folder (default build-fuzz).
+# unicode_text, one_pass (default all). FUZZ_BUILD_DIR names the build
+# folder (default build-fuzz, that of the fuzz preset of CMakePresets.json).
 #
 # Every run starts from the inputs written at run time by fuzz_seeds and
 # from the corpus kept in the repository, tests/fuzz/corpus/<target> (the
@@ -44,8 +45,9 @@ done
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 echo "== building the fuzz targets in $build"
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFOLIO_FUZZ=ON -DFOLIO_SANITIZE=ON -DFOLIO_TESTS=OFF >/dev/null
+# The fuzz preset (clang, ASan and UBSan); FOLIO_WERROR=ON makes a warning
+# an error, as in the other builds of tests/run.
+cmake --preset fuzz -B "$build" -DFOLIO_WERROR="${FOLIO_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_seeds \
   $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // completes a block.
                       BookCase{"NoFinalLineEnd", 1700, false, 17, false, false},
                       BookCase{"FinalLineCompletesABlock", 1920, true, 18, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- Unicode books
 
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnicodeBookCase{"Utf8Lf", 3000, false, 21, EncodingChoice::kUtf8, false},
                       UnicodeBookCase{"Utf8CrLfAuto", 2400, true, 22, EncodingChoice::kAuto, true},
                       UnicodeBookCase{"Latin1", 2000, true, 23, EncodingChoice::kLatin1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Lists of one or two words, which the pass skips to the bytes that may
 // start, on a UTF-8 text with characters that fold across their first

@@ -67,7 +67,7 @@ const JumpCase kJumpCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PageNumberPrompt, PageJumpTest, ::testing::ValuesIn(kJumpCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PagerTest, FiveDigitsJumpToPage1235WithTheFifthReplacingTheFourth) {
   // 29,990 lines: 1,250 pages in 125 blocks.
@@ -335,7 +335,7 @@ const ScanKeysCase kScanKeysCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ScanKeysTest, ::testing::ValuesIn(kScanKeysCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A scan that finds nothing says so on the status line, with the text,
 // until the next key, and leaves the view where it began.

@@ -79,7 +79,7 @@ TEST_P(PlaceTest, TellsTheViewUntilTheNextKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Place, PlaceTest, ::testing::ValuesIn(kPlaceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The message shown after =, as the terminal shows it.
 class PlaceNameTest : public PagerTest {

@@ -218,8 +218,9 @@ TEST_F(BlockLoaderTest, AShownTextCutShortLoadsWhatIsLeft) {
   EXPECT_EQ(ExitCodeOf([&] { Load(kFolioScreen, 1); }), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, ShortenedText, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Folio" : "Concord"; });
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ShortenedText, ::testing::Bool(), [](const auto& paramInfo) {
+  return paramInfo.param ? "Folio" : "Concord";
+});
 
 TEST_F(BlockLoaderTest, OffsetsPast2GiB) {
   // A sparse text: one line of zero bytes 2 GiB long, then 599 short lines.

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineEndCase{"Exactly480", 480, {"\n"}, 3, 0},
                       LineEndCase{"OneBlockAndTwoPages", 290, {"\r\n"}, 2, 2},
                       LineEndCase{"ManyBlocks", 5000, {"\r\n"}, 21, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(BlockTableTest, AnLfAfterCrLfAndACrAfterLfEndEmptyLines) {
   MadeText made = NumberedLines(238, {"\r\n", "\n", "\r"});

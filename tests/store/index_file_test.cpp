@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"OffsetPastTheText", [](std::string& b, int64_t n) { Set32(b, kLastOffset, n + 1); }},
         Fault{"OneByteShort", [](std::string& b, int64_t) { b.pop_back(); }},
         Fault{"HeaderOnly", [](std::string& b, int64_t) { b.resize(14); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(IndexFileTest, PresentFromFourteenBytes) {
   UseSevenBlocks();
@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockedFolder{"AWritableIndexFile", "file", 0666, true},
                       LockedFolder{"AWritableIndexFileOfTwoNames", "two names", 0666, false},
                       LockedFolder{"ALinkToAWritableFile", "link", 0666, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 FileTime ModifiedOf(const std::string& path) {
   struct stat info;
@@ -576,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                     s.Dir().Write("story.NDX", bytes);
                   },
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The index the save writes is read back as valid whatever the line ends,
 // also for a text changed in the very second in which its index is
@@ -635,7 +635,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedIndexFile,
                                            SavedCase{"TextOfTheNextSecond", "\r\n", -1, true},
                                            SavedCase{"TextOfTomorrow", "\r\n", -86400, false},
                                            SavedCase{"LastLineOpen", "\r\n", 60, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A text that changed between start-up and the save would get an index of
 // a table made from what it was: nothing is written, and the error shows.
@@ -677,7 +677,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangedBeforeSave{"Removed",
                                         [](const std::string& name, TempDir&) { fs::remove(name); },
                                         false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The bookmark goes only to the index file in use: not through a link put
 // at its name, not into another file put there. It leaves the file's time
@@ -736,7 +736,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        fs::rename(other, index);
                                        return index;
                                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // No save is offered that can only fail, or whose file the next start
 // would refuse: the question is not asked (no bell, no key read) and
@@ -754,7 +754,7 @@ TEST_F(IndexFileTest, NoSaveIsOfferedThatCannotBeWrittenOrUsed) {
       {"a folder at the index name", "story.txt",
        [](const std::string&, const std::string& index) { fs::create_directory(index); }},
       {"a text dated in the future", "story.txt",
-       [](const std::string& text, const std::string&) { TempDir::Age(text, -86400); }},
+       [](const std::string& textName, const std::string&) { TempDir::Age(textName, -86400); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -286,7 +286,7 @@ const BackwardCase kBackwardCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BackwardScanTest, ::testing::ValuesIn(kBackwardCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ScanTest, BackwardAcrossAWindowBoundaryAndWithTheSpinner) {
   MadeText made = BlockThreeWithLineAt(kChunkSize - 3, "needle across");

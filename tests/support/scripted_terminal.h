@@ -11,7 +11,7 @@
 class ScriptedTerminal : public Terminal {
  public:
   ScriptedTerminal() = default;
-  explicit ScriptedTerminal(std::initializer_list<int> keys) : keys(keys) {}
+  explicit ScriptedTerminal(std::initializer_list<int> script) : keys(script) {}
 
   void Present(const TextScreen& screen) override {
     ++presents;

@@ -17,15 +17,37 @@ ln -s "$FOLIO" "$work/folio"
 ln -s "$CONCORD" "$work/concord"
 cp "$SOURCE_DIR/samples/notebook.txt" "$SOURCE_DIR/samples/guide.txt" "$work/"
 
-# type_slowly TEXT: types the characters one at a time, each once the one
-# before has reached the screen, since the programs drop keys typed ahead.
+# type_slowly TEXT [BEFORE]: types the characters one at a time, each once
+# the one before has reached the screen, since the programs drop keys typed
+# ahead. What was typed so far shows at the end of a row, after BEFORE (the
+# prompt, where there is one on that row): a first letter alone stands
+# elsewhere on most screens, and a program slowed down (as under the
+# sanitizers) would then get the next key before it took the last.
 type_slowly() {
-  local text=$1 shown="" i
+  local text=$1 before=${2:-} shown="" i waited
   for ((i = 0; i < ${#text}; i++)); do
     shown+=${text:i:1}
     tmx send-keys -t test -l "${text:i:1}"
-    wait_for_text "$shown" 5 || { fail "typing: \"$shown\" did not show"; return 1; }
+    waited=0
+    until row_ends_with "$before$shown"; do
+      if ((waited >= 100)); then
+        fail "typing: \"$shown\" did not show"
+        pane_screen | sed 's/^/  | /'
+        return 1
+      fi
+      sleep 0.05
+      waited=$((waited + 1))
+    done
   done
+}
+
+# row_ends_with TEXT: a row of the screen ends with the text.
+row_ends_with() {
+  local row
+  while IFS= read -r row; do
+    [[ $row == *"$1" ]] && return 0
+  done < <(pane_screen)
+  return 1
 }
 
 # The page (from 1) of the first line of the file that holds the text.
@@ -80,7 +102,7 @@ pane_keys Home
 wait_for_text "TRAVELLER’S NOTEBOOK" 5
 pane_keys s
 expect_text "scan prompt" "scan for :"
-type_slowly "DÜRRENMATT"
+type_slowly "DÜRRENMATT" "scan for : "
 pane_keys Enter
 expect_text "the find" "Dürrenmatt"
 found=$(pane_screen | grep -n "Dürrenmatt" | head -1 | cut -d: -f1)
