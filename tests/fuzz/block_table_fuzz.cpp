@@ -108,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const LineBuffer before = text->lineBuffer;
   LoadBlock(*text, console.files, text->lastBlock + 1);
   FUZZ_CHECK(text->lineBuffer.bytes == before.bytes);
+  // The index file read back is held for the bookmark, and nothing else.
+  FUZZ_CHECK(reread->indexFile.get() >= 0);
+  reread->indexFile.Reset();
   FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;
 }

@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console& console = QuietConsole();
   FUZZ_CHECK(IndexFilePresent(text, console.files) == (content.size() >= kHeaderSize));
 
-  // Whatever the result, the index file is closed again.
+  // An index file found invalid is closed again; a valid one is held for
+  // the bookmark, and only it.
   const int freeHandle = fuzz::LowestFreeHandle();
   const ViewPosition untouched{-1, -1, -1};
   ViewPosition bookmark = untouched;
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CheckAccepted(text, bookmark, content);
   fuzz::CheckBlocksLoad(text, console.files, textBytes);
+  text.indexFile.Reset();
   FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;
 }
