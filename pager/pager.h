@@ -119,8 +119,8 @@ struct Pager {
   StatusMessage statusMessage;
   // The page number as the last repaint wrote it.
   std::string pageNumberText;
-  // Tabs in a Unicode text show as blanks up to the next multiple of this
-  // many columns; 0 shows them as their PC glyph, as in CP437.
+  // Tabs show as blanks up to the next multiple of this many columns; 0
+  // shows them as their PC glyph.
   int tabStop = 0;
 };
 
