@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 
-#include "support/book_generator.h"
 #include "console/key_decoder.h"
 #include "pager/pager.h"
-#include "tests/support/temp_dir.h"
+#include "support/book_generator.h"
+#include "support/temp_dir.h"
 
 namespace {
 
