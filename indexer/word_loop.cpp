@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "files/file_primitives.h"
-#include "text/byte_search.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
+#include "files/file_primitives.h"
 #include "indexer/indexer.h"
+#include "text/byte_search.h"
+#include "text/line_ends.h"
 
 namespace {
 
@@ -43,9 +44,17 @@ WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, Echo echo) 
   while (true) {
     std::string got = ReadChars(console, 1);
     if (got.empty()) return complete(WordEnd::kEndOfInput);
+    // The line rule of the text, each character read a chunk of its own:
+    // the LF of a CR LF pair is passed over, and any other CR or LF ends
+    // the word. A typed character of several bytes never holds either.
+    size_t start;
+    if (SkipCarriedLineFeed(got.data(), 1, afterCr, start)) continue;
+    if (FindLineEnd(got.data(), 0, 1) == 0) {
+      // A CR sets afterCr: the LF that may come next is its own.
+      NextLineStart(got.data(), 0, 1, afterCr);
+      return complete(WordEnd::kEnter);
+    }
     const unsigned char code = static_cast<unsigned char>(got[0]);
-    const bool wasAfterCr = afterCr;
-    afterCr = code == '\r';
     if (code >= ' ') {
       // A typed character above ASCII may come as several bytes.
       if (echo == Echo::kOutput) {
@@ -57,8 +66,6 @@ WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, Echo echo) 
       }
       word += got;
       if (echo == Echo::kField && typed) ShowWordRead(console, word);
-    } else if (code == '\r' || (code == '\n' && !wasAfterCr)) {
-      return complete(WordEnd::kEnter);
     }
     // Every other control code is ignored, backspace included: a typing
     // error cannot be taken back.
