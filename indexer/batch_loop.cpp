@@ -11,39 +11,47 @@
 #include <unordered_map>
 #include <vector>
 
-#include "text/unicode_search.h"
 #include "console/standard_io.h"
 #include "indexer/indexer.h"
 #include "indexer/one_pass.h"
 #include "indexer/word_automaton.h"
+#include "text/unicode_search.h"
 
 namespace {
 
 enum class Search {
   kNone,      // END, or an empty word
   kOnePass,   // found by the automaton
+  kWildcard,  // holds "?": found by the pass through its key
   kNeverRow,  // longer than a row: no row ever holds it
-  kOneByOne,  // holds "?": searched by the word profile itself
 };
 
 struct ListedWord {
   std::string asRead;
   std::string normalised;
   // What the automaton looks for: the normalised word, or in a Unicode
-  // text the UTF-8 of its folded characters; and its length in characters.
+  // text the UTF-8 of its folded characters (for a word holding "?", its
+  // key, empty when it has none); and its length in characters.
   std::string passWord;
   int length = 0;
   WordEnd end;
   Search search = Search::kNone;
-  int number = 0;  // its word in the automaton
+  // Its word in the automaton, or for a word holding "?" its place among
+  // those of the group.
+  int number = 0;
 };
 
 struct Group {
   std::vector<ListedWord> words;
-  // The distinct words of the automaton, with their lengths.
+  // The distinct words of the automaton, with their lengths, and which of
+  // them are only keys of words holding "?".
   std::vector<std::string> passWords;
   std::vector<int> lengths;
+  std::vector<bool> keyOnly;
   std::unordered_map<std::string, int> numbers;
+  // The distinct words holding "?".
+  std::vector<WildcardWord> wildcards;
+  std::unordered_map<std::string, int> wildcardNumbers;
   size_t characters = 0;
   std::bitset<256> byteSeen;  // the bytes of its words
   size_t textBytes = 0;
@@ -69,35 +77,63 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
   }
   if (word.length > kRowLength) word.search = Search::kNeverRow;
   if (word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
-    word.search = Search::kOneByOne;
+    word.search = Search::kWildcard;
+    word.passWord = WildcardKey(normalised, encoding);
   }
 }
 
 // Adds word to the group, or returns false when it would take the group
-// past its budgets; the first word of a group always fits.
+// past its budgets; the first word of a group always fits. A word holding
+// "?" joins the automaton with its key, which may be a word of it already,
+// or may be none.
 bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits) {
   const bool first = group.words.empty();
   if (!first && group.textBytes + word.asRead.size() > limits.wordTextBytes) return false;
-  if (word.search == Search::kOnePass) {
-    auto known = group.numbers.find(word.passWord);
-    if (known != group.numbers.end()) {
-      word.number = known->second;
-    } else {
-      std::bitset<256> seen = group.byteSeen;
-      for (char c : word.passWord) seen.set(static_cast<uint8_t>(c));
-      const size_t differentBytes = seen.count();
-      const size_t characters = group.characters + word.passWord.size();
-      const bool fits =
-          WordAutomaton::Fits(characters, differentBytes) &&
-          WordAutomaton::TableBytes(characters, differentBytes) <= limits.tableBytes &&
-          PageBits::MostBytes(group.passWords.size() + 1, blocks) <= limits.pageBytes;
-      if (!fits && !first) return false;
-      word.number = static_cast<int>(group.passWords.size());
-      group.numbers.emplace(word.passWord, word.number);
-      group.passWords.push_back(word.passWord);
-      group.lengths.push_back(word.length);
-      group.characters = characters;
-      group.byteSeen = seen;
+  const bool wildcard = word.search == Search::kWildcard;
+  auto wildcardKnown = group.wildcardNumbers.find(word.normalised);
+  const bool newWildcard = wildcard && wildcardKnown == group.wildcardNumbers.end();
+  const bool keyed = word.search == Search::kOnePass || (newWildcard && !word.passWord.empty());
+  auto known = keyed ? group.numbers.find(word.passWord) : group.numbers.end();
+  const bool newWord = keyed && known == group.numbers.end();
+  std::bitset<256> seen = group.byteSeen;
+  size_t characters = group.characters;
+  if (newWord) {
+    for (char c : word.passWord) seen.set(static_cast<uint8_t>(c));
+    characters += word.passWord.size();
+  }
+  if ((newWord || newWildcard) && !first) {
+    const size_t differentBytes = seen.count();
+    const size_t pageWords =
+        group.passWords.size() + newWord + group.wildcards.size() + newWildcard;
+    const bool fits = (!newWord || (WordAutomaton::Fits(characters, differentBytes) &&
+                                    WordAutomaton::TableBytes(characters, differentBytes) <=
+                                        limits.tableBytes)) &&
+                      PageBits::MostBytes(pageWords, blocks) <= limits.pageBytes;
+    if (!fits) return false;
+  }
+  int automatonWord = keyed && !newWord ? known->second : -1;
+  if (newWord) {
+    automatonWord = static_cast<int>(group.passWords.size());
+    group.numbers.emplace(word.passWord, automatonWord);
+    group.passWords.push_back(word.passWord);
+    group.lengths.push_back(wildcard ? 0 : word.length);
+    group.keyOnly.push_back(wildcard);
+    group.characters = characters;
+    group.byteSeen = seen;
+  }
+  if (newWildcard) {
+    word.number = static_cast<int>(group.wildcards.size());
+    group.wildcardNumbers.emplace(word.normalised, word.number);
+    group.wildcards.push_back({word.normalised, word.length, automatonWord});
+  } else if (wildcard) {
+    word.number = wildcardKnown->second;
+  } else if (word.search == Search::kOnePass) {
+    word.number = automatonWord;
+    // A word of the list that was only a key so far.
+    const size_t number = static_cast<size_t>(automatonWord);
+    if (group.keyOnly[number]) {
+      group.keyOnly[number] = false;
+      group.lengths[number] = word.length;
     }
   }
   group.textBytes += word.asRead.size();
@@ -228,6 +264,9 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
       // whatever that meets on the way.
       if (onePass && word.search == Search::kOnePass) {
         WriteFoundPages(indexer, console, output, pages.Pages(static_cast<size_t>(word.number)));
+      } else if (onePass && word.search == Search::kWildcard) {
+        const size_t number = group.passWords.size() + static_cast<size_t>(word.number);
+        WriteFoundPages(indexer, console, output, pages.Pages(number));
       } else if (onePass && word.search == Search::kNeverRow) {
         WriteFoundPages(indexer, console, output, {});
       } else {
@@ -311,30 +350,33 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     if (tableDue) kept.emplace(console);
     Group group = ReadGroup(console, afterCr, held, blocks, limits, text.Encoding(),
                             indexer.style.skipBlankWords);
-    PageBits pages(group.passWords.size(), blocks);
+    PageBits pages(group.passWords.size() + group.wildcards.size(), blocks);
+    const PassWords passWords{group.lengths, group.keyOnly, group.wildcards};
+    const bool anyToFind = !group.passWords.empty() || !group.wildcards.empty();
     bool onePass = false;
     if (tableDue) {
       // The table pass's own place: the first pass over the text makes the
       // table, with the table pass's marks on the screen, and start-up
       // ends after it.
-      if (!group.passWords.empty()) {
+      if (anyToFind) {
         WordAutomaton automaton(group.passWords);
         ShowTablePassMessage(text, console);
-        onePass = MakeTableInOnePass(
-            text, console, automaton, group.lengths, pages,
+        const TableInOnePass made = MakeTableInOnePass(
+            text, console, automaton, passWords, pages,
             [&](int64_t chunks) { StepTableSpinner(text, console, kConcordStore, chunks); });
-        if (!onePass) TableReadErrorExit(text, console, ConcordUsage());
+        if (made == TableInOnePass::kReadError) TableReadErrorExit(text, console, ConcordUsage());
+        onePass = made == TableInOnePass::kTableAndPages;
       } else {
         BuildTableAtStartUp(text, console, kConcordStore, ConcordUsage());
       }
       EndStartUp(indexer, console);
       kept->Release();
       tableDue = false;
-    } else if (!group.passWords.empty()) {
+    } else if (anyToFind) {
       WordAutomaton automaton(group.passWords);
       PassProgress progress(indexer, console);
-      onePass = FindPagesInOnePass(text, console, automaton, group.lengths, pages,
-                                   [&] { progress.Piece(); });
+      onePass =
+          FindPagesInOnePass(text, console, automaton, passWords, pages, [&] { progress.Piece(); });
     }
     // A last group may hold no word at all: a list that ends in blank
     // lines that are skipped.

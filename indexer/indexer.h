@@ -116,9 +116,10 @@ struct BatchLimits {
 // The same run for a word list in a file: the words are read ahead a group
 // at a time, the page lists of a group are found in one pass over the text,
 // and the output and the screen are then written exactly as WordLoop writes
-// them. Words holding "?" are searched one by one as WordLoop searches
-// them, and so are all words of a group whenever the text does not match
-// the block table (for instance a file cut since the table was made).
+// them; words holding "?" go through the same pass. All words of a group
+// are searched one by one as WordLoop searches them whenever the text does
+// not match the block table (for instance a file cut since the table was
+// made).
 // With tableDue start-up has left the table to be made (StartUpToTable):
 // the first group's pass makes it, where the table pass would, with the
 // table pass's marks on the screen and its end after a read error, and

@@ -27,6 +27,7 @@ int64_t ChunksIn(int64_t bytes) {
 }  // namespace
 
 bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eachPiece) {
+  files_ = &files;
   end_ = makeTable_ ? text_.textLength : text_.blockTable[text_.lastBlock + 1];
   lastBlock_ = makeTable_ ? kMaxBlocks : text_.lastBlock;
   // The text open since start-up, read from its start; a text that could
@@ -77,7 +78,9 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
     if (!consistent_ || block_ != text_.lastBlock) return false;
     if (linesInBlock_ < kLinesPerBlock && end_ != text_.textLength) return false;
   }
+  BlankRowsOfTheLastBlock();
   EndBlock();
+  EveryPageOfTheBook();
   return true;
 }
 
@@ -276,18 +279,20 @@ inline size_t OnePass::FeedCharacter(uint32_t& state, size_t index) {
 }
 
 bool FindPagesInOnePass(const PagedText& text, Console& console, const WordAutomaton& automaton,
-                        const std::vector<int>& lengths, PageBits& pages,
+                        const PassWords& words, PageBits& pages,
                         const std::function<void()>& eachPiece) {
   // The table is only read: the pass makes none.
-  OnePass pass(const_cast<PagedText&>(text), /*makeTable=*/false, automaton, lengths, pages);
-  return pass.Run(console.files, [&](int64_t) {
+  OnePass pass(const_cast<PagedText&>(text), /*makeTable=*/false, automaton, words, pages);
+  const bool found = pass.Run(console.files, [&](int64_t) {
     if (eachPiece) eachPiece();
   });
+  return found && !pass.wildcardPagesLost();
 }
 
-bool MakeTableInOnePass(PagedText& text, Console& console, const WordAutomaton& automaton,
-                        const std::vector<int>& lengths, PageBits& pages,
-                        const std::function<void(int64_t chunks)>& chunks) {
-  OnePass pass(text, /*makeTable=*/true, automaton, lengths, pages);
-  return pass.Run(console.files, chunks);
+TableInOnePass MakeTableInOnePass(PagedText& text, Console& console, const WordAutomaton& automaton,
+                                  const PassWords& words, PageBits& pages,
+                                  const std::function<void(int64_t chunks)>& chunks) {
+  OnePass pass(text, /*makeTable=*/true, automaton, words, pages);
+  if (!pass.Run(console.files, chunks)) return TableInOnePass::kReadError;
+  return pass.wildcardPagesLost() ? TableInOnePass::kTableOnly : TableInOnePass::kTableAndPages;
 }

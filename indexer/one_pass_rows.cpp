@@ -19,6 +19,16 @@
 // and looking it up ahead for the finds to come lets the processor wait
 // for many of them at once.
 void OnePass::HandleFinds() {
+  // Without keys of words holding "?" no find needs to ask for them.
+  if (anyKeys_) {
+    HandleFindsOf<true>();
+  } else {
+    HandleFindsOf<false>();
+  }
+}
+
+template <bool kAnyKeys>
+void OnePass::HandleFindsOf() {
   constexpr size_t kAhead = 8;
   const size_t count = finds_.size();
   for (size_t f = 0; f < count; ++f) {
@@ -27,7 +37,7 @@ void OnePass::HandleFinds() {
     }
     const PendingFind& find = finds_[f];
     LineEndsBefore(find.lineIndex);
-    WordsEnd(find.state, find.last);
+    WordsEnd<kAnyKeys>(find.state, find.last);
   }
   finds_.clear();
 }
@@ -48,7 +58,7 @@ void OnePass::LineEndsBefore(size_t index) {
   }
   while (counted_ < index) {
     int64_t wanted = std::numeric_limits<int64_t>::max();
-    if (!candidates_.empty()) {
+    if (!candidates_.empty() || WildcardRowsDue()) {
       wanted = 1;
     } else if (block_ < lastBlock_) {
       wanted = kLinesPerBlock - linesInBlock_;
@@ -76,14 +86,21 @@ inline void OnePass::LineEndAt(size_t index) {
 
 // Words end at index of the piece: those of the state and of its shorter
 // ends, each state once a line.
+template <bool kAnyKeys>
 inline void OnePass::WordsEnd(WordAutomaton::Entry state, size_t index) {
   const uint32_t line = static_cast<uint32_t>(line_);
   const int64_t column = pieceStart_ + static_cast<int64_t>(index) - lineStart_;
   for (uint32_t n = automaton_.NumberOf(state); n != 0;) {
     StateSeen& seen = states_[n];
-    if (seen.line == line) return;
-    if (seen.line != kEveryTime) seen.line = line;
-    if (seen.word >= 0) WordEnds(seen, index, column);
+    if (seen.line == line) {
+      if (!kAnyKeys || !(seen.flags & StateSeen::kKeyBelow)) return;
+    } else {
+      if (seen.line != kEveryTime) seen.line = line;
+      if (seen.word >= 0 && (!kAnyKeys || (seen.flags & StateSeen::kListed))) {
+        WordEnds(seen, index, column);
+      }
+    }
+    if (kAnyKeys && (seen.flags & StateSeen::kKey)) KeyEnds(seen.word, column);
     n = seen.shorterEnd;
   }
 }
@@ -160,7 +177,8 @@ void OnePass::LongWordEnds(const StateSeen& state, size_t index, int64_t column)
 // The line from lineStart_ to lineEnd is done: the whole-word test of its
 // row, for the first occurrence of each word in it.
 void OnePass::EndLine(int64_t lineEnd) {
-  if (!candidates_.empty()) {
+  const bool wildcardRows = WildcardRowsDue();
+  if (!candidates_.empty() || wildcardRows) {
     const int64_t rowLength =
         std::min<int64_t>(lineEnd - lineStart_, static_cast<int64_t>(rowCapacity_));
     const char* row = row_;
@@ -171,17 +189,20 @@ void OnePass::EndLine(int64_t lineEnd) {
     }
     // Past the line's bytes the row holds blanks, which join nothing.
     const std::string_view rowBytes(row, static_cast<size_t>(rowLength));
-    if (unicode_) {
-      WholeWordsInUnicodeRow(rowBytes);
-    } else {
-      for (const RowCandidate& candidate : candidates_) {
-        if (WholeWordAt(rowBytes, static_cast<size_t>(candidate.start),
-                        static_cast<size_t>(candidate.length))) {
-          FoundWhole(candidate.word);
+    if (!candidates_.empty()) {
+      if (unicode_) {
+        WholeWordsInUnicodeRow(rowBytes);
+      } else {
+        for (const RowCandidate& candidate : candidates_) {
+          if (WholeWordAt(rowBytes, static_cast<size_t>(candidate.start),
+                          static_cast<size_t>(candidate.length))) {
+            FoundWhole(candidate.word);
+          }
         }
       }
+      candidates_.clear();
     }
-    candidates_.clear();
+    if (wildcardRows) WildcardRowTests(rowBytes);
   }
   ++linesInBlock_;
   ++line_;
@@ -262,6 +283,7 @@ void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
 }
 
 void OnePass::EndBlock() {
+  if (!wildcardsTouched_.empty()) EndBlockOfWildcards();
   for (int word : touched_) {
     // A short word is touched only where it stands whole, in a block whose
     // windows hold it; a long one where its windows do, or where it stands

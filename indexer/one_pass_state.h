@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "indexer/one_pass.h"
 #include "indexer/start_skipper.h"
+#include "text/unicode_search.h"
 
 // An occurrence of at most this many characters lies inside a window
 // wherever it falls.
@@ -25,21 +27,22 @@ constexpr int kAlwaysInAWindow = kCarriedTail + 1;
 class OnePass {
  public:
   // With makeTable the text has no table yet and the pass makes it.
-  OnePass(PagedText& text, bool makeTable, const WordAutomaton& automaton,
-          const std::vector<int>& lengths, PageBits& pages)
+  OnePass(PagedText& text, bool makeTable, const WordAutomaton& automaton, const PassWords& words,
+          PageBits& pages)
       : text_(text),
         makeTable_(makeTable),
         automaton_(automaton),
-        lengths_(lengths),
+        lengths_(words.lengths),
         pages_(pages),
         encoding_(text.Encoding()),
         unicode_(encoding_.IsUnicode()),
         rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
         skipper_(automaton.StartBytes(), text.encoding),
-        words_(lengths.size()),
-        wordFinds_(lengths.size()),
+        words_(words.lengths.size()),
+        wordFinds_(words.lengths.size()),
         states_(automaton.States()) {
     finds_.reserve(kFindsHeld);
+    SetUpWildcards(words.wildcards);
     // States come breadth first, so a state's shorter end comes before it.
     // A state is looked at every time when a long word of a CP437 text
     // ends there, or in its shorter end: that word's window test depends
@@ -48,11 +51,25 @@ class OnePass {
       StateSeen& state = states_[n];
       state.word = automaton.WordOf(n);
       state.shorterEnd = automaton.ShorterEnd(n);
-      if (state.word >= 0) state.length = static_cast<uint16_t>(lengths[state.word]);
-      const bool longWord = !unicode_ && state.length > kAlwaysInAWindow;
+      if (state.word >= 0) {
+        const size_t word = static_cast<size_t>(state.word);
+        state.length = static_cast<uint16_t>(words.lengths[word]);
+        if (words.keyOnly.empty() || !words.keyOnly[word]) state.flags |= StateSeen::kListed;
+        if (keyWildcardsFirst_.size() > word + 1 &&
+            keyWildcardsFirst_[word] != keyWildcardsFirst_[word + 1]) {
+          state.flags |= StateSeen::kKey | StateSeen::kKeyBelow;
+        }
+      }
+      state.flags |= states_[state.shorterEnd].flags & StateSeen::kKeyBelow;
+      const bool longWord =
+          !unicode_ && (state.flags & StateSeen::kListed) && state.length > kAlwaysInAWindow;
       if (longWord || states_[state.shorterEnd].line == kEveryTime) state.line = kEveryTime;
     }
   }
+
+  // After Run: a block could not be read again for the words holding "?",
+  // so their pages are of no use.
+  bool wildcardPagesLost() const { return wildcardPagesLost_; }
 
   // eachPiece is called with the chunks that the table pass would have
   // gone through by the end of each piece, since the piece before.
@@ -72,16 +89,25 @@ class OnePass {
   static constexpr uint32_t kEveryTime = 0xFFFFFFFE;
   // For each state of the automaton, in sixteen bytes, what a find there
   // looks at: the line in which the pass last came to it, its shorter end,
-  // the word it has read (or -1) and that word's length. Coming to it
+  // the word it has read (or -1), that word's length and whether it is a
+  // word of the list or the key of words holding "?", or both. Coming to it
   // again on that line finds nothing new: its word and those of its
   // shorter ends were all seen in the line already, further left. So a
   // short word is seen at most once a line, its first occurrence there.
+  // A key is looked at every time it ends, though, wherever it is found:
+  // each of its occurrences in a row may be where a word holding "?"
+  // stands.
   struct StateSeen {
+    static constexpr uint8_t kListed = 1;    // its word is a word of the list
+    static constexpr uint8_t kKey = 2;       // its word is a key
+    static constexpr uint8_t kKeyBelow = 4;  // it or a shorter end is a key
     uint32_t line = kNotYet;
     uint32_t shorterEnd = 0;
     int word = -1;
     uint16_t length = 0;
+    uint8_t flags = 0;
   };
+  static_assert(sizeof(StateSeen) == 16);
 
   bool ReadPiece(FilePrimitives& files, int handle);
   void FindTheCap();
@@ -90,6 +116,7 @@ class OnePass {
   void WholeWordsInUnicodeRow(std::string_view row);
   void LineEndsBefore(size_t index);
   void LineEndAt(size_t index);
+  template <bool kAnyKeys>
   void WordsEnd(WordAutomaton::Entry state, size_t index);
   void EndLine(int64_t lineEnd);
   void StartLine(int64_t at);
@@ -113,8 +140,24 @@ class OnePass {
     if (finds_.size() == kFindsHeld) HandleFinds();
   }
   void HandleFinds();
+  template <bool kAnyKeys>
+  void HandleFindsOf();
   void FeedInTwoStreams(size_t first);
   char ByteOfLine(int64_t column) const;
+
+  // The words holding "?" (one_pass_wildcards.cpp).
+  void SetUpWildcards(const std::vector<WildcardWord>& words);
+  void KeyEnds(int key, int64_t column);
+  void MakeRow(std::string_view lineBytes, size_t skip);
+  bool WildcardRowsDue() const {
+    return !keysFound_.empty() || (!everyRow_.empty() && linesInBlock_ < kLinesPerBlock);
+  }
+  void WildcardRowTests(std::string_view lineBytes);
+  void BlankRowsOfTheLastBlock();
+  void EndBlockOfWildcards();
+  void ListWildcardBlock(size_t wildcard);
+  std::vector<bool> BlockWindowsHold(const std::vector<size_t>& wildcards);
+  void EveryPageOfTheBook();
 
   PagedText& text_;
   const bool makeTable_;
@@ -195,4 +238,72 @@ class OnePass {
   std::vector<WordFinds> wordFinds_;
   std::vector<int> touched_;  // the words found in the current block
   std::vector<StateSeen> states_;
+
+  // What the pass knows of each word holding "?": its pattern (in a
+  // Unicode text), the line in whose row it was found last, the pages of
+  // the current block where it stands whole, and the blocks in which a row
+  // showed that the block's windows hold it, and that are searched since a
+  // find on page 9 before them.
+  struct WildcardState {
+    std::string word;
+    size_t length = 0;
+    CharacterPattern pattern;
+    // Where its key stands in it, in characters.
+    int64_t keyOffset = 0;
+    int64_t keyLength = 0;
+    // In a CP437 text, its bytes other than "?" outside the key, which the
+    // automaton has compared already: where they stand in it, and the
+    // byte search's test of each (a byte b is the one when (b | orMask)
+    // equals value).
+    struct Fixed {
+      uint8_t at;
+      uint8_t value;
+      uint8_t orMask;
+    };
+    std::vector<Fixed> fixed;
+    // Whether a blank row holds it whole, and the row of zero bytes that
+    // every page has.
+    bool blankRow = false;
+    bool everyPage = false;
+    uint32_t rowLine = kNotYet;
+    uint16_t touchedBlock = 0;
+    uint16_t provenBlock = 0;
+    uint16_t carryBlock = 0;
+    uint16_t rowPages = 0;
+  };
+  std::vector<WildcardState> wildcards_;
+  // Where the row holds a word first: its bytes in the row, and whether it
+  // stands whole there.
+  struct RowFind {
+    size_t start = 0;
+    size_t end = 0;
+    bool whole = false;
+  };
+  bool InRowAt(const WildcardState& state, size_t at, RowFind& find) const;
+  bool FirstInRow(const WildcardState& state, RowFind& find) const;
+  // The words holding "?" of key k: keyWildcards_ from keyWildcardsFirst_[k]
+  // up to keyWildcardsFirst_[k + 1].
+  std::vector<uint32_t> keyWildcardsFirst_;
+  std::vector<uint32_t> keyWildcards_;
+  // Those without a key, tested in every row.
+  std::vector<uint32_t> everyRow_;
+  // The keys found in the current line's row, in order, each with the
+  // column at which it ends there.
+  struct KeyFound {
+    uint32_t key;
+    int64_t end;
+  };
+  std::vector<KeyFound> keysFound_;
+  std::vector<uint32_t> wildcardsTouched_;  // found in the current block
+  // The row being tested: its bytes, the first rowContent_ of them the
+  // line's; in a Unicode text also where each character starts (and the
+  // row's end) and its code.
+  std::string rowBytes_;
+  size_t rowContent_ = 0;
+  std::vector<size_t> rowStarts_;
+  std::vector<char32_t> rowCodes_;
+  std::string windowScratch_;
+  bool anyKeys_ = false;  // some word of the automaton is a key
+  FilePrimitives* files_ = nullptr;
+  bool wildcardPagesLost_ = false;
 };

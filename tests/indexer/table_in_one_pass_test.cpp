@@ -76,11 +76,12 @@ class TableInOnePassTest : public StoreTest {
     text->spinner = Spinner{counter, 2};
     ShowTablePassMessage(*text, console);
     const WordAutomaton automaton({"ALPHA", "BETA", "X"});
-    const std::vector<int> lengths = {5, 4, 1};
-    PageBits pages(lengths.size(), PageBits::MostBlocks(textLength));
-    const bool made = MakeTableInOnePass(
-        *text, console, automaton, lengths, pages,
-        [&](int64_t chunks) { StepTableSpinner(*text, console, kConcordStore, chunks); });
+    const PassWords words{{5, 4, 1}};
+    PageBits pages(words.lengths.size(), PageBits::MostBlocks(textLength));
+    const bool made =
+        MakeTableInOnePass(*text, console, automaton, words, pages, [&](int64_t chunks) {
+          StepTableSpinner(*text, console, kConcordStore, chunks);
+        }) == TableInOnePass::kTableAndPages;
     const Made actual = Result(made, *text, console);
 
     ASSERT_EQ(actual.ok, expected.ok);
