@@ -27,7 +27,11 @@ enum class Search {
 };
 
 struct ListedWord {
-  std::string asRead;
+  WordRead read;
+  // Where it begins in the word list, and the line rule's state there: a
+  // word whose echo is too long to be kept is read again to be written.
+  int64_t inputStart = 0;
+  bool afterCrAtStart = false;
   std::string normalised;
   // What the automaton looks for: the normalised word, or in a Unicode
   // text the UTF-8 of its folded characters (for a word holding "?", its
@@ -66,6 +70,10 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
     word.search = Search::kNone;
     return;
   }
+  if (word.read.overlong()) {
+    word.search = Search::kNeverRow;
+    return;
+  }
   if (!encoding.IsUnicode()) {
     word.passWord = normalised;
     word.length = static_cast<int>(normalised.size());
@@ -88,7 +96,7 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
 // or may be none.
 bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits) {
   const bool first = group.words.empty();
-  if (!first && group.textBytes + word.asRead.size() > limits.wordTextBytes) return false;
+  if (!first && group.textBytes + word.read.KeptBytes() > limits.wordTextBytes) return false;
   const bool wildcard = word.search == Search::kWildcard;
   auto wildcardKnown = group.wildcardNumbers.find(word.normalised);
   const bool newWildcard = wildcard && wildcardKnown == group.wildcardNumbers.end();
@@ -136,7 +144,7 @@ bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits)
       group.lengths[number] = word.length;
     }
   }
-  group.textBytes += word.asRead.size();
+  group.textBytes += word.read.KeptBytes();
   group.words.push_back(std::move(word));
   return true;
 }
@@ -146,14 +154,19 @@ bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits)
 Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held, int blocks,
                 const BatchLimits& limits, const TextEncoding& encoding, bool skipBlankWords) {
   Group group;
+  // Where in the word list the next word begins.
+  int64_t offset = InputOffset(console);
   while (!group.last) {
     ListedWord word;
     if (held) {
       word = std::move(*held);
       held.reset();
     } else {
-      word.end = ReadWord(console, word.asRead, afterCr, Echo::kNone);
-      word.normalised = NormaliseWord(word.asRead, encoding);
+      word.inputStart = offset;
+      word.afterCrAtStart = afterCr;
+      word.end = ReadWord(console, word.read, afterCr, Echo::kNone);
+      offset += static_cast<int64_t>(word.read.bytesRead);
+      word.normalised = word.read.Searched(encoding);
       ChooseSearch(word, encoding);
       if (skipBlankWords && word.normalised.empty()) {
         group.last = word.end == WordEnd::kEndOfInput;
@@ -182,9 +195,11 @@ class WordOutput {
   void Write(std::string_view text) {
     if (console_.io.outIsTerminal) {
       WriteText(console_, text);
-    } else {
-      pending_ += text;
+      return;
     }
+    pending_ += text;
+    // An echo of megabytes goes out in pieces.
+    if (pending_.size() >= kWordKeptBytes) Flush();
   }
   void Flush() {
     WriteText(console_, pending_);
@@ -195,6 +210,23 @@ class WordOutput {
   Console& console_;
   std::string pending_;
 };
+
+// The echo of the word, as read or with the blanks at its ends left out.
+// One too long to be kept is read again from the word list, which is a
+// file, and written as it is read; the list is then left where it was.
+void WriteEcho(Console& console, WordOutput& output, const ListedWord& word, bool trimmed) {
+  if (!word.read.cut()) {
+    word.read.WriteEcho([&](std::string_view text) { output.Write(text); }, trimmed);
+    return;
+  }
+  output.Flush();
+  const int64_t resume = InputOffset(console);
+  ReturnInputTo(console, word.inputStart);
+  bool afterCr = word.afterCrAtStart;
+  WordRead again(WordRead::Stream{&console, trimmed});
+  ReadWord(console, again, afterCr, Echo::kNone);
+  ReturnInputTo(console, resume);
+}
 
 // What the word-by-word search does for a word found on pages (numbers
 // from 1, in order), without the search: each call of FindNextPage shows
@@ -250,14 +282,18 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
       PromptForWord(console);
     }
     WordOutput output(console);
-    if (!plain) output.Write(word.asRead);
-    ShowWordRead(console, word.asRead);
+    if (word.read.overlong()) NoteOverlongWord(indexer, console);
+    if (!plain) WriteEcho(console, output, word, /*trimmed=*/false);
+    ShowWordRead(console, word.read.Shown());
     indexer.indexWord = word.normalised;
     if (IsEndWord(word.normalised)) {
       output.Flush();
       return true;
     }
-    if (plain) output.Write(PlainWord(word.asRead) + ":");
+    if (plain) {
+      WriteEcho(console, output, word, /*trimmed=*/true);
+      output.Write(":");
+    }
     if (word.search != Search::kNone) {
       // Only a pass that read the whole text as the table describes it
       // stands for the search; otherwise the word is searched itself, with

@@ -30,6 +30,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct RunResult {
   std::string output;
   TextScreen screen;
@@ -219,11 +221,12 @@ class OnePassTest : public ::testing::Test {
 // Words that every list gets besides those drawn from the book: empty and
 // blank lines, a word that reads END only in part, the same word twice in
 // two spellings, words of "?" and blanks only, one longer than a row,
-// control codes (dropped) and a word with blanks around it.
+// control codes (dropped), zero bytes (kept inside a word) and a word with
+// blanks around it.
 const std::string kOddWords = "\r\n   \r\nENDING\r\nthe\r\nThE\r\n?\r\n??\r\n? ?\r\n?  ??\r\n" +
                               std::string(130, 'w') +
                               "\r\nt\th\x01"
-                              "e\r\n  of  \r\n";
+                              "e\r\n\0the\0\r\nt\0he\r\n?\0?\r\n  of  \r\n"s;
 
 std::string DrawnWords(const std::string& text, int count, uint64_t seed) {
   book::WordListOptions options;
@@ -533,7 +536,6 @@ TEST_F(OnePassTest, WindowEdgesAndTheLastColumnOfARow) {
 // The key of a word holding "?": its longest run without "?" or a blank
 // (the first of several as long), as the automaton takes it.
 TEST(WildcardKey, TheLongestRunWithoutQuestionMarksOrBlanks) {
-  using namespace std::string_literals;
   struct Case {
     std::string word;
     EncodingKind encoding;
