@@ -1,6 +1,8 @@
 // Concord's word reader: the characters of a word as standard input gives
 // them, the line rule that ends it, and what is kept of it.
 
+#include "indexer/word_reader.h"
+
 #include <algorithm>
 #include <string>
 
