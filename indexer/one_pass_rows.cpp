@@ -85,7 +85,9 @@ inline void OnePass::LineEndAt(size_t index) {
 }
 
 // Words end at index of the piece: those of the state and of its shorter
-// ends, each state once a line.
+// ends, each state once a line. A key of words holding "?" is looked at
+// wherever it ends, so the walk goes on through states seen on the line
+// already where a key lies below them.
 template <bool kAnyKeys>
 inline void OnePass::WordsEnd(WordAutomaton::Entry state, size_t index) {
   const uint32_t line = static_cast<uint32_t>(line_);

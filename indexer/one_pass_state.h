@@ -279,8 +279,8 @@ class OnePass {
     size_t end = 0;
     bool whole = false;
   };
-  bool InRowAt(const WildcardState& state, size_t at, RowFind& find) const;
-  bool FirstInRow(const WildcardState& state, RowFind& find) const;
+  bool InRowAt(const WildcardState& state, size_t at, RowFind& find);
+  bool FirstInRow(const WildcardState& state, RowFind& find);
   // The words holding "?" of key k: keyWildcards_ from keyWildcardsFirst_[k]
   // up to keyWildcardsFirst_[k + 1].
   std::vector<uint32_t> keyWildcardsFirst_;
@@ -297,11 +297,12 @@ class OnePass {
   std::vector<uint32_t> wildcardsTouched_;  // found in the current block
   // The row being tested: its bytes, the first rowContent_ of them the
   // line's; in a Unicode text also where each character starts (and the
-  // row's end) and its code.
+  // row's end), its code and its folding.
   std::string rowBytes_;
   size_t rowContent_ = 0;
   std::vector<size_t> rowStarts_;
   std::vector<char32_t> rowCodes_;
+  std::vector<char32_t> rowFolded_;  // their foldings, as far as compared
   std::string windowScratch_;
   bool anyKeys_ = false;  // some word of the automaton is a key
   FilePrimitives* files_ = nullptr;

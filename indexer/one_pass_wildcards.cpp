@@ -33,6 +33,8 @@ namespace {
 // The pages of a block, bit 0 for its first.
 constexpr uint16_t kEveryPageOfABlock = (1u << kPagesPerBlock) - 1;
 constexpr size_t kRow = kRowLength;
+// A character of the row not folded yet: no character folds to it.
+constexpr char32_t kNotFolded = 0xFFFFFFFF;
 
 // The key of a word in the word: its longest run of characters that are
 // neither "?" nor a blank, the first of them where several are as long.
@@ -128,33 +130,48 @@ void OnePass::KeyEnds(int key, int64_t column) {
 void OnePass::MakeRow(std::string_view lineBytes, size_t skip) {
   std::string& row = rowBytes_;
   row.clear();
+  rowStarts_.clear();
+  rowCodes_.clear();
   size_t characters = 0;
   if (text_.encoding == EncodingKind::kUtf8) {
+    // The characters as the row decodes them: a sequence that the line
+    // completes is copied whole, and one it does not is a byte of its own
+    // in both.
     const size_t size = std::min(lineBytes.size(), 4 * kRow + skip);
     for (size_t pos = std::min(skip, size); pos < size && characters < kRow; ++characters) {
-      const size_t length = DecodeUtf8(lineBytes.data() + pos, size - pos).length;
-      row.append(lineBytes.data() + pos, length);
-      pos += length;
+      const Decoded character = DecodeUtf8(lineBytes.data() + pos, size - pos);
+      rowStarts_.push_back(row.size());
+      rowCodes_.push_back(character.code);
+      row.append(lineBytes.data() + pos, character.length);
+      pos += character.length;
     }
   } else {
     characters = std::min(lineBytes.size(), kRow);
     row.assign(lineBytes.substr(0, characters));
+    if (unicode_) {
+      for (size_t at = 0; at < characters; ++at) {
+        rowStarts_.push_back(at);
+        rowCodes_.push_back(static_cast<uint8_t>(row[at]));
+      }
+    }
   }
   rowContent_ = row.size();
+  if (unicode_) {
+    for (size_t at = row.size(); at < row.size() + kRow - characters; ++at) {
+      rowStarts_.push_back(at);
+      rowCodes_.push_back(U' ');
+    }
+  }
   row.append(kRow - characters, ' ');
-  if (!unicode_) return;
-  rowStarts_.clear();
-  rowCodes_.clear();
-  ForEachCharacter(encoding_, row, [&](char32_t code, size_t pos, size_t) {
-    rowStarts_.push_back(pos);
-    rowCodes_.push_back(code);
-  });
-  rowStarts_.push_back(row.size());
+  if (unicode_) {
+    rowStarts_.push_back(row.size());
+    rowFolded_.assign(rowCodes_.size(), kNotFolded);
+  }
 }
 
 // Whether the word stands in the row at character at (a byte in a CP437
 // text), as the word profile's row test compares, and where.
-inline bool OnePass::InRowAt(const WildcardState& state, size_t at, RowFind& find) const {
+inline bool OnePass::InRowAt(const WildcardState& state, size_t at, RowFind& find) {
   const std::string_view row = rowBytes_;
   const size_t length = state.length;
   if (!unicode_) {
@@ -167,12 +184,19 @@ inline bool OnePass::InRowAt(const WildcardState& state, size_t at, RowFind& fin
     find.whole = WholeWordAt(row, at, length);
     return true;
   }
+  // The character search's comparison: "?" stands for any character, the
+  // others for their simple case folding, which the row's characters are
+  // folded to as the comparison comes to them.
   const size_t count = rowCodes_.size();
-  if (at + length > count) return false;
-  const size_t end = rowStarts_[at + length];
-  if (!FindCharacters(row.substr(rowStarts_[at], end - rowStarts_[at]), encoding_, state.pattern)) {
-    return false;
+  if (at + length > count || !state.pattern.possible) return false;
+  const std::u32string& codes = state.pattern.codes;
+  for (size_t i = 0; i < length; ++i) {
+    if (codes[i] == kWildcard) continue;
+    char32_t& folded = rowFolded_[at + i];
+    if (folded == kNotFolded) folded = encoding_.Fold(rowCodes_[at + i]);
+    if (folded != codes[i]) return false;
   }
+  const size_t end = rowStarts_[at + length];
   auto inWord = [&](size_t index) { return index < count && encoding_.InWord(rowCodes_[index]); };
   find.start = rowStarts_[at];
   find.end = end;
@@ -182,7 +206,7 @@ inline bool OnePass::InRowAt(const WildcardState& state, size_t at, RowFind& fin
 
 // The first occurrence of the word in the row, as the word profile's row
 // test finds it, for a word that has no key.
-bool OnePass::FirstInRow(const WildcardState& state, RowFind& find) const {
+bool OnePass::FirstInRow(const WildcardState& state, RowFind& find) {
   if (!unicode_) {
     const int at = FindPatternNoCase(1, rowBytes_, state.word);
     return at > 0 && InRowAt(state, static_cast<size_t>(at - 1), find);
