@@ -27,7 +27,8 @@ enum class Search {
 };
 
 struct ListedWord {
-  WordRead read;
+  WordEcho echo;
+  bool overlong = false;
   // Where it begins in the word list, and the line rule's state there: a
   // word whose echo is too long to be kept is read again to be written.
   int64_t inputStart = 0;
@@ -70,7 +71,7 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
     word.search = Search::kNone;
     return;
   }
-  if (word.read.overlong()) {
+  if (word.overlong) {
     word.search = Search::kNeverRow;
     return;
   }
@@ -96,7 +97,8 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
 // or may be none.
 bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits) {
   const bool first = group.words.empty();
-  if (!first && group.textBytes + word.read.KeptBytes() > limits.wordTextBytes) return false;
+  const size_t textBytes = word.echo.body().size();
+  if (!first && group.textBytes + textBytes > limits.wordTextBytes) return false;
   const bool wildcard = word.search == Search::kWildcard;
   auto wildcardKnown = group.wildcardNumbers.find(word.normalised);
   const bool newWildcard = wildcard && wildcardKnown == group.wildcardNumbers.end();
@@ -144,7 +146,7 @@ bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits)
       group.lengths[number] = word.length;
     }
   }
-  group.textBytes += word.read.KeptBytes();
+  group.textBytes += textBytes;
   group.words.push_back(std::move(word));
   return true;
 }
@@ -164,9 +166,12 @@ Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held
     } else {
       word.inputStart = offset;
       word.afterCrAtStart = afterCr;
-      word.end = ReadWord(console, word.read, afterCr, Echo::kNone);
-      offset += static_cast<int64_t>(word.read.bytesRead);
-      word.normalised = word.read.Searched(encoding);
+      WordRead read;
+      word.end = ReadWord(console, read, afterCr, Echo::kNone);
+      offset += static_cast<int64_t>(read.bytesRead);
+      word.normalised = read.Searched(encoding);
+      word.overlong = read.overlong();
+      word.echo = std::move(read.echo());
       ChooseSearch(word, encoding);
       if (skipBlankWords && word.normalised.empty()) {
         group.last = word.end == WordEnd::kEndOfInput;
@@ -215,15 +220,16 @@ class WordOutput {
 // One too long to be kept is read again from the word list, which is a
 // file, and written as it is read; the list is then left where it was.
 void WriteEcho(Console& console, WordOutput& output, const ListedWord& word, bool trimmed) {
-  if (!word.read.cut()) {
-    word.read.WriteEcho([&](std::string_view text) { output.Write(text); }, trimmed);
+  if (!word.echo.cut()) {
+    word.echo.Write([&](std::string_view text) { output.Write(text); }, trimmed);
     return;
   }
   output.Flush();
   const int64_t resume = InputOffset(console);
   ReturnInputTo(console, word.inputStart);
   bool afterCr = word.afterCrAtStart;
-  WordRead again(WordRead::Stream{&console, trimmed});
+  const WordRead::Stream stream{&console, trimmed};
+  WordRead again(&stream);
   ReadWord(console, again, afterCr, Echo::kNone);
   ReturnInputTo(console, resume);
 }
@@ -282,9 +288,9 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
       PromptForWord(console);
     }
     WordOutput output(console);
-    if (word.read.overlong()) NoteOverlongWord(indexer, console);
+    if (word.overlong) NoteOverlongWord(indexer, console);
     if (!plain) WriteEcho(console, output, word, /*trimmed=*/false);
-    ShowWordRead(console, word.read.Shown());
+    ShowWordRead(console, word.echo.Shown());
     indexer.indexWord = word.normalised;
     if (IsEndWord(word.normalised)) {
       output.Flush();

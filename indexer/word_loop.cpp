@@ -102,7 +102,7 @@ void WordLoop(Indexer& indexer, Console& console) {
     // About to wait for the next word: the progress report shows how far
     // the run has come.
     if (!InputBuffered(console)) indexer.progress.Flush();
-    WordRead word = stream ? WordRead(*stream) : WordRead();
+    WordRead word(stream ? &*stream : nullptr);
     WordEnd end = ReadWord(console, word, afterCr, echo);
     indexer.indexWord = word.Searched(indexer.text.Encoding());
     if (word.overlong()) NoteOverlongWord(indexer, console);
@@ -111,14 +111,14 @@ void WordLoop(Indexer& indexer, Console& console) {
       continue;
     }
     auto writeText = [&](std::string_view text) { WriteText(console, text); };
-    if (readFirst && !word.cut()) {
+    if (readFirst && !word.echo().cut()) {
       PromptForWord(console);
-      word.WriteEcho(writeText, /*trimmed=*/false);
+      word.echo().Write(writeText, /*trimmed=*/false);
     }
-    ShowWordRead(console, word.Shown());
+    ShowWordRead(console, word.echo().Shown());
     if (IsEndWord(indexer.indexWord)) return;
     if (style.plain) {
-      if (!word.cut()) word.WriteEcho(writeText, /*trimmed=*/true);
+      if (!word.echo().cut()) word.echo().Write(writeText, /*trimmed=*/true);
       WriteText(console, ":");
       WritePageList(indexer, console);
       WriteText(console, PlainLineEnd(console));

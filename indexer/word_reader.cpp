@@ -70,13 +70,28 @@ WordEnd ReadWord(Console& console, WordRead& word, bool& afterCr, Echo echo) {
         }
       }
       word.AddCharacter(got);
-      if (echo == Echo::kField && typed) ShowWordRead(console, word.Shown());
+      if (echo == Echo::kField && typed) ShowWordRead(console, word.echo().Shown());
     } else if (code == 0 && !typed) {
       word.AddZeroByte();
     }
     // Every other control code is ignored, backspace included: a typing
     // error cannot be taken back.
   }
+}
+
+bool WordEcho::Add(std::string_view bytes, bool blank) {
+  if (cut_) return false;
+  if (body_.empty() && blank) {
+    ++leadingBlanks_;
+  } else if (heldBlanks_ == 0 && body_.size() + bytes.size() <= kWordKeptBytes) {
+    body_ += bytes;
+  } else if (blank) {
+    ++heldBlanks_;
+  } else {
+    cut_ = true;
+    return false;
+  }
+  return true;
 }
 
 void WordRead::AddCharacter(std::string_view bytes) {
@@ -90,32 +105,18 @@ void WordRead::AddCharacter(std::string_view bytes) {
       overlong_ = true;
     }
   }
-  // The echo.
   if (streaming_) {
     Emit(bytes, blank);
     return;
   }
-  if (cut_) return;
-  if (body_.empty() && blank) {
-    ++leadingBlanks_;
-    return;
-  }
-  if (heldBlanks_ == 0 && body_.size() + bytes.size() <= kWordKeptBytes) {
-    body_ += bytes;
-    return;
-  }
-  if (blank) {
-    ++heldBlanks_;
-    return;
-  }
-  // Something other than blanks comes after all that is kept.
-  cut_ = true;
-  if (!stream_) return;
+  if (echo_.Add(bytes, blank) || stream_ == nullptr) return;
+  // Something other than blanks comes after all that is kept: the echo
+  // goes out from its start.
   streaming_ = true;
   if (stream_->begin) stream_->begin();
-  if (!stream_->trimmed) EmitBlanks(leadingBlanks_);
-  Emit(body_, false);
-  EmitBlanks(heldBlanks_);
+  if (!stream_->trimmed) EmitBlanks(echo_.leadingBlanks());
+  Emit(echo_.body(), false);
+  EmitBlanks(echo_.heldBlanks());
   Emit(bytes, false);
 }
 
@@ -161,7 +162,7 @@ void WordRead::Finish() {
   streaming_ = false;
 }
 
-std::string WordRead::Shown() const {
+std::string WordEcho::Shown() const {
   std::string shown(static_cast<size_t>(std::min<uint64_t>(leadingBlanks_, kWordKeptBytes)), ' ');
   shown += body_.substr(0, kWordKeptBytes - std::min(shown.size(), kWordKeptBytes));
   shown.append(static_cast<size_t>(std::min<uint64_t>(
@@ -170,7 +171,7 @@ std::string WordRead::Shown() const {
   return shown;
 }
 
-void WordRead::WriteEcho(const std::function<void(std::string_view)>& write, bool trimmed) const {
+void WordEcho::Write(const std::function<void(std::string_view)>& write, bool trimmed) const {
   auto writeBlanks = [&](uint64_t count) {
     static const std::string blanks(kEchoPiece, ' ');
     for (; count > 0; count -= std::min<uint64_t>(count, kEchoPiece)) {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,24 +24,49 @@ enum class Echo { kNone, kOutput, kField };
 // show, and the rest of a longer word is read past without being kept.
 constexpr size_t kWordKeptBytes = 64 << 10;
 
-// A word as ReadWord keeps it: its echo (its characters of code 32 and
-// above, as read), and the word that is searched (the same with the zero
-// bytes of a word list, which are not echoed). The blanks before the word
-// and after what is kept of it take no room: they are counted.
+// The echo of a word (its characters of code 32 and above, as read) as far
+// as it is kept: the blanks before its first character that is no blank,
+// counted, the first kWordKeptBytes from there, and the blanks after
+// those, counted.
+class WordEcho {
+ public:
+  // Keeps the character, unless something other than blanks comes after
+  // all that can be kept: the echo is then cut, and false returned.
+  bool Add(std::string_view bytes, bool blank);
+  // The echo went on past what is kept.
+  bool cut() const { return cut_; }
+  // The echo as far as it is kept: what the word field shows.
+  std::string Shown() const;
+  // Writes the echo as far as it is kept, as read or with the blanks at
+  // its ends left out.
+  void Write(const std::function<void(std::string_view)>& write, bool trimmed) const;
+  uint64_t leadingBlanks() const { return leadingBlanks_; }
+  const std::string& body() const { return body_; }
+  uint64_t heldBlanks() const { return heldBlanks_; }
+
+ private:
+  uint64_t leadingBlanks_ = 0;
+  std::string body_;
+  uint64_t heldBlanks_ = 0;
+  bool cut_ = false;
+};
+
+// A word as ReadWord keeps it: its echo, and the word that is searched (the
+// same from its first byte that is neither a blank nor a zero byte, with
+// the zero bytes of a word list, which are not echoed).
 class WordRead {
  public:
   // Where the echo of a word too long to be kept goes as it is read: once
-  // a character other than a blank comes after kWordKeptBytes of it, begin
-  // (when given) is called and the echo is written from its start, as
-  // read or with the blanks at its ends left out, and then goes on as the
-  // word is read.
+  // it is cut, begin (when given) is called and the echo is written from
+  // its start, as read or with the blanks at its ends left out, and then
+  // goes on as the word is read.
   struct Stream {
     Console* console = nullptr;
     bool trimmed = false;
     std::function<void()> begin = nullptr;
   };
-  WordRead() = default;
-  explicit WordRead(const Stream& stream) : stream_(stream) {}
+  // stream, when given, must outlive the reading.
+  explicit WordRead(const Stream* stream = nullptr) : stream_(stream) {}
 
   // A character of code 32 or above (a typed one may take several bytes).
   void AddCharacter(std::string_view bytes);
@@ -51,21 +75,15 @@ class WordRead {
   // The word is complete: what its stream still holds is written.
   void Finish();
 
-  // The echo was too long to be kept: with a stream it has been written,
-  // without one only a second reading can write it.
-  bool cut() const { return cut_; }
+  // The echo; where it was cut, a stream has written it, and without one
+  // only a second reading can.
+  const WordEcho& echo() const { return echo_; }
+  WordEcho& echo() { return echo_; }
   // The word searched goes on past kWordKeptBytes: no row can hold it.
   bool overlong() const { return overlong_; }
-  // The echo as far as it is kept: what the word field shows.
-  std::string Shown() const;
-  // Writes the echo of a word that was not cut, as read or with the blanks
-  // at its ends left out.
-  void WriteEcho(const std::function<void(std::string_view)>& write, bool trimmed) const;
   // The word as it is searched: NormaliseWord of it, or for an overlong
   // word the bytes kept, which no row can hold.
   std::string Searched(const TextEncoding& encoding) const;
-  // The bytes it keeps.
-  size_t KeptBytes() const { return body_.size() + searched_.size(); }
 
   // The bytes ReadWord took from the input for it, its line end and the
   // control codes in it included.
@@ -76,18 +94,11 @@ class WordRead {
   void EmitBlanks(uint64_t count);
   void FlushOut();
 
-  // The echo: the blanks before its first character that is no blank, the
-  // first kWordKeptBytes from there, and the blanks after those.
-  uint64_t leadingBlanks_ = 0;
-  std::string body_;
-  uint64_t heldBlanks_ = 0;
-  bool cut_ = false;
-  // The word searched, from its first byte that is neither a blank nor a
-  // zero byte.
+  WordEcho echo_;
   std::string searched_;
   bool overlong_ = false;
   // The echo being written as it is read, and the blanks it holds back.
-  std::optional<Stream> stream_;
+  const Stream* stream_;
   bool streaming_ = false;
   std::string out_;
   uint64_t outBlanks_ = 0;
