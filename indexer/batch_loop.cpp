@@ -22,28 +22,41 @@ namespace {
 enum class Search {
   kNone,      // END, or an empty word
   kOnePass,   // found by the automaton
+  kWildcard,  // holds "?": found by the pass through its key
   kNeverRow,  // longer than a row: no row ever holds it
-  kOneByOne,  // holds "?": searched by the word profile itself
 };
 
 struct ListedWord {
-  std::string asRead;
+  WordEcho echo;
+  bool overlong = false;
+  // Where it begins in the word list, and the line rule's state there: a
+  // word whose echo is too long to be kept is read again to be written.
+  int64_t inputStart = 0;
+  bool afterCrAtStart = false;
   std::string normalised;
   // What the automaton looks for: the normalised word, or in a Unicode
-  // text the UTF-8 of its folded characters; and its length in characters.
+  // text the UTF-8 of its folded characters (for a word holding "?", its
+  // key, empty when it has none); and its length in characters.
   std::string passWord;
   int length = 0;
   WordEnd end;
   Search search = Search::kNone;
-  int number = 0;  // its word in the automaton
+  // Its word in the automaton, or for a word holding "?" its place among
+  // those of the group.
+  int number = 0;
 };
 
 struct Group {
   std::vector<ListedWord> words;
-  // The distinct words of the automaton, with their lengths.
+  // The distinct words of the automaton, with their lengths, and which of
+  // them are only keys of words holding "?".
   std::vector<std::string> passWords;
   std::vector<int> lengths;
+  std::vector<bool> keyOnly;
   std::unordered_map<std::string, int> numbers;
+  // The distinct words holding "?".
+  std::vector<WildcardWord> wildcards;
+  std::unordered_map<std::string, int> wildcardNumbers;
   size_t characters = 0;
   std::bitset<256> byteSeen;  // the bytes of its words
   size_t textBytes = 0;
@@ -58,6 +71,10 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
     word.search = Search::kNone;
     return;
   }
+  if (word.overlong) {
+    word.search = Search::kNeverRow;
+    return;
+  }
   if (!encoding.IsUnicode()) {
     word.passWord = normalised;
     word.length = static_cast<int>(normalised.size());
@@ -69,38 +86,67 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
   }
   if (word.length > kRowLength) word.search = Search::kNeverRow;
   if (word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
-    word.search = Search::kOneByOne;
+    word.search = Search::kWildcard;
+    word.passWord = WildcardKey(normalised, encoding);
   }
 }
 
 // Adds word to the group, or returns false when it would take the group
-// past its budgets; the first word of a group always fits.
+// past its budgets; the first word of a group always fits. A word holding
+// "?" joins the automaton with its key, which may be a word of it already,
+// or may be none.
 bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits) {
   const bool first = group.words.empty();
-  if (!first && group.textBytes + word.asRead.size() > limits.wordTextBytes) return false;
-  if (word.search == Search::kOnePass) {
-    auto known = group.numbers.find(word.passWord);
-    if (known != group.numbers.end()) {
-      word.number = known->second;
-    } else {
-      std::bitset<256> seen = group.byteSeen;
-      for (char c : word.passWord) seen.set(static_cast<uint8_t>(c));
-      const size_t differentBytes = seen.count();
-      const size_t characters = group.characters + word.passWord.size();
-      const bool fits =
-          WordAutomaton::Fits(characters, differentBytes) &&
-          WordAutomaton::TableBytes(characters, differentBytes) <= limits.tableBytes &&
-          PageBits::MostBytes(group.passWords.size() + 1, blocks) <= limits.pageBytes;
-      if (!fits && !first) return false;
-      word.number = static_cast<int>(group.passWords.size());
-      group.numbers.emplace(word.passWord, word.number);
-      group.passWords.push_back(word.passWord);
-      group.lengths.push_back(word.length);
-      group.characters = characters;
-      group.byteSeen = seen;
+  const size_t textBytes = word.echo.body().size();
+  if (!first && group.textBytes + textBytes > limits.wordTextBytes) return false;
+  const bool wildcard = word.search == Search::kWildcard;
+  auto wildcardKnown = group.wildcardNumbers.find(word.normalised);
+  const bool newWildcard = wildcard && wildcardKnown == group.wildcardNumbers.end();
+  const bool keyed = word.search == Search::kOnePass || (newWildcard && !word.passWord.empty());
+  auto known = keyed ? group.numbers.find(word.passWord) : group.numbers.end();
+  const bool newWord = keyed && known == group.numbers.end();
+  std::bitset<256> seen = group.byteSeen;
+  size_t characters = group.characters;
+  if (newWord) {
+    for (char c : word.passWord) seen.set(static_cast<uint8_t>(c));
+    characters += word.passWord.size();
+  }
+  if ((newWord || newWildcard) && !first) {
+    const size_t differentBytes = seen.count();
+    const size_t pageWords =
+        group.passWords.size() + newWord + group.wildcards.size() + newWildcard;
+    const bool fits = (!newWord || (WordAutomaton::Fits(characters, differentBytes) &&
+                                    WordAutomaton::TableBytes(characters, differentBytes) <=
+                                        limits.tableBytes)) &&
+                      PageBits::MostBytes(pageWords, blocks) <= limits.pageBytes;
+    if (!fits) return false;
+  }
+  int automatonWord = keyed && !newWord ? known->second : -1;
+  if (newWord) {
+    automatonWord = static_cast<int>(group.passWords.size());
+    group.numbers.emplace(word.passWord, automatonWord);
+    group.passWords.push_back(word.passWord);
+    group.lengths.push_back(wildcard ? 0 : word.length);
+    group.keyOnly.push_back(wildcard);
+    group.characters = characters;
+    group.byteSeen = seen;
+  }
+  if (newWildcard) {
+    word.number = static_cast<int>(group.wildcards.size());
+    group.wildcardNumbers.emplace(word.normalised, word.number);
+    group.wildcards.push_back({word.normalised, word.length, automatonWord});
+  } else if (wildcard) {
+    word.number = wildcardKnown->second;
+  } else if (word.search == Search::kOnePass) {
+    word.number = automatonWord;
+    // A word of the list that was only a key so far.
+    const size_t number = static_cast<size_t>(automatonWord);
+    if (group.keyOnly[number]) {
+      group.keyOnly[number] = false;
+      group.lengths[number] = word.length;
     }
   }
-  group.textBytes += word.asRead.size();
+  group.textBytes += textBytes;
   group.words.push_back(std::move(word));
   return true;
 }
@@ -110,14 +156,22 @@ bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits)
 Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held, int blocks,
                 const BatchLimits& limits, const TextEncoding& encoding, bool skipBlankWords) {
   Group group;
+  // Where in the word list the next word begins.
+  int64_t offset = InputOffset(console);
   while (!group.last) {
     ListedWord word;
     if (held) {
       word = std::move(*held);
       held.reset();
     } else {
-      word.end = ReadWord(console, word.asRead, afterCr, Echo::kNone);
-      word.normalised = NormaliseWord(word.asRead, encoding);
+      word.inputStart = offset;
+      word.afterCrAtStart = afterCr;
+      WordRead read;
+      word.end = ReadWord(console, read, afterCr, Echo::kNone);
+      offset += static_cast<int64_t>(read.bytesRead);
+      word.normalised = read.Searched(encoding);
+      word.overlong = read.overlong();
+      word.echo = std::move(read.echo());
       ChooseSearch(word, encoding);
       if (skipBlankWords && word.normalised.empty()) {
         group.last = word.end == WordEnd::kEndOfInput;
@@ -146,9 +200,11 @@ class WordOutput {
   void Write(std::string_view text) {
     if (console_.io.outIsTerminal) {
       WriteText(console_, text);
-    } else {
-      pending_ += text;
+      return;
     }
+    pending_ += text;
+    // An echo of megabytes goes out in pieces.
+    if (pending_.size() >= kWordKeptBytes) Flush();
   }
   void Flush() {
     WriteText(console_, pending_);
@@ -159,6 +215,24 @@ class WordOutput {
   Console& console_;
   std::string pending_;
 };
+
+// The echo of the word, as read or with the blanks at its ends left out.
+// One too long to be kept is read again from the word list, which is a
+// file, and written as it is read; the list is then left where it was.
+void WriteEcho(Console& console, WordOutput& output, const ListedWord& word, bool trimmed) {
+  if (!word.echo.cut()) {
+    word.echo.Write([&](std::string_view text) { output.Write(text); }, trimmed);
+    return;
+  }
+  output.Flush();
+  const int64_t resume = InputOffset(console);
+  ReturnInputTo(console, word.inputStart);
+  bool afterCr = word.afterCrAtStart;
+  const WordRead::Stream stream{&console, trimmed};
+  WordRead again(&stream);
+  ReadWord(console, again, afterCr, Echo::kNone);
+  ReturnInputTo(console, resume);
+}
 
 // What the word-by-word search does for a word found on pages (numbers
 // from 1, in order), without the search: each call of FindNextPage shows
@@ -214,20 +288,27 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
       PromptForWord(console);
     }
     WordOutput output(console);
-    if (!plain) output.Write(word.asRead);
-    ShowWordRead(console, word.asRead);
+    if (word.overlong) NoteOverlongWord(indexer, console);
+    if (!plain) WriteEcho(console, output, word, /*trimmed=*/false);
+    ShowWordRead(console, word.echo.Shown());
     indexer.indexWord = word.normalised;
     if (IsEndWord(word.normalised)) {
       output.Flush();
       return true;
     }
-    if (plain) output.Write(PlainWord(word.asRead) + ":");
+    if (plain) {
+      WriteEcho(console, output, word, /*trimmed=*/true);
+      output.Write(":");
+    }
     if (word.search != Search::kNone) {
       // Only a pass that read the whole text as the table describes it
       // stands for the search; otherwise the word is searched itself, with
       // whatever that meets on the way.
       if (onePass && word.search == Search::kOnePass) {
         WriteFoundPages(indexer, console, output, pages.Pages(static_cast<size_t>(word.number)));
+      } else if (onePass && word.search == Search::kWildcard) {
+        const size_t number = group.passWords.size() + static_cast<size_t>(word.number);
+        WriteFoundPages(indexer, console, output, pages.Pages(number));
       } else if (onePass && word.search == Search::kNeverRow) {
         WriteFoundPages(indexer, console, output, {});
       } else {
@@ -312,37 +393,33 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     if (tableDue) kept.emplace(console);
     Group group = ReadGroup(console, afterCr, held, blocks, limits, text.Encoding(),
                             indexer.style.skipBlankWords);
-    PageBits pages(group.passWords.size(), blocks);
+    PageBits pages(group.passWords.size() + group.wildcards.size(), blocks);
+    const PassWords passWords{group.lengths, group.keyOnly, group.wildcards};
+    const bool anyToFind = !group.passWords.empty() || !group.wildcards.empty();
     bool onePass = false;
     if (tableDue) {
       // The table pass's own place: the first pass over the text makes the
       // table, with the table pass's marks on the screen, and start-up
       // ends after it.
-      if (!group.passWords.empty()) {
+      if (anyToFind) {
         WordAutomaton automaton(group.passWords);
         ReportTablePass(text);
-        onePass = MakeTableInOnePass(
-            text, console, automaton, group.lengths, pages,
+        const TableInOnePass made = MakeTableInOnePass(
+            text, console, automaton, passWords, pages,
             [&](int64_t chunks) { StepSpinner(text, StoreWork::kTablePass, chunks); });
-        if (!onePass) throw TableReadFailure(text, console.files);
+        if (made == TableInOnePass::kReadError) throw TableReadFailure(text, console.files);
+        onePass = made == TableInOnePass::kTableAndPages;
       } else {
         BuildTableAtStartUp(text, console.files);
       }
       EndStartUp(indexer, console);
       kept->Release();
       tableDue = false;
-    } else if (!group.passWords.empty()) {
+    } else if (anyToFind) {
       WordAutomaton automaton(group.passWords);
       PassProgress progress(indexer, console);
-      onePass = FindPagesInOnePass(text, console, automaton, group.lengths, pages,
-                                   [&] { progress.Piece(); });
-      // A table from the index file that the text does not bear out is
-      // rebuilt, and the pass made again by the text's own table.
-      if (!onePass && RebuildUnconfirmedTable(text, console.files)) {
-        pages = PageBits(group.passWords.size(), text.lastBlock);
-        onePass = FindPagesInOnePass(text, console, automaton, group.lengths, pages,
-                                     [&] { progress.Piece(); });
-      }
+      onePass =
+          FindPagesInOnePass(text, console, automaton, passWords, pages, [&] { progress.Piece(); });
     }
     // A last group may hold no word at all: a list that ends in blank
     // lines that are skipped.

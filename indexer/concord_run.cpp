@@ -111,6 +111,7 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
   indexer.style.plain = settings.plain;
   indexer.style.ranges = settings.ranges;
   indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
+  if (!settings.wordsFile.empty()) indexer.wordListName = settings.wordsFile;
   // The words file is looked at first, so that a wrong name is told at
   // once, not after the table pass; without a text name the usage comes
   // first.
@@ -130,12 +131,20 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
     Console& console;
     ~InputRelease() { ReleaseInput(console); }
   } release{console};
-  IndexWordList(indexer, console, tableDue);
+  // What is to be said about the word list goes to standard error once the
+  // terminal is given back, however the run ends.
+  try {
+    IndexWordList(indexer, console, tableDue);
+  } catch (ProgramExit& exit) {
+    exit.errorText = indexer.notes + exit.errorText;
+    throw;
+  }
   indexer.progress.Erase();
 
   ClearScreen(console.screen);
   PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);
   PrintAt(console.screen, kNoticeLine2, 4, 1, kMessageAttribute);
+  if (!indexer.notes.empty()) throw ProgramExit{0, indexer.notes};
 }
 
 }  // namespace

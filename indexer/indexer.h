@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/progress_line.h"
 #include "indexer/store_screen.h"
+#include "indexer/word_reader.h"
 #include "store/paged_text.h"
 
 // What the command line asks of Concord; its options are read in one
@@ -77,6 +78,10 @@ struct Indexer {
   // terminal, and the words written so far for it.
   ProgressLine progress;
   int wordsDone = 0;
+  // The word list as messages name it, and what is to be said about it on
+  // standard error when the run ends.
+  std::string wordListName = "(standard input)";
+  std::string notes;
 };
 
 // The percent that done is of total, 100 when total is 0 or less.
@@ -96,9 +101,6 @@ std::string NormaliseWord(const std::string& word,
 // in increasing order, as the pages are found (", " and the page number in
 // the default layout).
 void WritePageList(Indexer& indexer, Console& console);
-// The word as --plain shows it: as read, blanks and zero bytes trimmed at
-// both ends.
-std::string PlainWord(const std::string& asRead);
 // The line end of --plain: LF, or CR LF where the output goes through the
 // screen.
 std::string_view PlainLineEnd(const Console& console);
@@ -120,9 +122,10 @@ struct BatchLimits {
 // The same run for a word list in a file: the words are read ahead a group
 // at a time, the page lists of a group are found in one pass over the text,
 // and the output and the screen are then written exactly as WordLoop writes
-// them. Words holding "?" are searched one by one as WordLoop searches
-// them, and so are all words of a group whenever the text does not match
-// the block table (for instance a file cut since the table was made).
+// them; words holding "?" go through the same pass. All words of a group
+// are searched one by one as WordLoop searches them whenever the text does
+// not match the block table (for instance a file cut since the table was
+// made).
 // With tableDue start-up has left the table to be made (StartUpToTable):
 // the first group's pass makes it, where the table pass would, with the
 // table pass's marks on the screen and its end after a read error, and
@@ -135,19 +138,15 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
 void EndStartUp(Indexer& indexer, Console& console);
 
 // The steps of the word loop that the batch shares.
-enum class WordEnd { kEnter, kEndOfInput };
-// Where ReadWord shows the printable characters as they come: nowhere, on
-// standard output (the echo of the default layout), or in the word field of row 1
-// (--plain while words are typed).
-enum class Echo { kNone, kOutput, kField };
-// Reads the characters of one word until it is complete.
-WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, Echo echo);
 // Ends the previous output line, prompts on row 1 and blanks the word field.
 void PromptForWord(Console& console);
 // The prompt and the blanked word field only, with no output.
 void ShowPrompt(Console& console);
 // Shows the word as it was read in the word field.
 void ShowWordRead(Console& console, const std::string& word);
+// Says once, on standard error when the run ends, that a word of the list
+// was longer than what is kept of it.
+void NoteOverlongWord(Indexer& indexer, const Console& console);
 // END, in any case.
 bool IsEndWord(const std::string& normalised);
 

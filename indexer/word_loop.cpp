@@ -23,49 +23,6 @@ constexpr char kEndWord[] = "END";
 
 }  // namespace
 
-// afterCr carries over from word to word: the LF of a CR LF pair belongs to
-// the word before and is skipped, while an LF alone ends a word, so word
-// lists from Linux editors work too.
-//
-// Typed words are echoed, and drawn in the word field, character by
-// character. A word list from a file or a pipe is echoed to a file or a
-// pipe once its word is complete (the same bytes, in one write instead of
-// one a byte), and its word field is drawn once the word is read: one line
-// of megabytes then costs time as its length, not as its length times the
-// screen.
-WordEnd ReadWord(Console& console, std::string& word, bool& afterCr, Echo echo) {
-  const bool typed = console.io.inIsTerminal && console.terminal != nullptr;
-  const bool echoSeen = typed || (console.io.outIsTerminal && console.terminal != nullptr);
-  std::string echoed;
-  auto complete = [&](WordEnd end) {
-    WriteText(console, echoed);
-    return end;
-  };
-  while (true) {
-    std::string got = ReadChars(console, 1);
-    if (got.empty()) return complete(WordEnd::kEndOfInput);
-    const unsigned char code = static_cast<unsigned char>(got[0]);
-    const bool wasAfterCr = afterCr;
-    afterCr = code == '\r';
-    if (code >= ' ') {
-      // A typed character above ASCII may come as several bytes.
-      if (echo == Echo::kOutput) {
-        if (echoSeen) {
-          WriteText(console, got);
-        } else {
-          echoed += got;
-        }
-      }
-      word += got;
-      if (echo == Echo::kField && typed) ShowWordRead(console, word);
-    } else if (code == '\r' || (code == '\n' && !wasAfterCr)) {
-      return complete(WordEnd::kEnter);
-    }
-    // Every other control code is ignored, backspace included: a typing
-    // error cannot be taken back.
-  }
-}
-
 void PromptForWord(Console& console) {
   // Ends the previous word's output line; the output thus begins with an
   // empty line. It comes before the prompt: on a console whose output has
@@ -79,10 +36,6 @@ void PromptForWord(Console& console) {
 void ShowPrompt(Console& console) {
   PrintAt(console.screen, kPrompt, 1, 1, kMessageAttribute);
   PrintAt(console.screen, std::string(kWordFieldWidth, ' '), 1, kWordColumn, kMessageAttribute);
-}
-
-std::string PlainWord(const std::string& asRead) {
-  return std::string(TrimBlanks(asRead));
 }
 
 std::string_view PlainLineEnd(const Console& console) {
@@ -133,11 +86,15 @@ void WordLoop(Indexer& indexer, Console& console) {
   Echo echo = Echo::kOutput;
   if (style.plain) echo = Echo::kField;
   if (readFirst) echo = Echo::kNone;
+  // The echo that follows the word goes out as the word is read where the
+  // word is too long to be kept; it is then no blank line, nor END.
+  std::optional<WordRead::Stream> stream;
+  if (style.plain) stream = WordRead::Stream{&console, /*trimmed=*/true};
+  if (readFirst) stream = WordRead::Stream{&console, false, [&] { PromptForWord(console); }};
   bool afterCr = false;
   while (true) {
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
-    indexer.indexWord.clear();
     if (style.plain) {
       ShowPrompt(console);
     } else if (!readFirst) {
@@ -146,21 +103,24 @@ void WordLoop(Indexer& indexer, Console& console) {
     // About to wait for the next word: the progress report shows how far
     // the run has come.
     if (!InputBuffered(console)) indexer.progress.Flush();
-    WordEnd end = ReadWord(console, indexer.indexWord, afterCr, echo);
-    const std::string asRead = indexer.indexWord;
-    indexer.indexWord = NormaliseWord(indexer.indexWord, indexer.text.Encoding());
+    WordRead word(stream ? &*stream : nullptr);
+    WordEnd end = ReadWord(console, word, afterCr, echo);
+    indexer.indexWord = word.Searched(indexer.text.Encoding());
+    if (word.overlong()) NoteOverlongWord(indexer, console);
     if (style.skipBlankWords && indexer.indexWord.empty()) {
       if (end == WordEnd::kEndOfInput) return;
       continue;
     }
-    if (readFirst) {
+    auto writeText = [&](std::string_view text) { WriteText(console, text); };
+    if (readFirst && !word.echo().cut()) {
       PromptForWord(console);
-      WriteText(console, asRead);
+      word.echo().Write(writeText, /*trimmed=*/false);
     }
-    ShowWordRead(console, asRead);
+    ShowWordRead(console, word.echo().Shown());
     if (IsEndWord(indexer.indexWord)) return;
     if (style.plain) {
-      WriteText(console, PlainWord(asRead) + ":");
+      if (!word.echo().cut()) word.echo().Write(writeText, /*trimmed=*/true);
+      WriteText(console, ":");
       WritePageList(indexer, console);
       WriteText(console, PlainLineEnd(console));
     } else if (!indexer.indexWord.empty()) {

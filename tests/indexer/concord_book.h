@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "console/console.h"
 #include "indexer/indexer.h"
@@ -78,6 +79,45 @@ class ConcordBook {
     Console console;
     int exitCode = -1;
     std::string output = Run(words, console, exitCode);
+    if (exitCode != 0) output += "<exit " + std::to_string(exitCode) + ">";
+    return output;
+  }
+
+  // The same with the words through a pipe, written as the run reads
+  // them: the words then come one by one, as from another program.
+  std::string RunThroughPipe(std::string_view words, ConcordSettings settings = {}) {
+    Console console;
+    int ends[2];
+    if (pipe(ends) != 0) return "<no pipe>";
+    std::thread writer([&] {
+      for (size_t done = 0; done < words.size();) {
+        const ssize_t wrote = write(ends[1], words.data() + done, words.size() - done);
+        if (wrote <= 0) break;
+        done += static_cast<size_t>(wrote);
+      }
+      close(ends[1]);
+    });
+    console.io.inFd = ends[0];
+    console.io.outFd = open(dir.File("words.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    auto indexer = std::make_unique<Indexer>();
+    errorText.clear();
+    settings.fileName = textPath;
+    int exitCode = 0;
+    {
+      Watchdog watchdog;
+      try {
+        RunConcord(*indexer, console, settings);
+      } catch (const ProgramExit& exit) {
+        exitCode = exit.code;
+        errorText = exit.errorText;
+      }
+    }
+    // What the run left unread goes, so that the writer ends.
+    char rest[4096];
+    while (read(ends[0], rest, sizeof rest) > 0) {
+    }
+    writer.join();
+    std::string output = CloseOutput(console);
     if (exitCode != 0) output += "<exit " + std::to_string(exitCode) + ">";
     return output;
   }

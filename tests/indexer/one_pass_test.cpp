@@ -30,6 +30,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct RunResult {
   std::string output;
   TextScreen screen;
@@ -200,7 +202,7 @@ class OnePassTest : public ::testing::Test {
     }
     WordAutomaton automaton(passWords);
     PageBits pages(passWords.size(), indexer->text.lastBlock);
-    return FindPagesInOnePass(indexer->text, console, automaton, lengths, pages);
+    return FindPagesInOnePass(indexer->text, console, automaton, PassWords{lengths}, pages);
   }
 
   static std::string FirstDifference(const std::string& a, const std::string& b) {
@@ -221,17 +223,20 @@ class OnePassTest : public ::testing::Test {
 
 // Words that every list gets besides those drawn from the book: empty and
 // blank lines, a word that reads END only in part, the same word twice in
-// two spellings, a word of "?" only, one longer than a row, control codes
-// (dropped) and a word with blanks around it.
-const std::string kOddWords = "\r\n   \r\nENDING\r\nthe\r\nThE\r\n?\r\n" + std::string(130, 'w') +
+// two spellings, words of "?" and blanks only, one longer than a row,
+// control codes (dropped), zero bytes (kept inside a word) and a word with
+// blanks around it.
+const std::string kOddWords = "\r\n   \r\nENDING\r\nthe\r\nThE\r\n?\r\n??\r\n? ?\r\n?  ??\r\n" +
+                              std::string(130, 'w') +
                               "\r\nt\th\x01"
-                              "e\r\n  of  \r\n";
+                              "e\r\n\0the\0\r\nt\0he\r\n?\0?\r\n  of  \r\n"s;
 
 std::string DrawnWords(const std::string& text, int count, uint64_t seed) {
   book::WordListOptions options;
-  options.count = count;
+  // The words holding "?" come on top of the plain words.
+  options.count = count + 21;
   options.seed = seed;
-  options.questionWords = 3;
+  options.questionWords = 24;
   options.blankWords = 6;
   options.longWords = 6;
   options.absentWords = 3;
@@ -445,11 +450,15 @@ TEST_F(OnePassTest, AFindOnPage9CarriesIntoTheNextBlock) {
   ASSERT_EQ(text.substr(blockStart + kWordAt, word.size()), word);
   UseBook(text);
   EXPECT_TRUE(OnePassApplies(word + "\r\n"));
-  EXPECT_EQ(ExpectSameRuns(word + "\r\nEND\r\n"), "\r\n" + word + ", 20, 21\r\nEND");
+  // The same with "?" for some of its letters, at its ends too.
+  std::string marked = word;
+  for (size_t at : {size_t{0}, size_t{7}, size_t{8}, size_t{30}, word.size() - 1}) marked[at] = '?';
+  const std::string words = word + "\r\n" + marked + "\r\nEND\r\n";
+  EXPECT_EQ(ExpectSameRuns(words), "\r\n" + word + ", 20, 21\r\n" + marked + ", 20, 21\r\nEND");
   // Without the find on page 9 the occurrence in block 3 is never seen.
   text.replace(text.find(word), word.size(), std::string(word.size(), 'x'));
   UseBook(text);
-  EXPECT_EQ(ExpectSameRuns(word + "\r\nEND\r\n"), "\r\n" + word + "\r\nEND");
+  EXPECT_EQ(ExpectSameRuns(words), "\r\n" + word + "\r\n" + marked + "\r\nEND");
 }
 
 // Long words at the start of a line, across the first window edge of a
@@ -496,15 +505,24 @@ TEST_F(OnePassTest, WindowEdgesAndTheLastColumnOfARow) {
   text += std::string(122, 'g') + " Qlast\r\n";
   text += std::string(123, 'g') + " Qpast\r\n";
   UseBook(text);
-  const std::string words = word42 + "\r\n" + word60 + "\r\nQlast\r\nQpast\r\nEND\r\n";
+  // The long words once more with "?" in place of letters, which the
+  // windows must hold as they hold the words.
+  auto marked = [](std::string word) {
+    word[1] = '?';
+    word[word.size() - 1] = '?';
+    return word;
+  };
+  const std::string words = word42 + "\r\n" + word60 + "\r\n" + marked(word42) + "\r\n" +
+                            marked(word60) + "\r\nQlast\r\nQpast\r\nEND\r\n";
   EXPECT_TRUE(OnePassApplies(words));
   const std::string output = ExpectSameRuns(words);
   std::string expected = "\r\n";
-  for (const std::string& word : {word42, word60}) {
+  for (const std::string& word : {word42, word60, marked(word42), marked(word60)}) {
     expected += word;
     for (size_t b = 0; b < placements.size(); ++b) {
       // The word stands on page 0, 1 or 2 of block b + 2.
-      if (placements[b].word == word && placements[b].listed) {
+      if ((placements[b].word == word || marked(placements[b].word) == word) &&
+          placements[b].listed) {
         const int page = static_cast<int>(b + 1) * kPagesPerBlock +
                          static_cast<int>(placements[b].at / (100 * kLinesPerPage)) + 1;
         expected += ", " + std::to_string(page);
@@ -516,6 +534,106 @@ TEST_F(OnePassTest, WindowEdgesAndTheLastColumnOfARow) {
   EXPECT_EQ(output.substr(0, expected.size()), expected);
   EXPECT_EQ(output.substr(expected.size()),
             "Qlast, " + std::to_string(lastPage) + "\r\nQpast\r\nEND");
+}
+
+// The key of a word holding "?": its longest run without "?" or a blank
+// (the first of several as long), as the automaton takes it.
+TEST(WildcardKey, TheLongestRunWithoutQuestionMarksOrBlanks) {
+  struct Case {
+    std::string word;
+    EncodingKind encoding;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {"?HE", EncodingKind::kCp437, "HE"},
+      {"TH?", EncodingKind::kCp437, "TH"},
+      {"T?E", EncodingKind::kCp437, "T"},
+      {"F??LER LINE ?", EncodingKind::kCp437, "LINE"},
+      {"AB?CD", EncodingKind::kCp437, "AB"},
+      {"???", EncodingKind::kCp437, ""},
+      {"? ?", EncodingKind::kCp437, ""},
+      {"A\0B?C"s, EncodingKind::kCp437, "A\0B"s},
+      // In a Unicode text, the UTF-8 of the run's folded characters.
+      {"?\xC3\x84RGER", EncodingKind::kUtf8, "\xC3\xA4rger"},
+      {"\xCE\xA3\xCE\x9F?", EncodingKind::kUtf8, "\xCF\x83\xCE\xBF"},
+      {"caf\xC9?", EncodingKind::kLatin1, "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WildcardKey(c.word, EncodingFor(c.encoding)), c.key) << c.word;
+  }
+}
+
+// Words holding "?", which the pass finds through their keys, on a book
+// made for them: a row shows where a word stands, but the search lists it
+// only where the block's windows hold it too, and the blanks that pad a
+// short row are no bytes of the block. The words are those of the table
+// below, mixed with plain words that share their keys, and each list runs
+// alone, all together, and in groups of a few words.
+TEST_F(OnePassTest, WordsHoldingQuestionMarks) {
+  // Block 4 has 40 lines: its rows after them are blank.
+  std::string text;
+  for (int line = 1; line <= 760; ++line) {
+    std::string content = "filler line " + std::to_string(line) + ".";
+    if (line == 10) content = "Qrun Qcat";  // block 1, page 1
+    // The last line of block 2 (page 20): its line end is the block's
+    // last two bytes.
+    if (line == 480) content = "Qcat";
+    if (line == 500) content = "Qzebra";  // block 3, page 21
+    if (line == 600) content = "a b c";   // block 3, page 25
+    text += content + "\r\n";
+  }
+  UseBook(text);
+  struct Case {
+    std::string word;
+    const char* listed;  // the pages, where the fixture decides them
+  };
+  const std::vector<Case> cases = {
+      // Within the line, or into the padding of row 10; the two bytes of
+      // the last line end of block 2 hold two "?", not three.
+      {"Qcat?", ", 1, 20"},
+      {"Qcat??", ", 1, 20"},
+      {"Qcat???", ", 1"},
+      // The blank that pads the row is no blank of the block's bytes.
+      {"Qzebra?", ", 21"},
+      {"Qzebra ?", ""},
+      // No key: the blanks of row 600 and the blank rows of block 4.
+      {"? ?", ", 25, 32, 33, 34, 35, 36, 37, 38, 39, 40"},
+      // The row of zero bytes under every page holds these.
+      {"?", nullptr},
+      {"???", nullptr},
+      // Some "?" inside, at the start and at the end, and several.
+      {"?iller", nullptr},
+      {"fille?", nullptr},
+      {"f??ler", nullptr},
+      {"?i?l?r ?ine", nullptr},
+      {"?ILLER LINE 2?.", ", 1, 2"},
+      {"filler line 75?", ", 4, 32"},
+      {"?cat", ", 1, 20"},
+      {"?cat?", ", 1, 20"},
+      {"q?ebr?", ", 21"},
+      // Longer than a row: no row holds it.
+      {std::string(130, '?'), ""},
+  };
+  const std::string plain = "filler\r\nQcat\r\ncat\r\nline\r\n";
+  std::string all = plain;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::string output = ExpectSameRuns(c.word + "\r\nEND\r\n");
+    if (c.listed != nullptr) {
+      EXPECT_EQ(output, "\r\n" + c.word + c.listed + "\r\nEND");
+    }
+    all += c.word + "\r\n" + plain;
+  }
+  const std::string output = ExpectSameRuns(all + "?HE\r\n?iller\r\nEND\r\n");
+  std::string everyPage;
+  for (int page = 1; page <= 40; ++page) everyPage += ", " + std::to_string(page);
+  EXPECT_NE(output.find("\r\n?" + everyPage + "\r\n"), std::string::npos);
+  EXPECT_NE(output.find("\r\n???" + everyPage + "\r\n"), std::string::npos);
+  BatchLimits tiny;
+  tiny.tableBytes = 400;
+  tiny.pageBytes = 24;
+  tiny.wordTextBytes = 30;
+  ExpectSameRuns(all + "END\r\n", false, tiny);
 }
 
 // More than 176,400 lines: the table ends with the chunk in which line

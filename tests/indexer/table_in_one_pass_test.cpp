@@ -78,11 +78,12 @@ class TableInOnePassTest : public StoreTest {
     Show(kConcordScreen);
     ReportTablePass(*text);
     const WordAutomaton automaton({"ALPHA", "BETA", "X"});
-    const std::vector<int> lengths = {5, 4, 1};
-    PageBits pages(lengths.size(), PageBits::MostBlocks(textLength));
-    const bool made = MakeTableInOnePass(
-        *text, console, automaton, lengths, pages,
-        [&](int64_t chunks) { StepSpinner(*text, StoreWork::kTablePass, chunks); });
+    const PassWords words{{5, 4, 1}};
+    PageBits pages(words.lengths.size(), PageBits::MostBlocks(textLength));
+    const bool made =
+        MakeTableInOnePass(*text, console, automaton, words, pages, [&](int64_t chunks) {
+          StepSpinner(*text, StoreWork::kTablePass, chunks);
+        }) == TableInOnePass::kTableAndPages;
     const Made actual = Result(made, *text, console);
 
     ASSERT_EQ(actual.ok, expected.ok);

@@ -10,6 +10,7 @@
 
 #include "indexer/concord_book.h"
 #include "indexer/indexer.h"
+#include "text/byte_search.h"
 
 namespace {
 
@@ -181,6 +182,117 @@ TEST_F(WordLoopTest, WordsFromAFileLeaveStandardInputAlone) {
   settings.wordsFile = book.dir.path();
   EXPECT_EQ(book.RunWith("apple\r\n", settings), "<exit 1>");
   EXPECT_EQ(book.errorText, settings.wordsFile + ": Is a directory\n");
+}
+
+// A zero byte of a word list stays in the word (only the blanks and zero
+// bytes at its ends go), so a word with one inside matches only a text
+// that has it there too; it is not echoed, as no control code is. The same
+// from a file, read a group at a time, and through a pipe.
+TEST(WordLoopZeroBytes, AZeroByteInsideAWordIsKept) {
+  using namespace std::string_literals;
+  ConcordBook book{260, {{30, "An apple fell."}, {100, "Qnul\0inside"s}, {250, "Apple pie."}}};
+  struct Case {
+    std::string word;
+    std::string output;  // the word's line
+  };
+  const std::vector<Case> cases = {
+      {"app\0le"s, "apple"},
+      {"\0apple\0"s, "apple, 2, 11"},
+      {" \0 apple \0"s, "  apple , 2, 11"},
+      {"Qnul\0inside"s, "Qnulinside, 5"},
+      {"Qnulinside", "Qnulinside"},
+      {"\0\0"s, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::string words = c.word + "\r\napple\r\nEND\r\n";
+    const std::string expected = "\r\n" + c.output + "\r\napple, 2, 11\r\nEND";
+    EXPECT_EQ(book.Run(words), expected);
+    EXPECT_EQ(book.RunThroughPipe(words), expected);
+  }
+}
+
+// Words longer than what is kept of them: the echo is written whole, and
+// the list is that of the word (none for a word longer than any row), as
+// from a file read a group at a time, through a pipe, with --plain and
+// with --words; a word that goes on past the bound is said once on
+// standard error, naming the word list.
+TEST(WordLoopLongWords, AWordIsKeptOnlyAsFarAsItCanBeFound) {
+  using namespace std::string_literals;
+  ConcordBook book{260, {{30, "An apple fell."}, {250, "Apple pie."}}};
+  const std::string many(kWordKeptBytes + 10, ' ');
+  struct Case {
+    const char* what;
+    std::string word;
+    std::string list;  // its entries
+    bool told;         // the note on standard error
+  };
+  const std::vector<Case> cases = {
+      {"longer than is kept", std::string(kWordKeptBytes + 10, 'q'), "", true},
+      {"exactly as long as is kept", std::string(kWordKeptBytes, 'q'), "", false},
+      {"blanks before", many + "apple", ", 2, 11", false},
+      {"blanks after", "apple" + many, ", 2, 11", false},
+      {"zero bytes after", "apple" + std::string(kWordKeptBytes + 10, '\0'), ", 2, 11", false},
+      {"blanks inside", "ap" + many + "ple", "", true},
+      {"blanks only", many, "", false},
+      {"END after blanks", many + "END", "", false},
+  };
+  auto echo = [](const std::string& word) {
+    std::string shown;
+    for (char c : word) {
+      if (c != '\0') shown.push_back(c);
+    }
+    return shown;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string words = c.word + "\r\napple\r\nEND\r\n";
+    const bool end = c.word.find("END") != std::string::npos;
+    const bool blank = c.word.find_first_not_of(std::string(" \0", 2)) == std::string::npos;
+    const std::string rest = end ? "" : "\r\napple, 2, 11\r\nEND";
+    const std::string echoed = echo(c.word);
+    const std::string output = "\r\n" + echoed + c.list + rest;
+    const std::string_view trimmed = TrimBlanks(echoed);
+    // --plain has "WORD: 2, 11": no comma before the first page.
+    const std::string plainList = c.list.empty() ? "" : c.list.substr(1);
+    const std::string plain =
+        end ? "" : (blank ? "" : std::string(trimmed) + ":" + plainList + "\n") + "apple: 2, 11\n";
+    const std::string list = book.dir.Write("list.txt", words);
+    // --words skips blank lines.
+    const std::string fromWordsFile = blank ? "\r\napple, 2, 11\r\nEND" : output;
+    const std::string note = "A word of more than " + std::to_string(kWordKeptBytes) +
+                             " bytes was read only in part; no page can hold it\n";
+    // Standard error is taken right after each run (the elements of a
+    // braced list are made in order).
+    struct Run {
+      const char* how;
+      std::string output;
+      std::string said;
+      std::string expected;
+      std::string listName;
+    };
+    const std::string input = "(standard input)";
+    const std::vector<Run> runs = {
+        {"from a file", book.Run(words), book.errorText, output, input},
+        {"through a pipe", book.RunThroughPipe(words), book.errorText, output, input},
+        {"--plain from a file", book.RunWith(words, {.plain = true}), book.errorText, plain, input},
+        {"--plain through a pipe", book.RunThroughPipe(words, {.plain = true}), book.errorText,
+         plain, input},
+        {"--words", book.RunWith("", {.wordsFile = list}), book.errorText, fromWordsFile, list},
+    };
+    for (const Run& run : runs) {
+      SCOPED_TRACE(run.how);
+      EXPECT_TRUE(run.output == run.expected)
+          << run.output.size() << " bytes against " << run.expected.size();
+      EXPECT_EQ(run.said, c.told ? run.listName + ": " + note : "");
+    }
+  }
+  // Two such words are said once.
+  const std::string longWord(kWordKeptBytes + 1, 'q');
+  book.Run(longWord + "\r\n" + longWord + "\r\nEND\r\n");
+  EXPECT_EQ(book.errorText, "(standard input): A word of more than " +
+                                std::to_string(kWordKeptBytes) +
+                                " bytes was read only in part; no page can hold it\n");
 }
 
 // The word field of row 1: blanked from column 41 to 78 at every prompt,

@@ -301,7 +301,10 @@ long_word() {
   code=$?
   check "$name: concord ends with exit code 0 (got $code)" [ "$code" == 0 ]
   check "$name: the word is listed, found nowhere" cmp -s "$work/words.expected" "$work/words.out"
-  check "$name: nothing on standard error" [ ! -s "$work/words.err" ]
+  # Only what a page could ever hold of it is kept, and standard error says
+  # so once.
+  check "$name: standard error says it was read only in part" [ "$(cat "$work/words.err")" == \
+    "concord: (standard input): A word of more than 65536 bytes was read only in part; no page can hold it" ]
 }
 long_word "the default form" $'\r\n' $'\r\n'
 long_word "--plain" '' $':\n' --plain

@@ -1,0 +1,298 @@
+// The one pass: the text is read from its start in 64 KiB pieces and fed
+// through the automaton of the words. Every word that ends at some byte is
+// looked at twice: for the row (when it ends within the first 128 bytes of
+// its line, and only its first occurrence there) and for the block's
+// windows. The line ends of each piece are found first, all at once, as
+// bit masks; lines are then counted from them many at a time, and only
+// where a word was found, and where a block ends, does the pass look for
+// where a line starts. There it checks that the block begins where the
+// table says, or, where it makes the table, notes it there.
+//
+// This file reads the pieces and feeds them through the automaton;
+// one_pass_rows.cpp handles what it finds.
+
+#include <algorithm>
+#include <cstring>
+
+#include "indexer/one_pass_state.h"
+#include "text/line_count.h"
+#include "text/line_ends.h"
+
+namespace {
+
+int64_t ChunksIn(int64_t bytes) {
+  return (bytes + kChunkSize - 1) / kChunkSize;
+}
+
+}  // namespace
+
+bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eachPiece) {
+  files_ = &files;
+  end_ = makeTable_ ? text_.textLength : text_.blockTable[text_.lastBlock + 1];
+  lastBlock_ = makeTable_ ? kMaxBlocks : text_.lastBlock;
+  // The text open since start-up, read from its start; a text that could
+  // not be opened has no handle, and the table pass fails at its first
+  // read.
+  const int handle = text_.textFile.get();
+  files.SeekFile(handle, 0);
+  if (files.FileError()) {
+    if (makeTable_ && eachPiece) eachPiece(1);
+    return false;
+  }
+  for (pieceStart_ = 0; pieceStart_ < end_ && consistent_;
+       pieceStart_ += static_cast<int64_t>(pieceSize_)) {
+    const bool whole = ReadPiece(files, handle);
+    if (whole || (makeTable_ && failedAt_ < 0)) FeedPiece();
+    if (eachPiece) {
+      // The table pass goes through chunks up to the one that comes up
+      // short, that one included.
+      const int64_t through = failedAt_ >= 0
+                                  ? failedAt_ / kChunkSize + 1
+                                  : ChunksIn(pieceStart_ + static_cast<int64_t>(pieceSize_));
+      eachPiece(through - pieceStart_ / kChunkSize);
+    }
+    // The failure stays in the file status for the caller's message.
+    if (failedAt_ >= 0) return false;
+  }
+  if (!consistent_) return false;
+
+  const int64_t textEnd = pieceStart_;
+  if (lineStartWaits_) {
+    StartLine(textEnd);
+  } else if (lineStart_ < textEnd) {
+    // A final line without a line end is a line like any other; its bytes
+    // are those of the last piece and of the row held from earlier ones.
+    pieceStart_ -= static_cast<int64_t>(pieceSize_);
+    EndLine(textEnd);
+    StartLine(textEnd);
+  }
+  if (makeTable_) {
+    // At the cap the last block is full, and the entry behind it is the
+    // end of the chunk in which the cap was reached.
+    text_.lastBlock = block_;
+    text_.blockTable[block_ + 1] = textEnd;
+    text_.lastPage = std::min(linesInBlock_, kLinesPerBlock) / kLinesPerPage;
+  } else {
+    // The last block: its lines end with the text, or it is full and what
+    // follows is not shown (the text of more than 176,400 lines).
+    if (!consistent_ || block_ != text_.lastBlock) return false;
+    if (linesInBlock_ < kLinesPerBlock && end_ != text_.textLength) return false;
+  }
+  BlankRowsOfTheLastBlock();
+  EndBlock();
+  EveryPageOfTheBook();
+  return true;
+}
+
+// Reads the next piece, and a character's last bytes behind it. False when
+// a read came up short: the text is not as the table says, or, while the
+// pass makes the table, the table pass would fail, unless the cap lies in
+// the chunks read whole (failedAt_ is then left unset and the piece ends
+// with them).
+bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
+  pieceSize_ = static_cast<size_t>(std::min<int64_t>(kOnePassReadSize, end_ - pieceStart_));
+  lookAhead_ = 0;
+  const size_t got = files.ReadBytes(handle, piece_.get(), pieceSize_);
+  if (files.FileError()) {
+    if (!makeTable_) {
+      consistent_ = false;
+      return false;
+    }
+    // Only the chunks read whole count, as they would for the table pass;
+    // if the cap is among them, the pass ends there as the table pass would.
+    pieceSize_ = got / kChunkSize * kChunkSize;
+    bool afterCr = afterCr_;
+    LineEndMasks(piece_.get(), pieceSize_, afterCr, lineEnds_.get());
+    size_t at = 0;
+    const int64_t lines = CountMarkedLineEnds(lineEnds_.get(), 0, pieceSize_, kMaxLines, at);
+    if (line_ + lines < kMaxLines) failedAt_ = pieceStart_ + static_cast<int64_t>(got);
+    return false;
+  }
+  const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
+  if (unicode_ && pieceEnd < end_ && static_cast<uint8_t>(piece_[pieceSize_ - 1]) >= 0x80) {
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(kLookAhead, end_ - pieceEnd));
+    lookAhead_ = files.ReadBytes(handle, piece_.get() + pieceSize_, wanted);
+    bool failed = files.FileError();
+    if (!failed) {
+      files.SeekFile(handle, pieceEnd);
+      failed = files.FileError();
+    }
+    if (failed) {
+      // The table pass would fail at the chunk after this piece.
+      if (makeTable_) failedAt_ = pieceEnd + static_cast<int64_t>(lookAhead_);
+      consistent_ = makeTable_;
+      lookAhead_ = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+// While the pass makes the table: when line 176,400 ends in this piece,
+// the pass ends with the chunk in which it ends, as the table pass does.
+void OnePass::FindTheCap() {
+  if (!makeTable_ || capped_ || line_ + static_cast<int64_t>(pieceSize_) < kMaxLines) return;
+  size_t at = 0;
+  const int64_t wanted = kMaxLines - line_;
+  if (CountMarkedLineEnds(lineEnds_.get(), 0, pieceSize_, wanted, at) < wanted) return;
+  const int64_t lineEnd = pieceStart_ + static_cast<int64_t>(at);
+  end_ = std::min(text_.textLength, (lineEnd / kChunkSize + 1) * kChunkSize);
+  capped_ = true;
+  pieceSize_ = static_cast<size_t>(end_ - pieceStart_);
+  lookAhead_ = 0;
+  // The line ends past the new end of the piece are not there.
+  const size_t words = (kOnePassReadSize + 63) / 64;
+  for (size_t w = pieceSize_ / 64; w < words; ++w) {
+    const size_t from = w * 64;
+    lineEnds_[w] =
+        from >= pieceSize_ ? 0 : lineEnds_[w] & ((uint64_t{1} << (pieceSize_ - from)) - 1);
+  }
+}
+
+void OnePass::FeedPiece() {
+  const char* bytes = piece_.get();
+  bool afterCr = afterCr_;
+  LineEndMasks(bytes, pieceSize_, afterCr, lineEnds_.get());
+  FindTheCap();
+  afterCr_ = pieceSize_ > 0 && bytes[pieceSize_ - 1] == kCarriageReturn;
+  counted_ = 0;
+  if (lineStartWaits_) {
+    // The line starts after the LF of the CR that ended the piece before.
+    lineStartWaits_ = false;
+    if (pieceSize_ > 0 && bytes[0] == kLineFeed) counted_ = 1;
+    StartLine(pieceStart_ + static_cast<int64_t>(counted_));
+  }
+
+  // The table in registers: this loop runs once for every byte of the text.
+  const WordAutomaton::Entry* table = automaton_.table();
+  const uint8_t* byteClasses = automaton_.byteClasses();
+  uint32_t state = state_;
+  const size_t first = consumed_;
+  consumed_ = 0;
+  if (!unicode_ && !skipper_.used()) {
+    FeedInTwoStreams(first);
+    HandleFinds();
+    LineEndsBefore(pieceSize_);
+    HoldRow();
+    return;
+  }
+  for (size_t i = first; i < pieceSize_; ++i) {
+    if (state == WordAutomaton::kStart && skipper_.used()) {
+      i = skipper_.Next(bytes, i, pieceSize_, pieceSize_ + lookAhead_);
+      if (i == pieceSize_) break;
+    }
+    if (unicode_ && static_cast<uint8_t>(bytes[i]) >= 0x80) {
+      i = FeedCharacter(state, i);
+      continue;
+    }
+    const WordAutomaton::Entry next = table[state + byteClasses[static_cast<uint8_t>(bytes[i])]];
+    state = next & ~WordAutomaton::kEndsWords;
+    if (next & WordAutomaton::kEndsWords) Found(state, i, i);
+  }
+  state_ = state;
+  HandleFinds();
+  LineEndsBefore(pieceSize_);
+  HoldRow();
+}
+
+// Each step of the automaton waits for the table entry that the step
+// before found, and with a long list the table is larger than the
+// processor's caches: a step often waits for memory. A line end leads
+// every state back to the start (no word holds one), so the piece is fed
+// in stretches that are cut at a line end in the middle, and the two
+// halves go through the automaton side by side, each from a state of its
+// own: two waits for memory at a time instead of one. The finds of the
+// second half are handled after those of the first.
+void OnePass::FeedInTwoStreams(size_t first) {
+  constexpr size_t kHalf = 4096;
+  const char* bytes = piece_.get();
+  const WordAutomaton::Entry* table = automaton_.table();
+  const uint8_t* byteClasses = automaton_.byteClasses();
+  constexpr WordAutomaton::Entry kEnds = WordAutomaton::kEndsWords;
+  uint32_t state = state_;
+  for (size_t from = first; from < pieceSize_;) {
+    const size_t end = std::min(pieceSize_, from + 2 * kHalf);
+    // The second half starts after the first line end past the middle; a
+    // stretch without one goes as one.
+    size_t cut = end;
+    if (end - from > kHalf) {
+      size_t at = 0;
+      const size_t middle = from + (end - from) / 2;
+      if (CountMarkedLineEnds(lineEnds_.get(), middle, end - 1, 1, at) == 1) cut = at + 1;
+    }
+    size_t a = from;
+    size_t b = cut;
+    uint32_t second = WordAutomaton::kStart;
+    secondFinds_.clear();
+    for (; a < cut && b < end; ++a, ++b) {
+      const WordAutomaton::Entry nextA = table[state + byteClasses[static_cast<uint8_t>(bytes[a])]];
+      const WordAutomaton::Entry nextB =
+          table[second + byteClasses[static_cast<uint8_t>(bytes[b])]];
+      state = nextA & ~kEnds;
+      second = nextB & ~kEnds;
+      if (nextA & kEnds) Found(state, a, a);
+      if (nextB & kEnds) {
+        secondFinds_.push_back({second, static_cast<uint32_t>(b), static_cast<uint32_t>(b)});
+      }
+    }
+    for (; a < cut; ++a) {
+      const WordAutomaton::Entry next = table[state + byteClasses[static_cast<uint8_t>(bytes[a])]];
+      state = next & ~kEnds;
+      if (next & kEnds) Found(state, a, a);
+    }
+    if (cut < end) {
+      // The first half ends with a line end: the second goes on from there.
+      for (const PendingFind& find : secondFinds_) Found(find.state, find.lineIndex, find.last);
+      state = second;
+      for (; b < end; ++b) {
+        const WordAutomaton::Entry next =
+            table[state + byteClasses[static_cast<uint8_t>(bytes[b])]];
+        state = next & ~kEnds;
+        if (next & kEnds) Found(state, b, b);
+      }
+    }
+    from = end;
+  }
+  state_ = state;
+}
+
+// A character above ASCII at index of the piece goes to the automaton as
+// the UTF-8 of its folded form (a byte that is no character as 0xFF, which
+// no word holds); words can only end with its last byte. Returns the index
+// of its last byte, which may lie in the bytes looked ahead.
+inline size_t OnePass::FeedCharacter(uint32_t& state, size_t index) {
+  const char* bytes = piece_.get();
+  const FoldedCharacter character = text_.encoding == EncodingKind::kUtf8
+                                        ? FoldUtf8At(bytes + index, pieceSize_ + lookAhead_ - index)
+                                        : FoldLatin1(static_cast<uint8_t>(bytes[index]));
+  const WordAutomaton::Entry* table = automaton_.table();
+  const uint8_t* byteClasses = automaton_.byteClasses();
+  WordAutomaton::Entry next = 0;
+  for (size_t k = 0; k < character.foldedLength; ++k) {
+    next = table[state + byteClasses[static_cast<uint8_t>(character.folded[k])]];
+    state = next & ~WordAutomaton::kEndsWords;
+  }
+  const size_t last = index + character.length - 1;
+  if (next & WordAutomaton::kEndsWords) Found(state, index, last);
+  if (last >= pieceSize_) consumed_ = last + 1 - pieceSize_;
+  return last;
+}
+
+bool FindPagesInOnePass(const PagedText& text, Console& console, const WordAutomaton& automaton,
+                        const PassWords& words, PageBits& pages,
+                        const std::function<void()>& eachPiece) {
+  // The table is only read: the pass makes none.
+  OnePass pass(const_cast<PagedText&>(text), /*makeTable=*/false, automaton, words, pages);
+  const bool found = pass.Run(console.files, [&](int64_t) {
+    if (eachPiece) eachPiece();
+  });
+  return found && !pass.wildcardPagesLost();
+}
+
+TableInOnePass MakeTableInOnePass(PagedText& text, Console& console, const WordAutomaton& automaton,
+                                  const PassWords& words, PageBits& pages,
+                                  const std::function<void(int64_t chunks)>& chunks) {
+  OnePass pass(text, /*makeTable=*/true, automaton, words, pages);
+  if (!pass.Run(console.files, chunks)) return TableInOnePass::kReadError;
+  return pass.wildcardPagesLost() ? TableInOnePass::kTableOnly : TableInOnePass::kTableAndPages;
+}

@@ -1,0 +1,101 @@
+#include "indexer/start_skipper.h"
+
+#include "text/unicode.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding)
+    : used_(!starts.empty() && starts.size() <= kMostBytes), encoding_(encoding) {
+  for (uint8_t byte : starts) isStart_[byte] = true;
+  if (encoding == EncodingKind::kLatin1) {
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+      latin1Leaves_[byte - 0x80] =
+          isStart_[static_cast<uint8_t>(FoldLatin1(static_cast<uint8_t>(byte)).folded[0])];
+    }
+  }
+#if defined(__SSE2__)
+  for (size_t i = 0; i < kMostBytes; ++i) {
+    starts_[i] = _mm_set1_epi8(static_cast<char>(starts.empty() ? 0 : starts[i % starts.size()]));
+  }
+#endif
+  if (used_ && encoding == EncodingKind::kUtf8) UseByteTables();
+}
+
+void StartSkipper::UseByteTables() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (!__builtin_cpu_supports("avx2")) return;
+  bool inSet[256] = {};
+  for (int byte = 0; byte < 0x80; ++byte) inSet[byte] = isStart_[byte];
+  for (int lead = 0xC2; lead < 0xE0; ++lead) {
+    for (int second = 0x80; second < 0xC0 && !inSet[lead]; ++second) {
+      const char character[2] = {static_cast<char>(lead), static_cast<char>(second)};
+      inSet[lead] = Leaves(character, 2);
+    }
+  }
+  for (int lead = 0xE0; lead < 0xF5; ++lead) inSet[lead] = true;
+  int bits = 0;
+  for (int high = 0; high < 16; ++high) {
+    uint8_t bit = 0;
+    for (int low = 0; low < 16; ++low) {
+      if (!inSet[high * 16 + low]) continue;
+      if (bit == 0) {
+        if (bits == 8) return;
+        bit = static_cast<uint8_t>(1u << bits++);
+      }
+      lowTable_[low] |= bit;
+    }
+    highTable_[high] = bit;
+  }
+  byteTables_ = true;
+#endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) size_t StartSkipper::NextByTables(const char* bytes, size_t from,
+                                                                  size_t to, size_t limit) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowTable_));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highTable_));
+  const __m256i lows = _mm256_broadcastsi128_si256(low);
+  const __m256i highs = _mm256_broadcastsi128_si256(high);
+  const __m256i halves = _mm256_set1_epi8(0x0F);
+  for (; from + 32 <= to; from += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + from));
+    const __m256i lowBits = _mm256_shuffle_epi8(lows, _mm256_and_si256(v, halves));
+    const __m256i highBits =
+        _mm256_shuffle_epi8(highs, _mm256_and_si256(_mm256_srli_epi16(v, 4), halves));
+    const __m256i shared = _mm256_and_si256(lowBits, highBits);
+    uint32_t mask = ~static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t at = from + static_cast<size_t>(std::countr_zero(mask));
+      if (Stops(bytes, at, limit)) return at;
+    }
+  }
+  for (; from < to; ++from) {
+    const uint8_t byte = static_cast<uint8_t>(bytes[from]);
+    if ((lowTable_[byte & 0x0F] & highTable_[byte >> 4]) != 0 && Stops(bytes, from, limit)) {
+      return from;
+    }
+  }
+  return from;
+}
+#endif
+
+bool StartSkipper::AnyLeaves(uint8_t lead, uint8_t second) const {
+  char character[3] = {static_cast<char>(lead), static_cast<char>(second), 0};
+  if (lead < 0xE0) return isStart_[static_cast<uint8_t>(FoldUtf8At(character, 2).folded[0])];
+  for (int third = 0x80; third < 0xC0; ++third) {
+    character[2] = static_cast<char>(third);
+    const FoldedCharacter folded = FoldUtf8At(character, 3);
+    if (folded.length == 3 && isStart_[static_cast<uint8_t>(folded.folded[0])]) return true;
+  }
+  return false;
+}
+
+std::array<uint8_t, 48 * 64> StartSkipper::MakeNotKnown() {
+  std::array<uint8_t, 48 * 64> all;
+  all.fill(kNotKnown);
+  return all;
+}

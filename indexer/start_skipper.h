@@ -1,0 +1,130 @@
+#pragma once
+// The start skipper of the one pass: a short list of words lets the pass
+// go straight to the next byte that can start one of them.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "text/text_encoding.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// From the start state the automaton stays there on every byte that starts
+// no word. When such bytes are few (a list of one or two words), the pass
+// skips straight to the next of them, sixteen bytes at a time.
+//
+// In a Unicode text a character above ASCII leaves the start when its
+// folded form starts with such a byte, and which do is worked out as the
+// text shows them: for a Latin-1 byte once, for the first two bytes of a
+// UTF-8 character (a few dozen characters at most) when they are first
+// met. A UTF-8 character of four bytes is always fed to the automaton.
+class StartSkipper {
+ public:
+  static constexpr size_t kMostBytes = 4;
+
+  StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding);
+
+  bool used() const { return used_; }
+
+  // The first index from from on, up to before to, that holds a byte or
+  // a character that leaves the start, or to; limit is where the bytes
+  // end that a character may take.
+  size_t Next(const char* bytes, size_t from, size_t to, size_t limit) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (byteTables_) return NextByTables(bytes, from, to, limit);
+#endif
+#if defined(__SSE2__)
+    const __m128i continuations = _mm_set1_epi8(static_cast<char>(0xBF));
+    for (; from + 16 <= to; from += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+      __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, starts_[0]), _mm_cmpeq_epi8(v, starts_[1])),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, starts_[2]), _mm_cmpeq_epi8(v, starts_[3])));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      if (encoding_ == EncodingKind::kLatin1) {
+        mask |= static_cast<unsigned>(_mm_movemask_epi8(v));
+      } else if (encoding_ == EncodingKind::kUtf8) {
+        // Signed, the bytes 0xC0 to 0xFF (the leads, not the continuations)
+        // are those above 0xBF and below 0.
+        mask |= static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(v, _mm_cmpgt_epi8(v, continuations))));
+      }
+      // The characters above ASCII of the sixteen bytes are looked at here,
+      // one after another, without going back to the registers.
+      for (; mask != 0; mask &= mask - 1) {
+        const size_t at = from + static_cast<size_t>(std::countr_zero(mask));
+        if (Stops(bytes, at, limit)) return at;
+      }
+    }
+#endif
+    for (; from < to; ++from) {
+      const uint8_t byte = static_cast<uint8_t>(bytes[from]);
+      const bool candidate = isStart_[byte] ||
+                             (encoding_ == EncodingKind::kLatin1 && byte >= 0x80) ||
+                             (encoding_ == EncodingKind::kUtf8 && byte >= 0xC0);
+      if (candidate && Stops(bytes, from, limit)) return from;
+    }
+    return from;
+  }
+
+ private:
+  // Whether the skip stops at the byte at at, one that starts a word or,
+  // in a Unicode text, starts a character above ASCII.
+  bool Stops(const char* bytes, size_t at, size_t limit) {
+    if (encoding_ == EncodingKind::kCp437 || static_cast<uint8_t>(bytes[at]) < 0x80) return true;
+    return Leaves(bytes + at, limit - at);
+  }
+
+  // In a UTF-8 text most characters above ASCII cannot leave the start,
+  // and the skip need not stop at their leads: the bytes where it stops
+  // are the starts of words, the leads of two bytes of which some
+  // character leaves (64 characters each, worked out here), and every lead
+  // of three or four bytes. That set is looked up 32 bytes at a time, by
+  // the low and the high half of each byte in two tables of 16 entries,
+  // whose entries are bits, one for each high half that the set holds:
+  // a byte is in the set when the two entries share a bit. That takes
+  // processors with 32-byte registers, and a set of at most 8 high halves.
+  void UseByteTables();
+
+#if defined(__x86_64__) && defined(__GNUC__)
+  __attribute__((target("avx2"))) size_t NextByTables(const char* bytes, size_t from, size_t to,
+                                                      size_t limit);
+#endif
+
+  // Whether the character above ASCII at bytes leaves the start.
+  bool Leaves(const char* bytes, size_t size) {
+    const uint8_t lead = static_cast<uint8_t>(bytes[0]);
+    if (encoding_ == EncodingKind::kLatin1) return latin1Leaves_[lead - 0x80];
+    if (lead >= 0xF0) return true;
+    // A lead without its continuation, or one that starts no character,
+    // is a byte that is no character, which no word holds.
+    if (lead < 0xC2 || size < 2 || (static_cast<uint8_t>(bytes[1]) & 0xC0) != 0x80) return false;
+    uint8_t& known = utf8Leaves_[(lead - 0xC0) * 64 + (static_cast<uint8_t>(bytes[1]) & 0x3F)];
+    if (known == kNotKnown) known = AnyLeaves(lead, static_cast<uint8_t>(bytes[1])) ? 1 : 0;
+    return known == 1;
+  }
+
+  // Whether any character that starts with these two bytes folds to a
+  // start: there is one of two bytes, 64 of three.
+  bool AnyLeaves(uint8_t lead, uint8_t second) const;
+
+  static constexpr uint8_t kNotKnown = 2;
+  bool used_;
+  EncodingKind encoding_;
+  bool byteTables_ = false;
+  uint8_t lowTable_[16] = {};
+  uint8_t highTable_[16] = {};
+  bool isStart_[256] = {};
+  bool latin1Leaves_[128] = {};
+  // For the leads 0xC0 to 0xEF, by their second byte.
+  std::array<uint8_t, 48 * 64> utf8Leaves_ = MakeNotKnown();
+  static std::array<uint8_t, 48 * 64> MakeNotKnown();
+#if defined(__SSE2__)
+  __m128i starts_[kMostBytes];
+#endif
+};
