@@ -85,7 +85,7 @@ const std::vector<std::string>& FolioHelpNotes() {
     std::vector<std::string> lines = {
         "",
         "With no FILE, or when FILE is -, folio reads standard input: git log | folio.",
-        "--tabs: 8 by default in utf-8 and latin1, the tab glyph in cp437; 0: the glyph.",
+        "--tabs: 8 by default, in every encoding; 0 shows the tab glyph of the PC.",
         "",
     };
     for (const std::string& line : KeyNotes()) lines.push_back(line);

@@ -119,8 +119,8 @@ struct Pager {
   StatusMessage statusMessage;
   // The page number as the last repaint wrote it.
   std::string pageNumberText;
-  // Tabs in a Unicode text show as blanks up to the next multiple of this
-  // many columns; 0 shows them as their PC glyph, as in CP437.
+  // Tabs show as blanks up to the next multiple of this many columns; 0
+  // shows them as their PC glyph.
   int tabStop = 0;
 };
 
@@ -146,6 +146,20 @@ std::string Grouped(int64_t number);
 // cells, so that a long name stays within its place.
 std::string FittedStart(const std::string& text, int columns);
 std::string FittedEnd(const std::string& text, int columns);
+
+// A row of the line buffer: page group 0..10, row 0..23 of that page.
+struct BufferRow {
+  int page = 0;
+  int row = 0;
+  bool operator==(const BufferRow&) const = default;
+};
+// The row of the line buffer that screen row k + 1 of the window shows:
+// the window holds consecutive lines of the text, so the never written
+// row 24 of every page is passed over.
+BufferRow WindowRow(const ViewPosition& view, int k);
+// The glyph in column 80 of a page's last line when the next line is in
+// the window too: it marks the page break without taking a line's place.
+constexpr uint8_t kPageBreakMark = 0xDC;  // lower half block
 
 // Repaints the whole screen from the line buffer and the position values.
 void DrawScreen(Pager& pager, Console& console);

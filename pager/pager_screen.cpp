@@ -1,5 +1,5 @@
-// The pager's screen: rows 1 to 24 are a window onto the line buffer, row
-// 25 the status line with the page number at its right end. It is painted
+// The pager's screen: rows 1 to 24 are a window onto consecutive lines of
+// the line buffer, row 25 the status line with the page number at its right end. It is painted
 // whole before every key, so a command only has to change the position
 // values.
 
@@ -37,28 +37,45 @@ int PageNumber(const ViewPosition& view) {
   return (view.block - 1) * kPagesPerBlock + view.page + 1 + (view.line + 14) / kLinesPerPage;
 }
 
-void DrawScreen(Pager& pager, Console& console) {
+BufferRow WindowRow(const ViewPosition& view, int k) {
+  const int line = view.page * kLinesPerPage + view.line + k;
+  return {line / kLinesPerPage, line % kLinesPerPage};
+}
+
+namespace {
+
+// Draws screen row k + 1 of the window from its row of the buffer, with
+// the page-break mark when the row is the last line of a page and the line
+// after it is shown too (a break at the bottom edge of the window needs no
+// mark: the status line is there).
+void DrawWindowRow(Pager& pager, Console& console, int k, uint8_t attribute) {
   TextScreen& screen = console.screen;
   const LineBuffer& buffer = pager.text.lineBuffer;
-  const ViewPosition& view = pager.view;
-
-  // The window takes 24 consecutive rows of the buffer, so the never
-  // written row 24 of a page shows as the empty row of a page break.
   const TextEncoding& encoding = pager.text.Encoding();
-  const TextLayout layout{pager.leftColumn, pager.tabStop};
+  const BufferRow from = WindowRow(pager.view, k);
   // CP437 rows are copied as they are, unless tabs are to be blanks.
-  const bool byRow = encoding.IsUnicode() || pager.tabStop > 0;
-  if (byRow) {
-    for (int k = 0; k < kWindowRows; ++k) {
-      const int row = view.page * kRowsPerPage + view.line + k;
-      ShowTextRow(screen, k + 1, buffer.RowText(row / kRowsPerPage, row % kRowsPerPage), encoding,
-                  layout, kTextAttribute);
-    }
+  if (encoding.IsUnicode() || pager.tabStop > 0) {
+    ShowTextRow(screen, k + 1, buffer.RowText(from.page, from.row), encoding,
+                TextLayout{pager.leftColumn, pager.tabStop}, attribute);
   } else {
-    MoveCursor(screen, 1, 1);
-    ShowWindow(screen, buffer.Row(view.page, view.line), kRowLength, kWindowRows, pager.leftColumn,
-               kScreenColumns, kTextAttribute);
+    MoveCursor(screen, k + 1, 1);
+    ShowWindow(screen, buffer.Row(from.page, from.row), kRowLength, 1, pager.leftColumn,
+               kScreenColumns, attribute);
   }
+  if (from.row == kLinesPerPage - 1 && k + 1 < ScreenfulLines(console)) {
+    PrintAt(screen, std::string(1, static_cast<char>(kPageBreakMark)), k + 1, kScreenColumns,
+            attribute);
+  }
+}
+
+}  // namespace
+
+void DrawScreen(Pager& pager, Console& console) {
+  TextScreen& screen = console.screen;
+  const ViewPosition& view = pager.view;
+  const TextEncoding& encoding = pager.text.Encoding();
+
+  for (int k = 0; k < kWindowRows; ++k) DrawWindowRow(pager, console, k, kTextAttribute);
 
   pager.pageNumberText = std::to_string(PageNumber(view));
   PrintAt(screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
@@ -71,14 +88,7 @@ void DrawScreen(Pager& pager, Console& console) {
   PrintAt(screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, kPageNumberAttribute);
 
   if (pager.highlightRow > 0) {
-    if (byRow) {
-      ShowTextRow(screen, pager.highlightRow, buffer.RowText(view.page, pager.highlightRow - 1),
-                  encoding, layout, kFoundAttribute);
-    } else {
-      MoveCursor(screen, pager.highlightRow, 1);
-      ShowWindow(screen, buffer.Row(view.page, pager.highlightRow - 1), kRowLength, 1,
-                 pager.leftColumn, kScreenColumns, kFoundAttribute);
-    }
+    DrawWindowRow(pager, console, pager.highlightRow - 1, kFoundAttribute);
     // Drawn once: the loop clears it after the next key, and until then the
     // scan goes on from the row after it.
     pager.highlightRow = -pager.highlightRow;

@@ -78,10 +78,10 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
     pager.textName = settings.fileName;
     pager.indexInUse = StartUpOnFile(pager, console, settings.fileName);
   }
-  // A CP437 text shows its tabs as the PC does, as a ring; in a Unicode
-  // text they stand for the blanks up to the next multiple of 8. --tabs
-  // sets the stops in every encoding.
-  pager.tabStop = pager.text.Encoding().IsUnicode() ? kDefaultTabStop : 0;
+  // Tabs stand for the blanks up to the next multiple of 8 in every
+  // encoding, so that a text looks the same opened by name as through a
+  // pipe; --tabs sets the stops, and 0 shows the PC's glyph, a ring.
+  pager.tabStop = kDefaultTabStop;
   if (settings.tabs >= 0) pager.tabStop = settings.tabs;
 
   CommandLoop(pager, console);

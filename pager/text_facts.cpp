@@ -79,11 +79,8 @@ void ShowPlace(Pager& pager, Console& console) {
   const int64_t lines = LineTotal(pager.text, console.files);
   const int64_t top =
       int64_t{view.block - 1} * kLinesPerBlock + int64_t{view.page} * kLinesPerPage + view.line + 1;
-  // The window holds the empty row of one page break once it reaches past
-  // the page it starts on.
-  const int rows = ScreenfulLines(console);
-  const bool breakShown = view.line + rows > kLinesPerPage;
-  const int64_t bottom = std::min(top + rows - 1 - (breakShown ? 1 : 0), lines);
+  // The window shows consecutive lines, a page break among them or not.
+  const int64_t bottom = std::min(top + ScreenfulLines(console) - 1, lines);
   const int64_t percent = lines > 0 ? bottom * 100 / lines : 100;
 
   const std::string where = ": line " + Grouped(top) + " of " + Grouped(lines) + ", page " +

@@ -15,19 +15,22 @@ namespace {
 constexpr int kBookLines = 610;
 
 // What screen row k (1 to 24) must show, told from the file's lines: the
-// window runs over the rows of the page groups, and the 25th row of every
-// group is the empty page-break row.
+// window shows consecutive lines of the text, and the last line of a page
+// ends in the page-break mark in column 80 when the line after it is shown
+// too (rows is the terminal's, 25 or 24).
 std::string ExpectedRow(const std::vector<std::string>& lines, const ViewPosition& view,
-                        int leftColumn, int k) {
-  int bufferRow = view.page * kRowsPerPage + view.line + k - 1;
-  int group = bufferRow / kRowsPerPage;
-  int row = bufferRow % kRowsPerPage;
-  if (row == kLinesPerPage) return "";
-  size_t index =
-      static_cast<size_t>((view.block - 1) * kLinesPerBlock + group * kLinesPerPage + row);
+                        int leftColumn, int k, int rows) {
+  const int lineOfBlock = view.page * kLinesPerPage + view.line + k - 1;
+  size_t index = static_cast<size_t>((view.block - 1) * kLinesPerBlock + lineOfBlock);
   std::string text = index < lines.size() ? lines[index].substr(0, kRowLength) : "";
-  if (static_cast<size_t>(leftColumn - 1) >= text.size()) return "";
-  return Trimmed(text.substr(static_cast<size_t>(leftColumn - 1), kScreenColumns));
+  text = static_cast<size_t>(leftColumn - 1) >= text.size()
+             ? ""
+             : text.substr(static_cast<size_t>(leftColumn - 1), kScreenColumns);
+  if (lineOfBlock % kLinesPerPage == kLinesPerPage - 1 && k < rows - 1) {
+    text.resize(kScreenColumns - 1, ' ');
+    text += static_cast<char>(kPageBreakMark);
+  }
+  return Trimmed(text);
 }
 
 struct CommandCase {
@@ -68,7 +71,8 @@ TEST_P(CommandTableTest, MovesTheViewAndShowsIt) {
   // Every row of the window, so a block that was not loaded shows.
   std::vector<std::string> lines = NumberedLineList(kBookLines);
   for (int k = 1; k <= 24; ++k) {
-    EXPECT_EQ(ShownRow(k), ExpectedRow(lines, c.want, c.wantColumn, k)) << "screen row " << k;
+    EXPECT_EQ(ShownRow(k), ExpectedRow(lines, c.want, c.wantColumn, k, c.rows))
+        << "screen row " << k;
   }
 }
 
@@ -252,7 +256,7 @@ TEST_F(PagerTest, EndOnATextEndingWithAnEmptyBlock) {
   EXPECT_EQ(ShownRow(1), "");
   Run({kUp});
   EXPECT_EQ(View(), (ViewPosition{1, 9, 23}));
-  EXPECT_EQ(ShownRow(1), "L240");
+  EXPECT_EQ(ShownRow(1), MarkedRow("L240"));
 }
 
 // Home and End load their block even when it is the one loaded already:
@@ -329,7 +333,7 @@ TEST_F(FullBookTest, PgDnToGroup10OfTheLastBlockShowsItFromRow0) {
 TEST_F(FullBookTest, DownAndEndReachGroup10OfTheLastBlockAtRow0) {
   Place({kMaxBlocks, 9, 22});
   Run({keys::kDown});
-  EXPECT_EQ(ShownRow(1), LineText(kMaxLines));
+  EXPECT_EQ(ShownRow(1), MarkedRow(LineText(kMaxLines)));
   Run({keys::kDown, keys::kDown});
   EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
   Run({keys::kHome, keys::kEnd});

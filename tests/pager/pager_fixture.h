@@ -47,6 +47,14 @@ inline std::string Trimmed(const std::string& row) {
   return last == std::string::npos ? std::string() : row.substr(0, last + 1);
 }
 
+// A row as ShownRow gives it for the last line of a page with the line
+// after it shown too: the text, and the page-break mark in column 80.
+inline std::string MarkedRow(const std::string& text) {
+  std::string row = text;
+  row.resize(kScreenColumns - 1, ' ');
+  return row + static_cast<char>(kPageBreakMark);
+}
+
 // A scripted terminal that also keeps row 25 of every screen pushed out for
 // a progress mark, such as the messages of the start-up, and counts the
 // times the pager asked for every cell to be drawn anew.

@@ -65,19 +65,59 @@ TEST_F(PagerTest, TabsControlBytesAndBytesAbove127ShowAsTheyAre) {
   ExpectRow(Shown(), 2, Padded(lines[1]), 23);
 }
 
-TEST_F(PagerTest, PageBreakRowScrollsWithTheText) {
-  Start(NumberedLines(100));
-  Run({keys::kDown});
-  // One line down: 23 lines of page 1, then the empty row of the page
-  // break in white on blue; no line of page 2 yet.
-  for (int row = 1; row <= 23; ++row) ExpectRow(Shown(), row, Padded(LineText(row + 1)), 23);
-  ExpectRow(Shown(), 24, std::string(80, '\0'), 23);
-  Place({1, 0, 23});
-  Run({});
-  // Line 23: the last line of page 1, the break, 22 lines of page 2.
-  ExpectRow(Shown(), 1, Padded("L24"), 23);
-  ExpectRow(Shown(), 2, std::string(80, '\0'), 23);
-  for (int row = 3; row <= 24; ++row) ExpectRow(Shown(), row, Padded(LineText(row + 22)), 23);
+// The window shows consecutive lines of the text wherever it starts: the
+// row after a page's last line is the next page's first line, and the last
+// line of a page ends in the page-break mark when the line after it is
+// shown too. Both ways of drawing a row are tried: CP437 rows copied as
+// they are (tabs as glyphs) and rows laid out with tab stops.
+TEST_F(PagerTest, WindowShowsConsecutiveLinesWithThePageBreakMarked) {
+  const struct {
+    const char* name;
+    ViewPosition view;
+    int rows;       // that the terminal shows
+    int firstLine;  // on screen row 1; row k shows firstLine + k - 1
+    int markedRow;  // the screen row with the mark, or 0
+  } cases[] = {
+      {"a whole page", {1, 0, 0}, 25, 1, 0},
+      {"one line down", {1, 0, 1}, 25, 2, 23},
+      {"last line of a page on top", {1, 0, 23}, 25, 24, 1},
+      {"into the next block's first page", {1, 9, 5}, 25, 222, 19},
+      {"from the next block's first page", {2, 0, 3}, 25, 244, 21},
+      {"24 rows: the break just below the window", {1, 0, 1}, 24, 2, 0},
+      {"24 rows: the break inside the window", {1, 0, 2}, 24, 3, 22},
+  };
+  Start(NumberedLines(300));
+  for (const auto& c : cases) {
+    for (int tabStop : {0, 8}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", tab stop " << tabStop);
+      Place(c.view);
+      pager->tabStop = tabStop;
+      terminal.rows = c.rows;
+      Run({});
+      for (int row = 1; row <= 24; ++row) {
+        std::string expected = Padded(LineText(c.firstLine + row - 1));
+        if (row == c.markedRow) expected.back() = static_cast<char>(kPageBreakMark);
+        ExpectRow(Shown(), row, expected, 23);
+      }
+    }
+  }
+}
+
+// Screen row k + 1 shows line page x 24 + line + k of the block, row 24 of
+// every page passed over.
+TEST(WindowRowTest, CountsLinesOverThePageBreaks) {
+  const struct {
+    ViewPosition view;
+    int k;
+    BufferRow want;
+  } cases[] = {
+      {{1, 0, 0}, 0, {0, 0}},     {{1, 0, 0}, 23, {0, 23}},   {{1, 0, 1}, 23, {1, 0}},
+      {{1, 0, 23}, 1, {1, 0}},    {{1, 3, 12}, 11, {3, 23}},  {{1, 3, 12}, 12, {4, 0}},
+      {{1, 9, 23}, 23, {10, 22}}, {{1, 10, 0}, 23, {10, 23}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowRow(c.view, c.k), c.want) << c.view << " row " << c.k;
+  }
 }
 
 TEST_F(PagerTest, ShortLastBlockShowsBlankRowsAfterTheLastLine) {

@@ -251,16 +251,17 @@ TEST(FolioSettings, MouseAndTabs) {
   }
 }
 
-// Tabs show as their glyph in CP437 and as blanks to the next multiple of
-// 8 in UTF-8, unless --tabs says otherwise; 0 is the glyph.
-TEST_F(RunFolioTest, TabStopsFromTheEncodingOrFromTabs) {
+// Tabs show as blanks to the next multiple of 8 in every encoding, unless
+// --tabs says otherwise; 0 is the PC's glyph.
+TEST_F(RunFolioTest, TabStopsEveryEightOrFromTabs) {
   const struct {
     const char* name;
     std::string line;
     int tabs;
     std::string shown;  // row 1, as the terminal shows it
   } cases[] = {
-      {"cp437 keeps the glyph", "a\tb", -1, "a○b"},
+      {"cp437 stops every 8", "a\tb\x82\tc", -1, "a       bé      c"},
+      {"cp437 with --tabs=0", "a\tb\x82\tc", 0, "a○bé○c"},
       {"cp437 with --tabs=4", "a\tb\x82\tc", 4, "a   bé  c"},
       {"utf-8 stops every 8", "a\tb \xC3\xA9", -1, "a       b é"},
       {"utf-8 with --tabs=3", "a\tb", 3, "a  b"},

@@ -35,7 +35,8 @@ class PlaceTest : public PagerTest, public ::testing::WithParamInterface<PlaceCa
 
 // 1,500 lines are 63 pages, the last one page 3 of block 7 with 12 lines;
 // 100 lines are 5 pages; 610 lines 26. The share counts the lines up to
-// the last one on the screen, so an empty page-break row there is no line.
+// the last one on the screen; the window shows consecutive lines, a page
+// break among them or not.
 const PlaceCase kPlaceCases[] = {
     {"FirstPage", 1500, {1, 0, 0}, 25, "book.txt: line 1 of 1,500, page 1 of 63, 1%"},
     {"PageNumberTurnsAtLine10",
@@ -53,7 +54,8 @@ const PlaceCase kPlaceCases[] = {
      {1, 0, 1},
      24,
      "book.txt: line 2 of 100, page 1 of 5, 24%"},
-    {"PageBreakOn24Rows", 100, {1, 0, 2}, 24, "book.txt: line 3 of 100, page 1 of 5, 24%"},
+    {"PageBreakOn24Rows", 100, {1, 0, 2}, 24, "book.txt: line 3 of 100, page 1 of 5, 25%"},
+    {"PageBreakOn25Rows", 100, {1, 0, 1}, 25, "book.txt: line 2 of 100, page 1 of 5, 25%"},
     // Ctrl+PgDn can leave the view on the blank pages after the last one.
     {"BlankPagesAfterTheLast",
      610,

@@ -155,7 +155,7 @@ cases() {
     k:= 'r:s:^book\.txt: line 1 of 700, page 1 of 30, 3% +1 *$' k:Down 'r:s:^↑ ↓ ← → PgUp' \
     k:PageDown 'r:1:^Line 026 ' 'w:\e[5;1HSCRIBBLED OVER' 'r:5:^SCRIBBLED OVER' \
     k:= 'n:5:^Line 030 ' k:C-l 'r:5:^Line 030 of the book\.$' 'r:s:^↑ ↓ ← → PgUp.* 2 *$' \
-    'r:1:^Line 026 ' k:= 'r:s:^book\.txt: line 26 of 700, page 2 of 30, 6% +2 *$' 'r:5:^Line 030 '
+    'r:1:^Line 026 ' k:= "r:s:^book\\.txt: line 26 of 700, page 2 of 30, $((rows == 25 ? 7 : 6))% +2 *$" 'r:5:^Line 030 '
   # Esc at once before PgDn is Alt+PgDn: ten pages on, and Folio goes on;
   # a lone Esc still ends it.
   run_case "$rows" "Esc at once before PgDn moves a block" ./folio\ book.txt \
@@ -175,7 +175,7 @@ cases 24
 # move by those 23, PgUp and PgDn and the page numbers keep their pages,
 # and Down brings the 24th line of a page into view.
 run_case 24 "the window and its moves" ./folio\ book.txt \
-  'r:23:^Line 023 ' 'r:24:^↑ ↓ ← → PgUp.* 1 *$' k:Space 'r:1:^Line 024 ' 'r:2:^ *$' 'r:3:^Line 025 ' 'r:24: 2 *$' \
+  'r:23:^Line 023 ' 'r:24:^↑ ↓ ← → PgUp.* 1 *$' k:Space 'r:1:^Line 024 .*▄$' 'r:2:^Line 025 ' 'r:3:^Line 026 ' 'r:24: 2 *$' \
   k:b 'r:1:^Line 001 ' k:PageDown 'r:1:^Line 025 ' 'r:24: 2 *$' k:PageUp 'r:1:^Line 001 ' k:Down 'r:1:^Line 002 ' 'r:23:^Line 024 ' \
   k:f 'r:1:^Line 025 ' k:PageDown 'r:1:^Line 049 '
 run_case 25 "Space, f and b by a page on 25 rows" ./folio\ book.txt \

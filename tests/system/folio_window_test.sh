@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The window of folio in a real terminal under tmux, at 80 x 25 and 80 x 24:
+# from every row offset of a page (0 to 23 Downs), paging on with Space,
+# PgDn and Down and back with b and PgUp shows consecutive lines of the
+# text on every screen, and every move goes on by its own number of lines,
+# so Space and Down show every line exactly once and in order, across
+# page breaks and the edge of a block. The last line of a page ends in the
+# page-break mark in column 80 when the line after it is shown too, with
+# colours and with NO_COLOR.
+
+set -u
+: "${FOLIO:?FOLIO must name the built folio}"
+source "$(dirname "$0")/tmux_lib.sh"
+tmux_setup
+ln -s "$FOLIO" "$work/folio"
+
+# 700 lines: blocks 1 and 2 full (a block is 240 lines, 10 pages of 24).
+for ((n = 1; n <= 700; n++)); do printf 'Line %04d of the book.\n' "$n"; done >"$work/book.txt"
+
+mark='▄'
+# Enough moves by a screenful to pass the edge of block 1 from any offset.
+screenfuls=11
+# Enough Downs to pass a page break from any offset.
+downs=25
+
+# expected_window ROWS TOP: the rows above the status line as they must
+# show when line TOP is on row 1, trailing blanks dropped.
+expected_window() {
+  local rows=$1 top=$2 r n text
+  for ((r = 1; r < rows; r++)); do
+    n=$((top + r - 1))
+    printf -v text 'Line %04d of the book.' "$n"
+    if ((n % 24 == 0 && r < rows - 1)); then
+      printf -v text '%-79s%s' "$text" "$mark"
+    fi
+    printf '%s\n' "$text"
+  done
+}
+
+shown_window() {
+  pane_screen | sed -n "1,$(($1 - 1))p" | sed 's/ *$//'
+}
+
+# expect_window NAME ROWS TOP: the window comes to show line TOP on row 1
+# and the consecutive lines below it, with the marks where they belong.
+expect_window() {
+  local name=$1 rows=$2 top=$3 want waited=0
+  want=$(expected_window "$rows" "$top")
+  until [[ $(shown_window "$rows") == "$want" ]]; do
+    if ((waited >= 250)); then
+      fail "$name: expected line $top and the lines after it on the rows above the status line"
+      diff <(printf '%s\n' "$want") <(shown_window "$rows") | sed 's/^/  | /'
+      return 1
+    fi
+    sleep 0.02
+    waited=$((waited + 1))
+  done
+}
+
+# moves NAME ROWS TOP KEY COUNT STEP: presses KEY COUNT times from line TOP
+# on row 1; after each press the window must have moved STEP lines (a
+# negative STEP moves back). Sets top to the line on row 1 at the end.
+moves() {
+  local name=$1 rows=$2 key=$4 count=$5 step=$6 i
+  top=$3
+  for ((i = 1; i <= count; i++)); do
+    pane_keys "$key"
+    top=$((top + step))
+    expect_window "$name: $key $i" "$rows" "$top" || return 1
+  done
+}
+
+# from_offset NAME ROWS OFFSET: the moves from OFFSET lines down, on the
+# folio already showing the first page.
+from_offset() {
+  local name=$1 rows=$2 offset=$3 start
+  # Space and b move by the lines shown, PgDn and PgUp by a page.
+  local screenful=$((rows - 1))
+  moves "$name" "$rows" 1 Down "$offset" 1 || return
+  start=$top
+  moves "$name" "$rows" "$start" Space "$screenfuls" "$screenful" &&
+    moves "$name" "$rows" "$top" b "$screenfuls" "-$screenful" &&
+    moves "$name" "$rows" "$top" PageDown "$screenfuls" 24 &&
+    moves "$name" "$rows" "$top" PageUp "$screenfuls" -24 &&
+    moves "$name" "$rows" "$top" Down "$downs" 1 &&
+    check "$name: back where the moves began" [ "$top" == "$((start + downs))" ]
+}
+
+for rows in 25 24; do
+  tmux_start 80 "$rows"
+  for ((offset = 0; offset < 24; offset++)); do
+    name="$rows rows, $offset lines down"
+    pane_run ./folio book.txt
+    expect_window "$name: the first page" "$rows" 1 && from_offset "$name" "$rows" "$offset"
+    # Ended however the moves went, so the next case starts on a shell.
+    pane_keys q
+    pane_wait_exit 10 && check "$name: exit code 0" [ "$exit_code" == 0 ]
+  done
+done
+
+# The mark in the colours of the text, and with NO_COLOR in the plain look
+# of the text: the mark is a glyph, not a colour, so it shows either way.
+# mark_case NAME ENVIRONMENT CELL: one line down on 25 rows, column 80 of
+# row 23 (line 24, the last of page 1) is CELL as pane_cells gives it.
+mark_case() {
+  local name=$1 environment=$2 want=$3 cell
+  pane_run sh -c "$environment ./folio book.txt"
+  if expect_window "$name: the first page" 25 1; then
+    pane_keys Down
+    if expect_window "$name: one line down" 25 2; then
+      cell=$(pane_cells 23 | tail -1)
+      check "$name: row 23, column 80 is '$cell'" [ "$cell" == "$want" ]
+    fi
+  fi
+  pane_keys q
+  pane_wait_exit 10
+}
+
+tmux_start 80 25
+mark_case "the mark in colour" "" "$mark 7 4 "
+mark_case "the mark with NO_COLOR" "NO_COLOR=1" "$mark 7 0 "
+
+finish
