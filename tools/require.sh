@@ -37,8 +37,9 @@ FOLIO_BUILD_PACKAGES=(cmake g++ make pkg-config libncurses-dev libutf8proc-dev)
 # What testing needs besides (tests/run): GoogleTest, tmux for the programs
 # in a real terminal, strace, clang and its sanitizer runtime for the fuzz
 # targets, man-db and groff for the man pages (and for man -P folio),
-# dpkg-dev for the Debian package's dependencies, python3 for the tests'
-# own models, git for PAGER=folio git log, Google Benchmark so that the
-# benchmarks are built with the rest and keep building.
-FOLIO_TEST_PACKAGES=(libgtest-dev tmux strace clang libclang-rt-14-dev man-db groff-base dpkg-dev python3 git
+# dpkg-dev for the Debian package's dependencies, lintian for Debian's own
+# checks of the package, python3 for the tests' own models, git for
+# PAGER=folio git log, Google Benchmark so that the benchmarks are built
+# with the rest and keep building.
+FOLIO_TEST_PACKAGES=(libgtest-dev tmux strace clang libclang-rt-14-dev man-db groff-base dpkg-dev lintian python3 git
   libbenchmark-dev)

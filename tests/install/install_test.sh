@@ -3,7 +3,11 @@
 # temporary prefix holds the two programs, their man pages, README, LICENSE
 # and the samples, and nothing else in bin/; the installed programs run and
 # the installed man pages show. Then the Debian package: cpack -G DEB builds
-# it, and dpkg-deb lists its files and the dependencies it declares.
+# it, and dpkg-deb lists its files and the dependencies it declares. Its
+# programs load the system's libraries and it depends on their packages;
+# its man pages and changelog are compressed with gzip -9n, it has a
+# copyright file in Debian's machine-readable format, and lintian finds no
+# error in it (nor any of the warnings that the package once had).
 
 set -u
 : "${BUILD_DIR:?BUILD_DIR must name the build folder}"
@@ -13,7 +17,7 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
-for tool in cmake cpack man dpkg-deb readelf; do
+for tool in cmake cpack man dpkg-deb dpkg-parsechangelog readelf gzip lintian; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (tests/run installs it)"
 done
 ((failures == 0)) || exit 1
@@ -87,15 +91,63 @@ listing=$(dpkg-deb -c "$deb")
 echo "$(basename "$deb"):"
 awk '{print "  " $NF}' <<<"$listing"
 packaged=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | sed 's|^\./usr/||' | sort)
-[[ $packaged == "$expected_files" ]] || fail "the package holds other files: $(diff <(echo "$expected_files") <(echo "$packaged") | tr '\n' ' ')"
+# The install's files, with the man pages compressed, and the files that
+# Debian asks of every package.
+doc=share/doc/folio-concord
+expected_packaged=$( (sed 's|^share/man/man1/.*|&.gz|' <<<"$expected_files"
+  printf '%s\n' "$doc/changelog.gz" "$doc/copyright" share/lintian/overrides/folio-concord) | sort)
+[[ $packaged == "$expected_packaged" ]] ||
+  fail "the package holds other files: $(diff <(echo "$expected_packaged") <(echo "$packaged") | tr '\n' ' ')"
+unpacked=$work/unpacked
+dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb -x failed"
+
+# The packaged programs run, and load curses from the system's shared
+# libraries instead of holding a copy of it.
+for program in folio concord; do
+  [[ $("$unpacked/usr/bin/$program" --version) == "${program^} ${version#Folio }" ]] ||
+    fail "the packaged $program does not run or has another version"
+  libraries=$(readelf -d "$unpacked/usr/bin/$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+  grep -qx 'libncursesw\.so\..*' <<<"$libraries" ||
+    fail "the packaged $program does not load libncursesw: $(echo $libraries)"
+done
+
+# The man pages and the changelog are those of the repository, compressed
+# with gzip -9n (so without a file name or a time stamp in them).
+for pair in "man/folio.1 share/man/man1/folio.1.gz" "man/concord.1 share/man/man1/concord.1.gz" \
+  "packaging/changelog $doc/changelog.gz"; do
+  read -r source target <<<"$pair"
+  cmp -s <(gzip -9n -c "$SOURCE_DIR/$source") "$unpacked/usr/$target" ||
+    fail "$target in the package is not $source compressed with gzip -9n"
+done
+shown=$(MANWIDTH=80 man --warnings -l "$unpacked/usr/share/man/man1/folio.1.gz" 2>&1)
+grep -q '^FOLIO(1)' <<<"$shown" || fail "man -l does not show the packaged folio.1.gz"
+# The changelog's newest entry is the package's version.
+changelog_version=$(gzip -dc "$unpacked/usr/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+[[ $changelog_version == "$(dpkg-deb -f "$deb" Version)" ]] ||
+  fail "the changelog's newest entry is \"$changelog_version\", the package's version $(dpkg-deb -f "$deb" Version)"
+# The copyright file is machine-readable and holds the licence of LICENSE.
+copyright=$unpacked/usr/$doc/copyright
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+  fail "the copyright file does not start with its format's Format line"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file does not name the MIT (Expat) licence"
+licence_text=$(sed -n '/^Permission is hereby granted/,$p' "$SOURCE_DIR/LICENSE" | sed 's/^$/./; s/^/ /')
+grep -qF -- "$licence_text" "$copyright" || fail "the copyright file does not hold the text of LICENSE"
+
+# The control fields: a maintainer with a mail address, and a description
+# whose lines fit in 80 columns.
+[[ $(dpkg-deb -f "$deb" Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] ||
+  fail "the Maintainer field is not a name and a mail address: $(dpkg-deb -f "$deb" Maintainer)"
+long_lines=$(dpkg-deb -f "$deb" Description | awk 'length > 80')
+[[ -z $long_lines ]] || fail "the description has lines longer than 80 characters: $long_lines"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The package names, without their versions.
 names=" $(sed -E 's/ *\([^)]*\)//g; s/,/ /g' <<<"$depends" | tr -s ' ') "
-# It depends on the package of every shared library that a program loads,
-# and on nothing else; programs linked statically load none.
+# It depends on the package of every shared library that a packaged
+# program loads, and on nothing else.
 needed=$(for program in folio concord; do
-  readelf -d "$prefix/bin/$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'
+  readelf -d "$unpacked/usr/bin/$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'
 done | sort -u)
 echo "Shared libraries loaded: ${needed:-none}"
 expected_names=" "
@@ -113,6 +165,24 @@ for library in $needed; do
 done
 for name in $names; do
   [[ $expected_names == *" $name "* ]] || fail "the package depends on $name, which no program needs: $depends"
+done
+
+# lintian: no error, and none of the warnings that the package once had
+# (a long description line, programs that looked like shared libraries
+# without dependencies, the sample's deliberate bytes that are not UTF-8,
+# which its override covers). Other warnings are shown, and fail nothing.
+lintian --display-info --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+lintian_status=$?
+tags=$(grep -E '^[EWIPX]: ' "$work/lintian.log")
+echo "lintian:"
+sed 's/^/  /' <<<"${tags:-(nothing)}"
+if ((lintian_status != 0 && lintian_status != 2)); then
+  fail "lintian did not run (exit $lintian_status): $(head -c 300 "$work/lintian.log")"
+fi
+grep -q '^E: ' <<<"$tags" && fail "lintian reports errors: $(grep '^E: ' <<<"$tags" | tr '\n' ' ')"
+for tag in extended-description-line-too-long synopsis-too-long shared-library-lacks-prerequisites \
+  national-encoding mismatched-override malformed-contact package-contains-timestamped-gzip; do
+  grep -q "^W: folio-concord: $tag" <<<"$tags" && fail "lintian warns again: $tag"
 done
 [[ $(dpkg-deb -f "$deb" Package) == folio-concord ]] || fail "the package is not named folio-concord"
 
