@@ -359,11 +359,12 @@ class PassProgress {
       indexer_.progress.Update(indexer_.wordsDone, ScannedPercent(read, indexer_.text.textLength));
       return;
     }
+    // A spinner of its own, which leaves the text's, shared by the table
+    // pass and the scans, as the word-by-word run would find it.
     StoreEvents& events = indexer_.text.Events();
     if (pieces_++ == 0) events.WorkStarted(StoreWork::kWordScan);
-    if (pieces_ % kPiecesPerTurn != 0) return;
-    turn_ = (turn_ + 1) % 4;
-    events.SpinnerTurned(StoreWork::kWordScan, Spinner::kCharacters[turn_]);
+    if (spinner_.Step(kPiecesPerTurn, 1))
+      events.SpinnerTurned(StoreWork::kWordScan, spinner_.Mark());
   }
 
  private:
@@ -373,7 +374,7 @@ class PassProgress {
   size_t piecesRead_ = 0;
   TextScreen saved_;
   int pieces_ = 0;
-  int turn_ = 0;
+  Spinner spinner_;
 };
 
 }  // namespace

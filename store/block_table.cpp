@@ -58,24 +58,8 @@ bool CountMappedWindow(PagedText& paged, TableCount& state, const MappedFile& te
 }  // namespace
 
 void StepSpinner(PagedText& text, StoreWork work, int64_t steps) {
-  if (steps <= 0) return;
   const int period = work == StoreWork::kTablePass ? kTableSpinnerPeriod : kScanSpinnerPeriod;
-  // The steps are counted at once, for a long word list makes millions of
-  // them: the spinner turns whenever its counter reaches the period (at
-  // once, the first time, for a counter that other work left at or past
-  // it), and it shows where it stopped.
-  Spinner& spinner = text.spinner;
-  int64_t turns = 0;
-  if (spinner.counter + 1 >= period) {
-    turns = 1;
-    spinner.counter = 0;
-    --steps;
-  }
-  turns += (spinner.counter + steps) / period;
-  spinner.counter = static_cast<int>((spinner.counter + steps) % period);
-  if (turns == 0) return;
-  spinner.index = static_cast<int>((spinner.index + turns) % 4);
-  text.Events().SpinnerTurned(work, Spinner::kCharacters[spinner.index]);
+  if (text.spinner.Step(period, steps)) text.Events().SpinnerTurned(work, text.spinner.Mark());
 }
 
 StoreEvents& QuietStoreEvents() {

@@ -73,6 +73,26 @@ struct Spinner {
   static constexpr char kCharacters[4] = {'-', '\\', '|', '/'};
   int counter = 0;
   int index = 0;
+
+  // Counts steps at once (a long word list makes millions of them): the
+  // spinner turns whenever its counter reaches the period (at once, the
+  // first time, for a counter that other work left at or past it). True
+  // when it turned; index is then where it stopped.
+  bool Step(int period, int64_t steps) {
+    if (steps <= 0) return false;
+    int64_t turns = 0;
+    if (counter + 1 >= period) {
+      turns = 1;
+      counter = 0;
+      --steps;
+    }
+    turns += (counter + steps) / period;
+    counter = static_cast<int>((counter + steps) % period);
+    if (turns == 0) return false;
+    index = static_cast<int>((index + turns) % 4);
+    return true;
+  }
+  char Mark() const { return kCharacters[index]; }
 };
 
 // A place in the book: the block loaded, the page group at the top of the
@@ -250,8 +270,8 @@ int64_t LineTotal(PagedText& text, FilePrimitives& files);
 // in messages), of which length bytes have arrived: the encoding from what
 // has arrived (auto takes plain ASCII from a pipe as UTF-8), the table of
 // what has arrived and block 1 loaded. No index file is looked for.
-void StartUpGrowing(PagedText& text, FilePrimitives& files, HeldFile copy,
-                    const std::string& name, int64_t length);
+void StartUpGrowing(PagedText& text, FilePrimitives& files, HeldFile copy, const std::string& name,
+                    int64_t length);
 // Carries the table on over the bytes that have arrived since, up to
 // length, with the line rule of the table pass; a last line without its
 // end yet counts as a line, as at the end of a text. Returns true once the
