@@ -52,8 +52,7 @@ void StoreWideLine(LineBuffer& buffer, int line, const CarriedLine& carried, siz
   }
   const size_t blanks = kRowLength - characters;
   std::memset(target + stored, ' ', blanks);
-  buffer.wideLengths[static_cast<size_t>(page * kRowsPerPage + row)] =
-      static_cast<uint16_t>(stored + blanks);
+  buffer.wideLengths[LineBuffer::RowIndex(page, row)] = static_cast<uint16_t>(stored + blanks);
 }
 
 void StoreLine(LineBuffer& buffer, int line, CarriedLine& carried, size_t skip) {

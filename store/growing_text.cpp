@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kPieceSize = 64 * 1024;
+constexpr size_t kPieceSize = size_t{64} * 1024;
 
 // lastBlock, lastPage and the end entry from the count so far, a last line
 // without its end counted as a line. At the cap the table ends with the

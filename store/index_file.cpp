@@ -100,7 +100,7 @@ bool ReadCheckedTable(PagedText& text, FilePrimitives& files, int handle, ViewPo
   files.ReadBytes(handle, header.data(), header.size());
   if (files.FileError()) return false;
   // A text of 2 GiB or more cannot be named by a 32-bit length.
-  if (text.textLength >= kIndexableLength || Get32(&header[0]) != -text.textLength) return false;
+  if (text.textLength >= kIndexableLength || Get32(header.data()) != -text.textLength) return false;
 
   ViewPosition mark{Get16(&header[4]), Get16(&header[6]), Get16(&header[8])};
   int lastBlock = Get16(&header[10]);

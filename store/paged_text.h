@@ -42,7 +42,7 @@ constexpr int kWideRowLength = 4 * kRowLength;
 // its rows apart, in rows of up to 512 bytes: each holds the first 128
 // characters of its line, padded with blanks to 128 characters.
 struct LineBuffer {
-  std::array<char, kBufferRows * kRowLength> bytes{};
+  std::array<char, size_t{kBufferRows} * kRowLength> bytes{};
   std::vector<char> wideBytes;  // empty unless the rows are UTF-8
   std::array<uint16_t, kBufferRows> wideLengths{};
 
@@ -53,16 +53,19 @@ struct LineBuffer {
   }
   bool WideRows() const { return !wideBytes.empty(); }
 
-  char* Row(int page, int row) { return bytes.data() + (page * kRowsPerPage + row) * kRowLength; }
+  char* Row(int page, int row) { return bytes.data() + RowIndex(page, row) * kRowLength; }
   const char* Row(int page, int row) const {
-    return bytes.data() + (page * kRowsPerPage + row) * kRowLength;
+    return bytes.data() + RowIndex(page, row) * kRowLength;
+  }
+  static size_t RowIndex(int page, int row) {
+    return static_cast<size_t>(page) * kRowsPerPage + static_cast<size_t>(row);
   }
   char* WideRow(int page, int row) {
-    return wideBytes.data() + static_cast<size_t>(page * kRowsPerPage + row) * kWideRowLength;
+    return wideBytes.data() + RowIndex(page, row) * kWideRowLength;
   }
   std::string_view RowText(int page, int row) const {
     if (!WideRows()) return {Row(page, row), kRowLength};
-    const size_t index = static_cast<size_t>(page * kRowsPerPage + row);
+    const size_t index = RowIndex(page, row);
     return {wideBytes.data() + index * kWideRowLength, wideLengths[index]};
   }
 };

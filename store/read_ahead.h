@@ -35,8 +35,8 @@ class ReadAhead {
   }
 
  private:
-  static constexpr size_t kFirstRead = 4 * kChunkSize;
-  static constexpr size_t kLargestRead = 64 * kChunkSize;
+  static constexpr size_t kFirstRead = size_t{4} * kChunkSize;
+  static constexpr size_t kLargestRead = size_t{64} * kChunkSize;
 
   int64_t BufferEnd() const { return bufferStart_ + static_cast<int64_t>(filled_); }
 
@@ -47,7 +47,8 @@ class ReadAhead {
     if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + (filled_ - kept), kept);
     bufferStart_ = BufferEnd() - static_cast<int64_t>(kept);
     filled_ = kept;
-    const size_t size = static_cast<size_t>(std::min<int64_t>(nextRead_, end_ - BufferEnd()));
+    const size_t size =
+        static_cast<size_t>(std::min(static_cast<int64_t>(nextRead_), end_ - BufferEnd()));
     if (size == 0) return;
     if (buffer_.size() < kept + size) buffer_.resize(kept + size);
     filled_ += files_.ReadBytes(handle_, buffer_.data() + kept, size);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kPieceSize = 64 * 1024;
+constexpr size_t kPieceSize = size_t{64} * 1024;
 
 // Counts the lines of block k from its start, through the byte after its
 // end (which tells whether an LF after a CR at its end belongs to it).
