@@ -27,7 +27,7 @@ constexpr int kReadAheadBlocks = 10;
 // shows, and the read-ahead after it.
 int64_t LinesWanted(const ViewPosition& view) {
   const int64_t firstShown =
-      int64_t{view.block - 1} * kLinesPerBlock + int64_t{view.page} * kLinesPerPage + view.line;
+      int64_t{view.block - 1} * kLinesPerBlock + int64_t{view.pageGroup} * kLinesPerPage + view.row;
   return firstShown + kLinesPerPage + int64_t{kReadAheadBlocks} * kLinesPerBlock;
 }
 

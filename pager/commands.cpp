@@ -27,9 +27,9 @@ bool InLastBlock(const Pager& pager) {
 // A bookmark names a place that the commands could reach: a block of the
 // book, a page group, and a row with the whole window inside the buffer.
 bool ReachablePosition(const Pager& pager, const ViewPosition& position) {
-  return position.block >= 1 && position.block <= pager.text.lastBlock && position.page >= 0 &&
-         position.page <= kLastPageGroup && position.line >= 0 && position.line <= kLastRow &&
-         (position.page < kLastPageGroup || position.line == 0);
+  return position.block >= 1 && position.block <= pager.text.lastBlock && position.pageGroup >= 0 &&
+         position.pageGroup <= kLastPageGroup && position.row >= 0 && position.row <= kLastRow &&
+         (position.pageGroup < kLastPageGroup || position.row == 0);
 }
 
 // R repeats forward; n in the direction of the last scan prompt, N in the
@@ -47,66 +47,66 @@ int ScreenfulLines(const Console& console) {
 
 void LineUp(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
-  if (view.line > 0) {
-    --view.line;
-  } else if (view.page > 0) {
-    --view.page;
-    view.line = kLastRow;
+  if (view.row > 0) {
+    --view.row;
+  } else if (view.pageGroup > 0) {
+    --view.pageGroup;
+    view.row = kLastRow;
   } else if (view.block > 1) {
     --view.block;
     Load(pager, console);
-    view.page = kLastBlockPage;
-    view.line = kLastRow;
+    view.pageGroup = kLastBlockPage;
+    view.row = kLastRow;
   }
 }
 
 void LineDown(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
-  if (view.line < kLastRow && view.page < kLastPageGroup) {
-    ++view.line;
-  } else if (view.page < kLastPageGroup) {
-    if (!InLastBlock(pager) || view.page < pager.text.lastPage) {
-      ++view.page;
-      view.line = 0;
+  if (view.row < kLastRow && view.pageGroup < kLastPageGroup) {
+    ++view.row;
+  } else if (view.pageGroup < kLastPageGroup) {
+    if (!InLastBlock(pager) || view.pageGroup < pager.text.lastPage) {
+      ++view.pageGroup;
+      view.row = 0;
     }
   } else if (!InLastBlock(pager)) {
     // Page group 10 is the next block's first page: the same text one line
     // further on, now seen from that block.
     ++view.block;
     Load(pager, console);
-    view.page = 0;
-    view.line = 1;
+    view.pageGroup = 0;
+    view.row = 1;
   }
 }
 
 void PageUp(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
-  if (view.page > 0) {
-    --view.page;
+  if (view.pageGroup > 0) {
+    --view.pageGroup;
   } else if (view.block > 1) {
     --view.block;
     Load(pager, console);
-    view.page = kLastBlockPage;
+    view.pageGroup = kLastBlockPage;
   } else {
-    view.line = 0;
+    view.row = 0;
   }
 }
 
 // The next page with the row offset kept; shared by PgDn and Align.
 void NextPage(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
-  if (view.page < kLastBlockPage && !InLastBlock(pager)) {
-    ++view.page;
+  if (view.pageGroup < kLastBlockPage && !InLastBlock(pager)) {
+    ++view.pageGroup;
   } else if (!InLastBlock(pager)) {
     ++view.block;
     Load(pager, console);
-    view.page = 0;
+    view.pageGroup = 0;
   } else {
-    view.page = std::min(view.page + 1, pager.text.lastPage);
+    view.pageGroup = std::min(view.pageGroup + 1, pager.text.lastPage);
     // Only a text cut off at 735 blocks has a page group 10 in its last
     // block. Its last row is the end of the buffer, so the window may start
     // there only at row 0.
-    if (view.page == kLastPageGroup) view.line = 0;
+    if (view.pageGroup == kLastPageGroup) view.row = 0;
   }
 }
 
@@ -130,20 +130,20 @@ void Home(Pager& pager, Console& console) {
     return;
   }
   ViewPosition& view = pager.view;
-  if (view.block > 1 || view.page > 0) RecordPosition(pager.history, view);
+  if (view.block > 1 || view.pageGroup > 0) RecordPosition(pager.history, view);
   view = ViewPosition{1, 0, 0};
   Load(pager, console);
 }
 
 void LastPage(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
-  if (view.block < pager.text.lastBlock || view.page < pager.text.lastPage) {
+  if (view.block < pager.text.lastBlock || view.pageGroup < pager.text.lastPage) {
     RecordPosition(pager.history, view);
   }
   view.block = pager.text.lastBlock;
   Load(pager, console);
-  view.line = 0;
-  view.page = pager.text.lastPage;
+  view.row = 0;
+  view.pageGroup = pager.text.lastPage;
 }
 
 void ColumnsLeft(Pager& pager, Console& /*console*/) {
@@ -157,8 +157,8 @@ void ColumnsRight(Pager& pager, Console& /*console*/) {
 // Snaps back to the top of the page when at most 15 of its rows have
 // scrolled off, and forward to the top of the next page otherwise.
 void Align(Pager& pager, Console& console) {
-  if (pager.view.line > kAlignLimit) NextPage(pager, console);
-  pager.view.line = 0;
+  if (pager.view.row > kAlignLimit) NextPage(pager, console);
+  pager.view.row = 0;
   pager.leftColumn = 1;
 }
 
@@ -241,7 +241,7 @@ void Redraw(Pager& /*pager*/, Console& console) {
 // records it; the column stays.
 void FirstPage(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
-  if (view.block > 1 || view.page > 0) RecordPosition(pager.history, view);
+  if (view.block > 1 || view.pageGroup > 0) RecordPosition(pager.history, view);
   view = ViewPosition{1, 0, 0};
   Load(pager, console);
 }

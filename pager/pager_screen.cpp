@@ -34,11 +34,11 @@ std::string BuildStatusText(bool standardInput) {
 
 int PageNumber(const ViewPosition& view) {
   // From line 10 on, more of the next page than of this one is on screen.
-  return (view.block - 1) * kPagesPerBlock + view.page + 1 + (view.line + 14) / kLinesPerPage;
+  return (view.block - 1) * kPagesPerBlock + view.pageGroup + 1 + (view.row + 14) / kLinesPerPage;
 }
 
 BufferRow WindowRow(const ViewPosition& view, int k) {
-  const int line = view.page * kLinesPerPage + view.line + k;
+  const int line = view.pageGroup * kLinesPerPage + view.row + k;
   return {line / kLinesPerPage, line % kLinesPerPage};
 }
 

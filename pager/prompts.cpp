@@ -168,15 +168,15 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
     RecordPosition(pager.history, view);
     int32_t firstLine = (int32_t{number} - 1) * kLinesPerPage;
     view.block = firstLine / kLinesPerBlock + 1;
-    view.page = (firstLine % kLinesPerBlock) / kLinesPerPage;
+    view.pageGroup = (firstLine % kLinesPerBlock) / kLinesPerPage;
     // A page past the end of the book is cut back to the last page.
     if (view.block > pager.text.lastBlock) {
       view.block = pager.text.lastBlock;
-      view.page = pager.text.lastPage;
-    } else if (view.block == pager.text.lastBlock && view.page > pager.text.lastPage) {
-      view.page = pager.text.lastPage;
+      view.pageGroup = pager.text.lastPage;
+    } else if (view.block == pager.text.lastBlock && view.pageGroup > pager.text.lastPage) {
+      view.pageGroup = pager.text.lastPage;
     }
-    view.line = 0;
+    view.row = 0;
   } else if (!pager.history.Empty()) {
     // Enter alone is the Back command.
     PopPosition(pager.history);

@@ -77,8 +77,8 @@ std::string FittedEnd(const std::string& text, int columns) {
 void ShowPlace(Pager& pager, Console& console) {
   const ViewPosition& view = pager.view;
   const int64_t lines = LineTotal(pager.text, console.files);
-  const int64_t top =
-      int64_t{view.block - 1} * kLinesPerBlock + int64_t{view.page} * kLinesPerPage + view.line + 1;
+  const int64_t top = int64_t{view.block - 1} * kLinesPerBlock +
+                      int64_t{view.pageGroup} * kLinesPerPage + view.row + 1;
   // The window shows consecutive lines, a page break among them or not.
   const int64_t bottom = std::min(top + ScreenfulLines(console) - 1, lines);
   const int64_t percent = lines > 0 ? bottom * 100 / lines : 100;

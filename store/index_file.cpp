@@ -47,8 +47,8 @@ int64_t Get32(const uint8_t* from) {
 std::string BookmarkBytes(const ViewPosition& bookmark) {
   std::string bytes;
   Put16(bytes, bookmark.block);
-  Put16(bytes, bookmark.page);
-  Put16(bytes, bookmark.line);
+  Put16(bytes, bookmark.pageGroup);
+  Put16(bytes, bookmark.row);
   return bytes;
 }
 
@@ -107,8 +107,8 @@ bool ReadCheckedTable(PagedText& text, FilePrimitives& files, int handle, ViewPo
   int lastPage = Get16(&header[12]);
   if (lastBlock < 1 || lastBlock > kMaxBlocks) return false;
   if (lastPage < 0 || lastPage > kLastPageGroup) return false;
-  if (mark.block < 1 || mark.block > lastBlock || mark.page < 0 || mark.page > kLastPageGroup ||
-      mark.line < 0 || mark.line >= kLinesPerPage) {
+  if (mark.block < 1 || mark.block > lastBlock || mark.pageGroup < 0 ||
+      mark.pageGroup > kLastPageGroup || mark.row < 0 || mark.row >= kLinesPerPage) {
     return false;
   }
 

@@ -102,8 +102,8 @@ struct Spinner {
 // window (0..10) and the row of that group on screen row 1 (0..23).
 struct ViewPosition {
   int block = 1;
-  int page = 0;
-  int line = 0;
+  int pageGroup = 0;  // the page of the loaded block at the top of the window
+  int row = 0;        // the row of that page on screen row 1
   bool operator==(const ViewPosition&) const = default;
 };
 

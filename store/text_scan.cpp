@@ -263,7 +263,8 @@ bool ScanForwardOnce(PagedText& text, FilePrimitives& files, std::string_view sc
                      bool ignoreCase, ViewPosition& view, int& highlightRow, int& leftColumn) {
   // Right after a find the scan goes on from the row below it; at any other
   // time from the line on top of the screen, that line included.
-  ScanPlace place{view.block, view.page, highlightRow != 0 ? std::abs(highlightRow) : view.line};
+  ScanPlace place{view.block, view.pageGroup,
+                  highlightRow != 0 ? std::abs(highlightRow) : view.row};
   highlightRow = 0;
   if (place.row > kLastTextRow) {
     place.row = 0;
@@ -298,10 +299,10 @@ bool ScanBackwardOnce(PagedText& text, FilePrimitives& files, std::string_view s
                       bool ignoreCase, ViewPosition& view, int& highlightRow, int& leftColumn) {
   // Right after a find the scan goes on from the row above it; at any
   // other time from the line above the top of the screen.
-  const int row = highlightRow != 0 ? std::abs(highlightRow) - 1 : view.line;
+  const int row = highlightRow != 0 ? std::abs(highlightRow) - 1 : view.row;
   highlightRow = 0;
   const int64_t start =
-      int64_t{view.block - 1} * kLinesPerBlock + int64_t{view.page} * kLinesPerPage + row - 1;
+      int64_t{view.block - 1} * kLinesPerBlock + int64_t{view.pageGroup} * kLinesPerPage + row - 1;
   if (start < 0 || view.block < 1 || view.block > text.lastBlock || row < 0) return false;
   ScanPlace place{static_cast<int>(start / kLinesPerBlock) + 1,
                   static_cast<int>(start % kLinesPerBlock) / kLinesPerPage,

@@ -68,8 +68,8 @@ void CheckAccepted(PagedText& text, const ViewPosition& bookmark, std::string_vi
     FUZZ_CHECK(text.blockTable[k] <= text.textLength);
   }
   FUZZ_CHECK(bookmark.block >= 1 && bookmark.block <= text.lastBlock);
-  FUZZ_CHECK(bookmark.page >= 0 && bookmark.page <= kLastPageGroup);
-  FUZZ_CHECK(bookmark.line >= 0 && bookmark.line < kLinesPerPage);
+  FUZZ_CHECK(bookmark.pageGroup >= 0 && bookmark.pageGroup <= kLastPageGroup);
+  FUZZ_CHECK(bookmark.row >= 0 && bookmark.row < kLinesPerPage);
 
   // What was taken is exactly what the file holds: written back, the same
   // bytes come out. Bytes behind them do not matter.

@@ -20,7 +20,7 @@ constexpr int kBookLines = 610;
 // too (rows is the terminal's, 25 or 24).
 std::string ExpectedRow(const std::vector<std::string>& lines, const ViewPosition& view,
                         int leftColumn, int k, int rows) {
-  const int lineOfBlock = view.page * kLinesPerPage + view.line + k - 1;
+  const int lineOfBlock = view.pageGroup * kLinesPerPage + view.row + k - 1;
   size_t index = static_cast<size_t>((view.block - 1) * kLinesPerBlock + lineOfBlock);
   std::string text = index < lines.size() ? lines[index].substr(0, kRowLength) : "";
   text = static_cast<size_t>(leftColumn - 1) >= text.size()

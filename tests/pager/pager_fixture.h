@@ -135,5 +135,6 @@ class PagerTest : public ::testing::Test {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ViewPosition& view) {
-  return out << "(block " << view.block << ", page " << view.page << ", line " << view.line << ")";
+  return out << "(block " << view.block << ", page group " << view.pageGroup << ", row " << view.row
+             << ")";
 }

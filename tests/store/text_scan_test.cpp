@@ -172,7 +172,7 @@ TEST_F(ScanTest, AnOccurrenceAcrossAWindowBoundaryIsFound) {
             "needle");
   Scan("needle");
   ASSERT_EQ(view.block, 3);
-  EXPECT_EQ(Row(view.page, highlightRow - 1), RowOf("needle across"));
+  EXPECT_EQ(Row(view.pageGroup, highlightRow - 1), RowOf("needle across"));
 }
 
 // The candidate block in which nothing is found does not keep the view:
@@ -232,8 +232,9 @@ TEST_P(BackwardScanTest, FindsTheNearestLineBeforeTheView) {
   // The line buffer holds the block that the view names.
   EXPECT_EQ(Row(0, 0), RowOf(lineText((view.block - 1) * kLinesPerBlock + 1)));
   if (c.found) {
-    const int line = (view.block - 1) * kLinesPerBlock + view.page * kLinesPerPage + highlightRow;
-    EXPECT_EQ(Row(view.page, highlightRow - 1), RowOf(lineText(line)));
+    const int line =
+        (view.block - 1) * kLinesPerBlock + view.pageGroup * kLinesPerPage + highlightRow;
+    EXPECT_EQ(Row(view.pageGroup, highlightRow - 1), RowOf(lineText(line)));
   }
 }
 
@@ -297,7 +298,7 @@ TEST_F(ScanTest, BackwardAcrossAWindowBoundaryAndWithTheSpinner) {
   Load(kFolioScreen, 13);
   ASSERT_TRUE(ScanBackward(*text, console.files, "needle", false, view, highlightRow, leftColumn));
   EXPECT_EQ(view.block, 3);
-  EXPECT_EQ(Row(view.page, highlightRow - 1), RowOf("needle across"));
+  EXPECT_EQ(Row(view.pageGroup, highlightRow - 1), RowOf("needle across"));
 
   // The line above the view is the last of block 12, which is loaded and
   // tested; blocks 11 down to 1 go through the file pass and hold nothing:
