@@ -60,7 +60,7 @@ class OnePass {
           state.flags |= StateSeen::kKey | StateSeen::kKeyBelow;
         }
       }
-      state.flags |= states_[state.shorterEnd].flags & StateSeen::kKeyBelow;
+      state.flags |= static_cast<uint8_t>(states_[state.shorterEnd].flags & StateSeen::kKeyBelow);
       const bool longWord =
           !unicode_ && (state.flags & StateSeen::kListed) && state.length > kAlwaysInAWindow;
       if (longWord || states_[state.shorterEnd].line == kEveryTime) state.line = kEveryTime;
