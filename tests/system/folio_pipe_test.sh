@@ -35,8 +35,8 @@ pane_keys h
 expect_row_like "pipe: the help names the text" 19 '^ Text +\(standard input\)$'
 expect_row_like "pipe: and its lines" 21 '^ Lines +2,000$'
 expect_row_like "pipe: and no index file" 23 '^ Index file +none$'
-# Keys go one at a time, each once the screen shows the one before: folio
-# discards keys typed ahead. The bookmark blinks; it stays for the session.
+# Keys go one at a time, each once the screen shows the one before. The
+# bookmark blinks; it stays for the session.
 pane_keys x
 expect_row_like "pipe: back from the help" 1 '^line 1993$'
 pane_keys m
@@ -44,8 +44,8 @@ for blink in 1 2; do
   wait_for_row 25 '\(standard input\)$' 5 || fail "pipe: M: the page number did not blink off ($blink)"
   expect_row_like "pipe: M: the page number back ($blink)" 25 ' 84$'
 done
-# Keys typed while it blinks would be discarded: let the last pause end.
-sleep 0.4
+# A key typed while the page number blinks is kept, and taken once the
+# blink is over.
 pane_keys q
 pane_wait_exit 10
 check "pipe: q ends with exit code 0" [ "$exit_code" == 0 ]

@@ -18,7 +18,8 @@ ln -s "$CONCORD" "$work/concord"
 cp "$SOURCE_DIR/samples/notebook.txt" "$SOURCE_DIR/samples/guide.txt" "$work/"
 
 # type_slowly TEXT: types the characters one at a time, each once the one
-# before has reached the screen, since the programs drop keys typed ahead.
+# before has reached the screen, so that a failure names the character
+# that did not arrive.
 type_slowly() {
   local text=$1 shown="" i
   for ((i = 0; i < ${#text}; i++)); do
