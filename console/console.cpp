@@ -25,13 +25,11 @@ int WaitForKey(Console& console, bool wakeOnText) {
 
 int ReadKey(Console& console) {
   if (console.terminal == nullptr) return 27;
-  console.terminal->DiscardTypeAhead();
   return WaitForKey(console, false);
 }
 
-int ReadKeyOrText(Console& console, bool continuing) {
+int ReadKeyOrText(Console& console) {
   if (console.terminal == nullptr) return 27;
-  if (!continuing) console.terminal->DiscardTypeAhead();
   return WaitForKey(console, true);
 }
 

@@ -39,7 +39,8 @@ class Terminal {
   // (a background job wrote to it, say): the next frame is drawn whole,
   // every cell, instead of only what changed.
   virtual void RedrawWhole() {}
-  // Throws away the keys typed ahead.
+  // Throws away the keys typed ahead (FlushKeyboard); every other wait
+  // keeps them.
   virtual void DiscardTypeAhead() = 0;
   // Waits, showing the screen meanwhile.
   virtual void Pause(const TextScreen& screen, int milliseconds) = 0;
@@ -79,18 +80,21 @@ struct ProgramExit {
 // One clock tick, 1/18.2 s.
 constexpr int kTickMicroseconds = 54925;
 
-// Discards keys typed ahead, then waits for one key. A paste is never
-// discarded: it comes as keys::kPaste, with its characters in PastedKeys.
+// The next key: one typed ahead, in the order the keys came, or else the
+// first one that comes. No key is passed over for coming fast (a burst
+// over ssh, a page number and Enter sent at once); only FlushKeyboard drops
+// keys. A paste comes as keys::kPaste, with its characters in PastedKeys.
 int ReadKey(Console& console);
 // As ReadKey, for a loop whose text may still be arriving: the wait also
-// ends with keys::kTextArrived when some of it did. continuing goes on
-// with a wait so ended, or with one that gave a key the caller passed
-// over (a paste), without discarding anything.
-int ReadKeyOrText(Console& console, bool continuing);
+// ends with keys::kTextArrived when some of it did.
+int ReadKeyOrText(Console& console);
 // The characters of the paste that the last wait gave as keys::kPaste.
 std::vector<int> PastedKeys(Console& console);
 // The rows of the screen that the terminal shows: 25, or 24.
 int VisibleRows(const Console& console);
+// Drops the keys typed ahead, for a question that keys typed before it
+// must not answer (the save offer, "Any key" after a failed save): the
+// answer is a key pressed once the question shows. A paste stays.
 void FlushKeyboard(Console& console);
 // Returns after count clock ticks; 0 or less returns at once.
 void WaitTicks(Console& console, int count);

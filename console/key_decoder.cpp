@@ -35,9 +35,9 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
       pending_.push_back('\x1b');
       escTime_ = nowMs;
     } else if (byte == 0x7f) {
-      keys_.push_back(keys::kBackspace);  // the terminal's Backspace
+      queue_.Push(keys::kBackspace);  // the terminal's Backspace
     } else if (byte != 0) {
-      keys_.push_back(byte);
+      queue_.Push(byte);
     }
     return;
   }
@@ -46,7 +46,7 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
     if (pending_.size() == 1) {
       // Esc after a lone Esc: the first one stands for Alt with whatever
       // the second one starts. Of three, the first is a key of its own.
-      if (afterEsc_) keys_.push_back(keys::kEsc);
+      if (afterEsc_) queue_.Push(keys::kEsc);
       pending_.assign(1, '\x1b');
       overLong_ = false;
       afterEsc_ = true;
@@ -77,7 +77,7 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
     }
     // Esc and any other character is Alt with a key: not a PC key, dropped.
     // After another Esc, that one was a key of its own.
-    if (afterEsc_) keys_.push_back(keys::kEsc);
+    if (afterEsc_) queue_.Push(keys::kEsc);
     ClearPending();
     return;
   }
@@ -125,7 +125,7 @@ void KeyDecoder::FeedUtf8(uint8_t byte) {
   if (character_.size() < characterLength_) return;
   const Decoded decoded = DecodeUtf8(character_.data(), character_.size());
   if (decoded.code != kBadByte && decoded.length == character_.size()) {
-    keys_.push_back(static_cast<int>(decoded.code));
+    queue_.Push(static_cast<int>(decoded.code));
   }
   character_.clear();
 }
@@ -135,8 +135,7 @@ void KeyDecoder::FeedPaste(uint8_t byte) {
   // the end mark; a byte that can no longer be part of it is text.
   pasteTail_.push_back(static_cast<char>(byte));
   if (pasteTail_ == kPasteEnd) {
-    pastes_.push_back(std::move(paste_));
-    keys_.push_back(keys::kPaste);
+    queue_.PushPaste(std::move(paste_));
     paste_.clear();
     pasteTail_.clear();
     pasting_ = false;
@@ -156,7 +155,7 @@ void KeyDecoder::FinishSequence() {
     key = 0;
   } else if (body[1] == '[') {
     if (body.substr(2) == kPasteStart) {
-      if (afterEsc_) keys_.push_back(keys::kEsc);
+      if (afterEsc_) queue_.Push(keys::kEsc);
       ClearPending();
       pasting_ = true;
       return;
@@ -169,20 +168,20 @@ void KeyDecoder::FinishSequence() {
     // The wheel reports its modifiers in its button number: an Esc before
     // it was pressed on its own.
     if (key == keys::kWheelUp || key == keys::kWheelDown) {
-      keys_.push_back(keys::kEsc);
+      queue_.Push(keys::kEsc);
     } else {
       key = WithAlt(key);
     }
   }
-  if (key != 0) keys_.push_back(key);
+  if (key != 0) queue_.Push(key);
   ClearPending();
 }
 
 void KeyDecoder::FinishMouseReport() {
   const int key = WheelKey(static_cast<uint8_t>(pending_[3]) - 32);
   if (key != 0) {
-    if (afterEsc_) keys_.push_back(keys::kEsc);
-    keys_.push_back(key);
+    if (afterEsc_) queue_.Push(keys::kEsc);
+    queue_.Push(key);
   }
   ClearPending();
 }
@@ -197,8 +196,8 @@ void KeyDecoder::ClearPending() {
 void KeyDecoder::Tick(int64_t nowMs) {
   if (pending_.empty() || nowMs - escTime_ < kEscTimeoutMs) return;
   if (pending_.size() == 1) {
-    if (afterEsc_) keys_.push_back(keys::kEsc);
-    keys_.push_back(keys::kEsc);
+    if (afterEsc_) queue_.Push(keys::kEsc);
+    queue_.Push(keys::kEsc);
   }
   // An unfinished sequence is dropped whole.
   ClearPending();
@@ -208,20 +207,9 @@ int64_t KeyDecoder::Deadline() const {
   return pending_.empty() ? -1 : escTime_ + kEscTimeoutMs;
 }
 
-int KeyDecoder::TakeKey() {
-  int key = keys_.front();
-  keys_.pop_front();
-  if (key == keys::kPaste) {
-    lastPaste_ = std::move(pastes_.front());
-    pastes_.pop_front();
-  }
-  return key;
-}
-
 std::vector<int> KeyDecoder::TakePastedKeys() {
   std::vector<int> pasted;
-  const std::string text = std::move(lastPaste_);
-  lastPaste_.clear();
+  const std::string text = queue_.TakePaste();
   for (size_t pos = 0; pos < text.size();) {
     const uint8_t byte = static_cast<uint8_t>(text[pos]);
     if (!utf8_ || byte < 0x80) {
@@ -237,8 +225,7 @@ std::vector<int> KeyDecoder::TakePastedKeys() {
 }
 
 void KeyDecoder::DiscardKeys() {
-  // The pastes stay, each with its text.
-  std::erase_if(keys_, [](int key) { return key != keys::kPaste; });
+  queue_.DropTypedKeys();
   character_.clear();
   if (pending_.size() == 1) ClearPending();
 }

@@ -4,9 +4,10 @@
 // code. Pure: it is fed bytes and the time, so it can be tested byte by byte.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
+
+#include "console/key_queue.h"
 
 // Key codes of the keys without a character (minus the PC scan code).
 namespace keys {
@@ -69,16 +70,18 @@ class KeyDecoder {
   // The time at which Tick should be called, or -1 when nothing waits.
   int64_t Deadline() const;
 
-  bool HasKey() const { return !keys_.empty(); }
-  int TakeKey();
+  // Every key decoded waits in the queue, in the order its bytes came,
+  // until it is taken.
+  bool HasKey() const { return !queue_.Empty(); }
+  int TakeKey() { return queue_.Take(); }
   // Once TakeKey has given kPaste: the characters pasted, as the keys that
   // typing them would give (Unicode codes from a UTF-8 terminal, else
   // bytes), line ends and tabs included.
   std::vector<int> TakePastedKeys();
-  // Forgets the keys typed ahead: every key decoded so far except the
-  // pastes, a lone Esc waiting and a character in progress. A paste or an
-  // escape sequence under way is kept, so that none of its bytes come out
-  // as characters when the rest arrives.
+  // Forgets the keys typed ahead, for FlushKeyboard: every key decoded so
+  // far except the pastes, a lone Esc waiting and a character in progress.
+  // A paste or an escape sequence under way is kept, so that none of its
+  // bytes come out as characters when the rest arrives.
   void DiscardKeys();
 
   Stage stage() const;
@@ -97,7 +100,7 @@ class KeyDecoder {
   bool utf8_;
   std::string character_;  // a UTF-8 character in progress
   size_t characterLength_ = 0;
-  std::deque<int> keys_;
+  KeyQueue queue_;
   std::string pending_;       // an escape sequence in progress, starting with Esc
   bool overLong_ = false;     // pending_ grew too long to name a key
   bool afterEsc_ = false;     // an Esc came just before the one in pending_
@@ -107,6 +110,4 @@ class KeyDecoder {
   bool pasting_ = false;
   std::string paste_;
   std::string pasteTail_;
-  std::deque<std::string> pastes_;  // one for each kPaste in keys_
-  std::string lastPaste_;           // the paste TakeKey gave last
 };

@@ -143,6 +143,14 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     terminal = OpenTerminal(&error, info.terminal);
   }
   if (terminal == nullptr && info.needsTerminal) {
+    if (info.checkWithoutTerminal) {
+      try {
+        info.checkWithoutTerminal(*console, line);
+      } catch (const ProgramExit& exit) {
+        WriteToHandle(2, exit.errorText);
+        return exit.code;
+      }
+    }
     // The reason may quote the environment (the terminal type): shown, not sent.
     WriteToHandle(2, console->command + ": " + ShowableName(error) + "\n");
     return 1;

@@ -28,6 +28,12 @@ struct ProgramInfo {
   TerminalSetup terminal = {};
   // Lines that --help writes after the options.
   std::vector<std::string> helpNotes = {};
+  // For a program that needs a terminal and has none: what it checks of
+  // its command line first, so that a fault there (a file that is not
+  // there) is named before the missing terminal is. It ends the program by
+  // throwing ProgramExit, as the body does; when it returns, the missing
+  // terminal is told.
+  std::function<void(Console&, const CommandLine& line)> checkWithoutTerminal = nullptr;
 };
 
 // The exit code of a command line that cannot be understood.

@@ -33,7 +33,7 @@ InputCopy::~InputCopy() {
   }
 }
 
-bool InputCopy::Start(int inFd, std::string& error) {
+bool InputCopy::MakeFile(std::string& error) {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || *folder == '\0') folder = "/tmp";
   std::string name = std::string(folder) + "/folio-XXXXXX";
@@ -80,7 +80,11 @@ bool InputCopy::Start(int inFd, std::string& error) {
   } else {
     fileName_ = name;
   }
+  return true;
+}
 
+bool InputCopy::Start(int inFd, std::string& error) {
+  if (!MakeFile(error)) return false;
   // The input gets a handle of its own, and the standard one reads
   // /dev/null from now on: closing the copy's handle then really closes
   // the pipe, and no other reader can take bytes from it.
@@ -118,6 +122,15 @@ void InputCopy::WantLines(int64_t lines) {
     return;
   }
   readInLine_ = 0;
+}
+
+bool InputCopy::StartOnPipe(int pipeFd, std::string& error) {
+  if (!MakeFile(error)) {
+    close(pipeFd);
+    return false;
+  }
+  inFd_ = pipeFd;
+  return true;
 }
 
 bool InputCopy::Wait(int timeoutMs) {
@@ -190,4 +203,40 @@ void InputCopy::Append(const std::string& arrived) {
     done += static_cast<size_t>(put);
     length_ += put;
   }
+}
+
+bool NamesPipe(const std::string& name) {
+  struct stat info;
+  return !name.empty() && stat(name.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+int OpenNamedPipe(const std::string& name, std::string& cause) {
+  int handle;
+  do {
+    handle = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) cause = std::strerror(errno);
+  return handle;
+}
+
+InputStart WaitForInputStart(int fd, int timeoutMs) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return InputStart::kBytes;
+  if (S_ISREG(info.st_mode)) {
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    return at >= 0 && info.st_size <= at ? InputStart::kEmpty : InputStart::kBytes;
+  }
+  // A pipe says it has been closed without a byte by its hang-up alone;
+  // anything else (a socket, a device) is left to the copy to find out.
+  if (!S_ISFIFO(info.st_mode)) return InputStart::kBytes;
+  pollfd input{fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&input, 1, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return InputStart::kNotYet;
+  if ((input.revents & POLLIN) == 0 && (input.revents & (POLLHUP | POLLERR)) != 0) {
+    return InputStart::kEmpty;
+  }
+  return InputStart::kBytes;
 }

@@ -40,6 +40,9 @@ class InputCopy : public ArrivingText {
   // which is left reading /dev/null. False, with the cause in error, when
   // the file cannot be made.
   bool Start(int inFd, std::string& error);
+  // The same for a pipe that OpenNamedPipe opened: the copy owns the
+  // handle from now on, and closes it also when it fails to start.
+  bool StartOnPipe(int pipeFd, std::string& error);
 
   // A name that opens the copy for reading: /proc/self/fd/N of a handle
   // the copy keeps, the file itself having no name, or (without /proc)
@@ -81,6 +84,7 @@ class InputCopy : public ArrivingText {
   bool TakeArrived() override { return Wait(0); }
 
  private:
+  bool MakeFile(std::string& error);
   void Append(const std::string& arrived);
   void EndInput();
 
@@ -110,3 +114,23 @@ class InputCopy : public ArrivingText {
   // the reader, and gives no new stretch.
   bool stretchEndShown_ = false;
 };
+
+// The name stands for a pipe: a FIFO, or the /dev/fd/N that a process
+// substitution gives (folio <(git log)). Such a text can be read only
+// once, as it comes, so it is read as standard input is, through a copy.
+bool NamesPipe(const std::string& name);
+// Opens the pipe for reading, waiting for a writer as any reader of a FIFO
+// does; -1, with the cause in words, when it cannot be opened.
+int OpenNamedPipe(const std::string& name, std::string& cause);
+
+// What an input shows before any of it is taken.
+enum class InputStart : uint8_t {
+  kEmpty,   // it ended without a byte: a pipe closed by its writers, an empty file
+  kBytes,   // a byte is there, or the input is a kind (a device, a socket)
+            // that shows nothing before it is read, which the copy finds out
+  kNotYet,  // neither came within the time
+};
+// Waits up to timeoutMs for the input on fd to hold a byte or to end,
+// without taking anything from it, so that an input that brings nothing
+// can be told before the terminal is touched.
+InputStart WaitForInputStart(int fd, int timeoutMs);

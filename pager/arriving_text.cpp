@@ -1,12 +1,13 @@
-// Standard input as the text (git log | folio, PAGER=folio): it is copied
-// into a private temporary file as it arrives, the first screen comes as
-// soon as its page has arrived, and the rest is taken in while Folio waits
-// for keys, a piece at a time, so that reading a long pipe never holds the
-// keys up. It is read only so far ahead of the page shown, and read on as
-// the reader moves towards its end: an input that never ends (yes,
-// cat /dev/zero) would otherwise keep a processor busy for as long as the
-// reader reads. The table grows with the copy; no index file is offered
-// or written, and the bookmark lasts for the session.
+// A text that arrives through a pipe: standard input (git log | folio,
+// PAGER=folio), or a pipe named on the command line (folio <(git log), a
+// FIFO). It is copied into a private temporary file as it arrives, the
+// first screen comes as soon as its page has arrived, and the rest is taken
+// in while Folio waits for keys, a piece at a time, so that reading a long
+// pipe never holds the keys up. It is read only so far ahead of the page
+// shown, and read on as the reader moves towards its end: an input that
+// never ends (yes, cat /dev/zero) would otherwise keep a processor busy for
+// as long as the reader reads. The table grows with the copy; no index
+// file is offered or written, and the bookmark lasts for the session.
 
 #include <string>
 
@@ -33,38 +34,58 @@ int64_t LinesWanted(const ViewPosition& view) {
 
 }  // namespace
 
-void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy) {
+void StartUpOnPipe(Pager& pager, Console& console, InputCopy& copy, const std::string& pipeName) {
   const std::string program = console.command.empty() ? "" : console.command + ": ";
-  if (console.io.inIsTerminal) {
+  const bool standardInput = pipeName.empty();
+  const std::string textName = standardInput ? kStandardInputName : pipeName;
+  // The source as messages name it.
+  const std::string source = standardInput ? "standard input" : ShowableName(pipeName);
+  int inFd = console.io.inFd;
+  if (standardInput && console.io.inIsTerminal) {
     // The keys are read from the terminal; it cannot be the text as well.
     throw ProgramExit{1, program + "standard input is a terminal: name a file to read\n"};
+  }
+  if (!standardInput) {
+    std::string cause;
+    inFd = OpenNamedPipe(pipeName, cause);
+    if (inFd < 0) ErrorExit(console, ErrorReason::kReadError, FolioUsage(), pipeName, cause);
+  }
+  // An input that brings nothing at all (git log --author=nobody | folio)
+  // ends Folio quietly, and best before the terminal has been touched.
+  const int64_t deadline = NowMs() + kFirstPageWaitMs;
+  const InputStart start = WaitForInputStart(inFd, kFirstPageWaitMs);
+  if (start == InputStart::kEmpty) {
+    if (!standardInput) console.files.CloseFile(inFd);
+    throw ProgramExit{0};
   }
   // The terminal is set up before the copy exists, so that the signals
   // that end the program remove the copy from the first moment.
   ClearScreen(console.screen);
   if (console.terminal != nullptr) console.terminal->Present(console.screen);
   std::string error;
-  if (!copy.Start(console.io.inFd, error)) {
-    throw ProgramExit{1, program + "standard input cannot be kept: " + ShowableName(error) + "\n"};
+  const bool started = standardInput ? copy.Start(inFd, error) : copy.StartOnPipe(inFd, error);
+  if (!started) {
+    throw ProgramExit{1, program + source + " cannot be kept: " + ShowableName(error) + "\n"};
   }
   console.arrivingText = &copy;
   pager.arriving = &copy;
-  pager.textName = kStandardInputName;
+  pager.textName = textName;
   copy.WantLines(LinesWanted(pager.view));
 
-  const int64_t deadline = NowMs() + kFirstPageWaitMs;
   for (int64_t now = NowMs();
        !copy.Ended() && !copy.Paused() && copy.LinesArrived() < kLinesPerPage && now < deadline;
        now = NowMs()) {
     copy.Wait(static_cast<int>(deadline - now));
   }
-  // An input that ends without a byte is an empty file.
   if (copy.Ended() && copy.Length() == 0) {
-    ErrorExit(console, ErrorReason::kEmptyFile, FolioUsage(), kStandardInputName);
+    // Nothing came after all: the end is as quiet, on a screen left
+    // blank. An input that failed before its first byte says so.
+    if (copy.failure().empty()) throw ProgramExit{0};
+    ErrorExit(console, ErrorReason::kReadError, FolioUsage(), textName, copy.failure());
   }
   AttachStoreScreen(pager, console);
   EndingOnStoreFailure(pager, console, [&] {
-    StartUpGrowing(pager.text, console.files, HeldFile(copy.NewReadHandle()), kStandardInputName,
+    StartUpGrowing(pager.text, console.files, HeldFile(copy.NewReadHandle()), textName,
                    copy.Length());
     if (ExtendBlockTable(pager.text, console.files, copy.Length())) copy.StopReading();
   });

@@ -258,11 +258,10 @@ namespace {
 
 // The next key of the loop. Text that arrives meanwhile is shown as it
 // comes, the screen otherwise as it was (a highlight drawn stays drawn);
-// a paste outside a prompt is passed over. Keys typed ahead are discarded
-// once, before the wait: not after the text or a paste ended a part of it.
+// a paste outside a prompt is passed over.
 int ReadCommandKey(Pager& pager, Console& console) {
-  int key = ReadKeyOrText(console, false);
   for (;;) {
+    const int key = ReadKeyOrText(console);
     if (key == keys::kTextArrived) {
       TakeArrivedText(pager, console);
       if (pager.highlightRow < 0) pager.highlightRow = -pager.highlightRow;
@@ -270,7 +269,6 @@ int ReadCommandKey(Pager& pager, Console& console) {
     } else if (key != keys::kPaste) {
       return key;
     }
-    key = ReadKeyOrText(console, true);
   }
 }
 

@@ -13,6 +13,13 @@ int main(int argc, char** argv) {
   // come whole, for the prompts.
   info.terminal = {.rowLeftOutOf24 = 24, .bracketedPaste = true};
   info.helpNotes = FolioHelpNotes();
+  // Without a terminal, a file that cannot be read is named first.
+  info.checkWithoutTerminal = [&info](Console& console, const CommandLine& line) {
+    FolioSettings settings;
+    std::string error;
+    if (!ReadFolioSettings(line, settings, error)) BadCommandLine(info, error);
+    CheckBeforeTerminal(console, settings);
+  };
   return RunConsoleProgram(argc, argv, info, [&info](Console& console, const CommandLine& line) {
     FolioSettings settings;
     std::string error;

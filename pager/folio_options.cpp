@@ -22,6 +22,7 @@ const std::vector<std::string>& FolioUsage() {
 const std::vector<OptionSpec>& FolioOptions() {
   static const std::vector<OptionSpec> options = {
       EncodingOption(),
+      {"binary", 0, "", "show a file that looks binary without asking first"},
       {"mouse", 0, "", "the mouse wheel scrolls, three lines a notch"},
       {"tabs", 0, "N", "tabs as blanks to the next multiple of N columns"},
   };
@@ -84,7 +85,8 @@ const std::vector<std::string>& FolioHelpNotes() {
   static const std::vector<std::string> notes = [] {
     std::vector<std::string> lines = {
         "",
-        "With no FILE, or when FILE is -, folio reads standard input: git log | folio.",
+        "With no FILE, or when FILE is -, folio reads standard input: git log | folio;",
+        "a pipe named as FILE is read the same way: folio <(git log).",
         "--tabs: 8 by default, in every encoding; 0 shows the tab glyph of the PC.",
         "",
     };
@@ -97,6 +99,7 @@ const std::vector<std::string>& FolioHelpNotes() {
 bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& error) {
   settings.fileName = line.Tail();
   settings.mouse = line.Has("mouse");
+  settings.binary = line.Has("binary");
   if (line.Has("tabs")) {
     const std::string value = line.Value("tabs");
     const bool digits = !value.empty() && value.size() <= 3 &&

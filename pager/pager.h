@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/command_line.h"
@@ -25,6 +26,8 @@ struct FolioSettings {
   // --tabs=N: tabs as blanks to the next multiple of N columns (0 shows
   // their glyph); -1 when not given, which leaves the encoding's default.
   int tabs = -1;
+  // --binary: a file that looks binary is shown without the question.
+  bool binary = false;
 };
 
 // The most --tabs takes: the width of a row.
@@ -127,9 +130,9 @@ struct Pager {
 // The usage text of ErrorExit reason 1.
 const std::vector<std::string>& FolioUsage();
 
-// The status line; for standard input it names the text instead of some
-// of the keys.
-std::string BuildStatusText(bool standardInput = false);
+// The status line; for a text from a pipe it names the text instead of
+// some of the keys: "(standard input)", or the name of the pipe.
+std::string BuildStatusText(bool fromPipe = false, const std::string& pipeName = {});
 // The name of a text read from standard input.
 constexpr const char* kStandardInputName = "(standard input)";
 // (block - 1) x 10 + page + 1 + (line + 14) div 24.
@@ -146,6 +149,11 @@ std::string Grouped(int64_t number);
 // cells, so that a long name stays within its place.
 std::string FittedStart(const std::string& text, int columns);
 std::string FittedEnd(const std::string& text, int columns);
+// The cells that a UTF-8 text takes on the screen.
+int TextWidth(const std::string& text);
+// A name (UTF-8, made showable) in at most columns cells: whole, or its
+// end after "...", since the file's own name is at the end of a path.
+std::string FittedName(const std::string& name, int columns);
 
 // A row of the line buffer: page group 0..10, row 0..23 of that page.
 struct BufferRow {
@@ -222,10 +230,12 @@ void ShowPlace(Pager& pager, Console& console);
 // The whole screen drawn anew on the terminal, every cell.
 void Redraw(Pager& pager, Console& console);
 
-// Standard input as the text: copied as it arrives, the first screen as
-// soon as its first page has come. Ends the program when the copy cannot
-// be made.
-void StartUpFromStandardInput(Pager& pager, Console& console, InputCopy& copy);
+// A text from a pipe: standard input when pipeName is empty, else the pipe
+// of that name. It is copied as it arrives, the first screen shows as soon
+// as its first page has come. An input that brings nothing ends the
+// program quietly (ProgramExit with code 0); one that cannot be opened or
+// copied ends it with its message.
+void StartUpOnPipe(Pager& pager, Console& console, InputCopy& copy, const std::string& pipeName);
 // Carries the table on over what has arrived since, and loads the block
 // shown again when its rows may have grown.
 void TakeArrivedText(Pager& pager, Console& console);
@@ -243,3 +253,23 @@ void EndingOnStoreFailure(Pager& pager, Console& console, const std::function<vo
 
 // The whole life of Folio: start-up, the loop, and the closing screen.
 void RunFolio(Pager& pager, Console& console, const FolioSettings& settings);
+// What Folio checks when it has no terminal, before it says so: a file
+// named on the command line that cannot be read, or is empty, ends it
+// with that file's message, as it would with a terminal, since that is
+// the fault to mend first.
+void CheckBeforeTerminal(Console& console, const FolioSettings& settings);
+
+// The share of a sample's bytes above which it counts as mostly control
+// bytes, in percent.
+constexpr int kMostlyControlsPercent = 30;
+// The bytes at the start of a file that tell whether it may be binary.
+constexpr int kBinarySampleBytes = 4096;
+// The start of a file looks binary: it holds a NUL byte, or more than 30%
+// of its bytes are controls other than tab, line feed, form feed, carriage
+// return and Esc (bytes 1 to 31, and 127).
+bool LooksBinary(std::string_view sample);
+// For a file whose start looks binary: "FILE may be a binary file. See it
+// anyway? (Y/N)", answered only by a key pressed once it shows. Y goes on;
+// N or Esc ends the program with exit code 0 and nothing shown. A file
+// that cannot be read is not asked about: the start-up reports it.
+void AskBeforeBinaryFile(Console& console, const std::string& fileName);

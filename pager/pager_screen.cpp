@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/messages.h"
 #include "pager/pager.h"
 
 namespace {
@@ -17,17 +18,21 @@ constexpr int kStatusLength = 79;
 
 }  // namespace
 
-std::string BuildStatusText(bool standardInput) {
+std::string BuildStatusText(bool fromPipe, const std::string& pipeName) {
   // The four arrow glyphs of code page 437: up, down, left, right.
   std::string status = "\x18 \x19 \x1b \x1a";
-  if (!standardInput) {
+  if (!fromPipe) {
     status += " PgUp, PgDn, Home, End, Pg #, [A]lign, [S]can, [R]epeat, ESC=End        ";
     return status;
   }
-  // A text from a pipe has no file name to go by: the status line names
-  // it, and the help, which lists the keys left out here.
+  // A text from a pipe has no file to go by: the status line names it, and
+  // the help, which lists the keys left out here. The line is written as
+  // code page 437 bytes, so a pipe's name shows every byte above ASCII as
+  // "?".
   status += " PgUp, PgDn, Home, End, [S]can, F1=Help, q=End  ";
-  status += kStandardInputName;
+  const int room = kStatusMessageColumns - static_cast<int>(status.size());
+  status += pipeName.empty() ? std::string(kStandardInputName)
+                             : FittedName(ShowableName(pipeName, TerminalCharset::kOther), room);
   status.resize(kStatusLength, ' ');
   return status;
 }

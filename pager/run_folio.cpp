@@ -1,6 +1,7 @@
 // The life of Folio: the start values, the start-up shared with Concord
 // (file checks, the block table from the index file or from a pass, block
-// 1), the command loop, and the closing screen after Esc.
+// 1), or the start on a text that arrives through a pipe, the command loop,
+// and the closing screen after Esc.
 
 #include <optional>
 #include <string>
@@ -55,12 +56,20 @@ bool StartUpOnFile(Pager& pager, Console& console, const std::string& fileName) 
 
 namespace {
 
+// Standard input is the text when the name is "-", or when there is no
+// name and standard input is not a terminal (a pipe, or PAGER=folio).
+bool ReadsStandardInput(const Console& console, const FolioSettings& settings) {
+  return settings.fileName == "-" || (settings.fileName.empty() && !console.io.inIsTerminal);
+}
+
 void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& settings) {
-  // A file named "-" is read as ./-; no name at all, with standard input
-  // not a terminal, is standard input too (a pipe, or PAGER=folio).
-  const bool standardInput =
-      settings.fileName == "-" || (settings.fileName.empty() && !console.io.inIsTerminal);
-  pager.statusText = BuildStatusText(standardInput);
+  const bool standardInput = ReadsStandardInput(console, settings);
+  // A pipe named on the command line (folio <(git log), a FIFO) is read as
+  // standard input is.
+  const bool namedPipe = !standardInput && NamesPipe(settings.fileName);
+  pager.statusText = standardInput ? BuildStatusText(true)
+                     : namedPipe   ? BuildStatusText(true, settings.fileName)
+                                   : BuildStatusText();
   pager.view = ViewPosition{1, 0, 0};
   pager.leftColumn = 1;
   pager.highlightRow = 0;
@@ -69,13 +78,14 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   pager.text.encodingChoice = settings.encoding;
   InputCopy copy;
   ArrivingTextGuard guard{console};
-  if (standardInput) {
-    StartUpFromStandardInput(pager, console, copy);
+  if (standardInput || namedPipe) {
+    StartUpOnPipe(pager, console, copy, standardInput ? std::string() : settings.fileName);
     pager.indexInUse = false;
   } else {
     // The name is used exactly as typed: Linux file names are
     // case-sensitive.
     pager.textName = settings.fileName;
+    if (!settings.binary) AskBeforeBinaryFile(console, settings.fileName);
     pager.indexInUse = StartUpOnFile(pager, console, settings.fileName);
   }
   // Tabs stand for the blanks up to the next multiple of 8 in every
@@ -87,11 +97,28 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   CommandLoop(pager, console);
 
   ClearScreen(console.screen);
+  // A text from a pipe is most often a moment's reading for another
+  // command (man, git log): the terminal is given back without the notice,
+  // so that quitting leaves nothing behind.
+  if (standardInput || namedPipe) return;
   PrintAt(console.screen, kFirstNotice, 1, 1, kNoticeAttribute);
   PrintAt(console.screen, kSecondNotice, 12, 10, kBlinkingNoticeAttribute);
 }
 
 }  // namespace
+
+void CheckBeforeTerminal(Console& console, const FolioSettings& settings) {
+  const std::string& name = settings.fileName;
+  if (ReadsStandardInput(console, settings) || name.empty() || NamesPipe(name)) return;
+  // The same check as the start-up's, with the same messages.
+  const TextFileCheck check = CheckTextFile(name);
+  if (!check.readable) {
+    ErrorExit(console, check.missing ? ErrorReason::kNotFound : ErrorReason::kReadError,
+              FolioUsage(), name, check.cause);
+  }
+  if (console.files.FileSize(name) == 0)
+    ErrorExit(console, ErrorReason::kEmptyFile, FolioUsage(), name);
+}
 
 void RunFolio(Pager& pager, Console& console, const FolioSettings& settings) {
   EndingOnStoreFailure(pager, console, [&] { RunFolioOnText(pager, console, settings); });

@@ -71,6 +71,10 @@ bool FolioStoreScreen::SaveWanted(int64_t indexBytes) {
               " bytes) ?  ",
           kStatusRow, 1, kMessageAttribute);
   ShowProgress(console_);
+  // The answer is a key pressed once the question shows: keys typed while
+  // the table was built were meant for the text, and must not write a
+  // file.
+  FlushKeyboard(console_);
   const int key = ReadKey(console_);
   return key == 'Y' || key == 'y';
 }
@@ -83,5 +87,7 @@ void FolioStoreScreen::SaveFailed() {
   PrintAt(console_.screen, "Error creating Index file.  Any key . . .", kStatusRow, 1,
           kMessageAttribute);
   ShowProgress(console_);
+  // Only a key pressed once the message shows passes over it.
+  FlushKeyboard(console_);
   ReadKey(console_);
 }

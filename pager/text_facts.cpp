@@ -69,6 +69,17 @@ std::string FittedEnd(const std::string& text, int columns) {
   return text.substr(start);
 }
 
+int TextWidth(const std::string& text) {
+  int width = 0;
+  for (const Measured& character : MeasuredCharacters(text)) width += character.width;
+  return width;
+}
+
+std::string FittedName(const std::string& name, int columns) {
+  if (FittedEnd(name, columns).size() == name.size()) return name;
+  return std::string(kCutMark) + FittedEnd(name, columns - static_cast<int>(kCutMark.size()));
+}
+
 // "book.txt: line 241 of 1,500, page 11 of 63, 16%". The line is the top
 // line of the screen, the page the number that the status line shows, and
 // the share counts the lines up to the last one on the screen, so that the
@@ -87,9 +98,5 @@ void ShowPlace(Pager& pager, Console& console) {
                             Grouped(PageNumber(view)) + " of " + Grouped(PageTotal(pager.text)) +
                             ", " + std::to_string(percent) + "%";
   const int room = kStatusMessageColumns - static_cast<int>(where.size());
-  std::string name = ShowableName(pager.textName);
-  if (FittedEnd(name, room).size() < name.size()) {
-    name = std::string(kCutMark) + FittedEnd(name, room - static_cast<int>(kCutMark.size()));
-  }
-  pager.statusMessage = {name + where, /*utf8=*/true};
+  pager.statusMessage = {FittedName(ShowableName(pager.textName), room) + where, /*utf8=*/true};
 }

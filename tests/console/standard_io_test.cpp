@@ -150,11 +150,13 @@ TEST(StandardIo, CommandTail) {
   }
 }
 
-TEST(Keyboard, ReadKeyDiscardsTypeAheadAndToneNeedsFrequency37) {
+TEST(Keyboard, ReadKeyKeepsTypeAheadAndToneNeedsFrequency37) {
   Console console;
   ScriptedTerminal terminal{-81};
   console.terminal = &terminal;
   EXPECT_EQ(ReadKey(console), -81);
+  EXPECT_EQ(terminal.discards, 0);
+  FlushKeyboard(console);
   EXPECT_EQ(terminal.discards, 1);
   Tone(console, 36, 1);
   EXPECT_EQ(terminal.bells, 0);

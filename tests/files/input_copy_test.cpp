@@ -275,4 +275,84 @@ TEST_F(InputCopyTest, AFolderThatIsNotThereIsTold) {
   EXPECT_EQ(FilesInFolder(), 0u);
 }
 
+// A pipe named on the command line: the /dev/fd/N of a process
+// substitution, or a FIFO. The copy takes the handle over, and closes it
+// also when it cannot start.
+TEST_F(InputCopyTest, APipeNamedOnTheCommandLineIsCopiedAsStandardInputIs) {
+  const std::string byHandle = "/dev/fd/" + std::to_string(reader);
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string file = dir.Write("plain.txt", "text\n");
+  EXPECT_TRUE(NamesPipe(byHandle));
+  EXPECT_TRUE(NamesPipe(fifo));
+  for (const std::string& other :
+       {file, dir.path(), dir.File("missing"), std::string("/dev/null"), std::string()}) {
+    EXPECT_FALSE(NamesPipe(other)) << other;
+  }
+
+  std::string cause;
+  const int handle = OpenNamedPipe(byHandle, cause);
+  ASSERT_GE(handle, 0) << cause;
+  Send("one\ntwo\n");
+  CloseWriter();
+  {
+    InputCopy copy;
+    std::string error;
+    ASSERT_TRUE(copy.StartOnPipe(handle, error)) << error;
+    while (!copy.Ended()) copy.Wait(1000);
+    EXPECT_EQ(TempDir::Read(copy.FileName()), "one\ntwo\n");
+    EXPECT_EQ(copy.LinesArrived(), 2);
+  }
+  EXPECT_EQ(fcntl(handle, F_GETFD), -1);
+
+  EXPECT_EQ(OpenNamedPipe(dir.File("missing"), cause), -1);
+  EXPECT_EQ(cause, "No such file or directory");
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  setenv("TMPDIR", dir.File("missing").c_str(), 1);
+  InputCopy copy;
+  std::string error;
+  EXPECT_FALSE(copy.StartOnPipe(ends[0], error));
+  EXPECT_EQ(fcntl(ends[0], F_GETFD), -1);
+  close(ends[1]);
+}
+
+// Whether an input brings nothing, told before any of it is taken.
+TEST_F(InputCopyTest, AnInputThatEndsWithoutAByteIsToldBeforeItIsRead) {
+  // A pipe: not yet, then a byte (which stays there), then, from a pipe
+  // closed without a byte, empty.
+  EXPECT_EQ(WaitForInputStart(reader, 10), InputStart::kNotYet);
+  Send("x");
+  EXPECT_EQ(WaitForInputStart(reader, 10), InputStart::kBytes);
+  char byte;
+  EXPECT_EQ(read(reader, &byte, 1), 1);
+  CloseWriter();
+  EXPECT_EQ(WaitForInputStart(reader, 1000), InputStart::kEmpty);
+
+  // A file: empty when it has no byte left from where it is read.
+  const struct {
+    const char* name;
+    std::string bytes;
+    off_t at;
+    InputStart start;
+  } files[] = {
+      {"empty", "", 0, InputStart::kEmpty},
+      {"bytes", "abc", 0, InputStart::kBytes},
+      {"read to its end", "abc", 3, InputStart::kEmpty},
+      {"read in part", "abc", 2, InputStart::kBytes},
+  };
+  for (const auto& c : files) {
+    const int fd = open(dir.Write("input", c.bytes).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    lseek(fd, c.at, SEEK_SET);
+    EXPECT_EQ(WaitForInputStart(fd, 0), c.start) << c.name;
+    close(fd);
+  }
+  // A device shows nothing before it is read: the copy finds out.
+  const int null = open("/dev/null", O_RDONLY);
+  EXPECT_EQ(WaitForInputStart(null, 0), InputStart::kBytes);
+  close(null);
+}
+
 }  // namespace

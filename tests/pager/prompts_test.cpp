@@ -372,8 +372,7 @@ TEST_F(PagerTest, ACandidateWithNothingFoundLeavesTheViewWhereTheScanBegan) {
   EXPECT_EQ(Trimmed(Shown().RowText(25).substr(0, 74)), "Not found: needle");
 }
 
-// A paste goes into a field whole, never discarded as keys typed ahead
-// are, and a long text pasted into / is found.
+// A paste goes into a field whole, and a long text pasted into / is found.
 TEST_F(ScanPromptTest, APasteIsEnteredWhole) {
   std::vector<std::string> lines = NumberedLineList(700);
   const std::string wanted = "a long text to scan for, of forty chars";
@@ -400,6 +399,65 @@ TEST_F(ScanPromptTest, APasteIsEnteredWhole) {
   terminal.pastes.push_back({'1', 'x', '2'});
   Run({'0', kPaste, kEnter});
   EXPECT_EQ(View(), (ViewPosition{2, 1, 0}));
+}
+
+// Keys that arrive together, typed ahead of every wait (a burst over ssh,
+// a page number and Enter sent at once, a text pasted without the
+// terminal's paste marks), all count, in the prompts as in the loop.
+struct BurstCase {
+  const char* name;
+  std::vector<int> keys;
+  ViewPosition want;
+  std::string scanText;
+};
+
+void PrintTo(const BurstCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BurstTest : public ScanPromptTest, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(BurstTest, EveryKeyTypedAheadCounts) {
+  const BurstCase& c = GetParam();
+  terminal.typedAhead = true;
+  RunKeys(c.keys);
+  EXPECT_EQ(View(), c.want);
+  EXPECT_EQ(pager->scanText, c.scanText);
+  EXPECT_TRUE(terminal.keys.empty());
+  EXPECT_EQ(terminal.discards, 0);
+}
+
+const BurstCase kBurstCases[] = {
+    {"TenDowns", std::vector<int>(10, kDown), {1, 0, 10}, ""},
+    {"PageNumberAndEnter", {'1', '2', kEnter}, {2, 1, 0}, ""},
+    {"PageNumberEnterAndMore", {'1', '2', kEnter, kDown, kDown}, {2, 1, 2}, ""},
+    {"ScanTextAndEnter", Keys({{'s'}, Typed("to be"), {kEnter}}), {1, 2, 0}, "to be"},
+    {"ScanAndRepeat", Keys({{'S'}, Typed("to be"), {kEnter, 'R'}}), {2, 2, 0}, "to be"},
+    {"UnmarkedPasteIntoTheScanPrompt",
+     Keys({{'/'}, Typed("  we are to be or not"), {kEnter}}),
+     {1, 2, 0},
+     "we are to be or not"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ScanPrompt, BurstTest, ::testing::ValuesIn(kBurstCases),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// An input method commits a word in one write: every character of it goes
+// into the field, and the scan finds it in a UTF-8 text.
+TEST_F(PagerTest, ACjkWordCommittedAtOnceEntersTheScanPromptWhole) {
+  std::vector<std::string> lines = NumberedLineList(300);
+  lines[259] =
+      "\xE5\x8F\xA4\xE3\x81\x84 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // block 2, page 0, row 19
+  Start(TextOfLines(lines));
+  ASSERT_EQ(pager->text.encoding, EncodingKind::kUtf8);
+  terminal.unicodeKeys = true;
+  terminal.typedAhead = true;
+  Run({'/', 0x65E5, 0x672C, 0x8A9E, kEsc});
+  EXPECT_EQ(pager->scanText, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+  EXPECT_EQ(Trimmed(terminal.shownAtKey[4].RowGlyphs(25)),
+            "scan for : \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+  Run({'n'});
+  EXPECT_EQ(View(), (ViewPosition{2, 0, 0}));
 }
 
 // A find stays highlighted for one key only, whatever that key is.

@@ -107,11 +107,45 @@ TEST_F(StandardInputTest, NoNameWithStandardInputNotATerminalIsStandardInputToo)
   EXPECT_EQ(FilesIn(temporary), 0u);
 }
 
-TEST_F(StandardInputTest, WhatCannotBeReadEndsWithCode1) {
-  // An input that ends with no byte is an empty file.
-  EXPECT_EQ(RunOnInput("", {}), 1);
-  EXPECT_EQ(errorText, "(standard input): Empty file\n");
+// An input that brings nothing (git log --author=nobody | folio) ends
+// Folio at once, quietly and with code 0, before the terminal is touched:
+// a pipe closed without a byte, and an empty file as standard input.
+TEST_F(StandardInputTest, AnInputThatBringsNothingEndsQuietly) {
+  EXPECT_EQ(RunOnInput("", {'x'}), 0);
+  EXPECT_EQ(errorText, "");
+  EXPECT_EQ(terminal.presents, 0);
+  EXPECT_EQ(terminal.keys.size(), 1u);
+  EXPECT_EQ(ScreenAsText(console.screen, true), "");
   EXPECT_EQ(FilesIn(temporary), 0u);
+
+  const std::string empty = dir.Write("empty.txt", "");
+  console.io.inFd = open(empty.c_str(), O_RDONLY);
+  ASSERT_GE(console.io.inFd, 0);
+  pager = std::make_unique<Pager>();
+  FolioSettings settings;
+  settings.fileName = "-";
+  int code = -1;
+  try {
+    RunFolio(*pager, console, settings);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+    EXPECT_EQ(exit.errorText, "");
+  }
+  close(console.io.inFd);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(terminal.presents, 0);
+  EXPECT_EQ(FilesIn(temporary), 0u);
+}
+
+// A text read through a pipe is given back without the closing notice: it
+// was most often a moment's reading for man or git.
+TEST_F(StandardInputTest, TheEndLeavesTheScreenBlank) {
+  EXPECT_EQ(RunOnInput("one line\n", {'q'}), 0);
+  EXPECT_EQ(Row(0, 1), "one line");
+  EXPECT_EQ(ScreenAsText(console.screen, true), "");
+}
+
+TEST_F(StandardInputTest, WhatCannotBeReadEndsWithCode1) {
   // No temporary folder to keep it in.
   setenv("TMPDIR", dir.File("missing").c_str(), 1);
   EXPECT_EQ(RunOnInput("text\n", {}), 1);
@@ -134,6 +168,71 @@ TEST_F(StandardInputTest, WhatCannotBeReadEndsWithCode1) {
   }();
   EXPECT_EQ(exit.code, 1);
   EXPECT_EQ(exit.errorText, "standard input is a terminal: name a file to read\n");
+}
+
+// A pipe named on the command line, as a process substitution names it
+// (folio <(git log)): read as standard input is, through a copy, and named
+// by its name on the status line and in the help.
+TEST_F(StandardInputTest, APipeNamedOnTheCommandLineIsReadAsStandardInputIs) {
+  std::string lines;
+  for (int i = 1; i <= 100; ++i) lines += "\x1b[1mline " + std::to_string(i) + "\x1b[m\n";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  close(ends[1]);
+  const std::string name = "/dev/fd/" + std::to_string(ends[0]);
+  ASSERT_TRUE(NamesPipe(name));
+  // Standard input is the terminal, which the keys come from.
+  console.io.inIsTerminal = true;
+  terminal.keys = {keys::kEnd, 'h', 'x'};
+  terminal.shownAtKey.clear();
+  pager = std::make_unique<Pager>();
+  FolioSettings settings;
+  settings.fileName = name;
+  RunFolio(*pager, console, settings);
+  close(ends[0]);
+  EXPECT_EQ(Row(0, 1), "line 1");
+  const std::string status = terminal.shownAtKey[0].RowText(25);
+  EXPECT_EQ(Trimmed(status.substr(0, 74)),
+            "\x18 \x19 \x1b \x1a PgUp, PgDn, Home, End, [S]can, F1=Help, q=End  " + name);
+  EXPECT_EQ(Row(1, 1), "line 97");
+  EXPECT_EQ(Trimmed(terminal.shownAtKey[2].RowGlyphs(19)), " Text       " + name);
+  EXPECT_EQ(Trimmed(terminal.shownAtKey[2].RowGlyphs(23)), " Index file none");
+  EXPECT_FALSE(pager->indexInUse);
+  EXPECT_EQ(FilesIn(temporary), 0u);
+  EXPECT_EQ(ScreenAsText(console.screen, true), "");
+
+  // One that brings nothing ends quietly, as standard input does.
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[1]);
+  settings.fileName = "/dev/fd/" + std::to_string(ends[0]);
+  const int presents = terminal.presents;
+  int code = -1;
+  try {
+    RunFolio(*pager, console, settings);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+    EXPECT_EQ(exit.errorText, "");
+  }
+  close(ends[0]);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(terminal.presents, presents);
+}
+
+// A pipe's name too long for the status line keeps its end, up to the
+// blank before the page number; every byte of one above ASCII shows as
+// "?" on that line, which is code page 437.
+TEST(StatusText, ANamedPipeIsNamedWithinTheLine) {
+  const std::string keysPart =
+      "\x18 \x19 \x1b \x1a PgUp, PgDn, Home, End, [S]can, F1=Help, q=End  ";
+  EXPECT_EQ(Trimmed(BuildStatusText(true)), keysPart + "(standard input)");
+  EXPECT_EQ(Trimmed(BuildStatusText(true, "/dev/fd/63")), keysPart + "/dev/fd/63");
+  EXPECT_EQ(Trimmed(BuildStatusText(true, "caf\xC3\xA9")), keysPart + "caf??");
+  const std::string status =
+      BuildStatusText(true, "/a/very/long/folder/name/for/the/pipe/named.fifo");
+  EXPECT_EQ(status.size(), 79u);
+  EXPECT_EQ(status.substr(0, 73), keysPart + "...pipe/named.fifo");
+  EXPECT_EQ(status.substr(73), "      ");
 }
 
 // The text goes on arriving while Folio waits: the table grows, and the

@@ -112,6 +112,57 @@ TEST_F(RunFolioTest, EmptyFileEndsWithCode1) {
   EXPECT_EQ(Trimmed(console.screen.RowText(1)), "ERROR! Empty file.");
 }
 
+// Without a terminal Folio cannot run, but a named file that cannot be
+// read is told first, with the message it would have with one; a name it
+// can read, standard input and a pipe leave the missing terminal to be
+// told.
+TEST_F(RunFolioTest, WithoutATerminalAFileThatCannotBeReadIsNamedFirst) {
+  console.terminal = nullptr;
+  const std::string book = dir.Write("book.txt", NumberedLines(30));
+  const std::string empty = dir.Write("empty.txt", "");
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string pipeName = "/dev/fd/" + std::to_string(ends[0]);
+  const struct {
+    std::string name;
+    int code;  // -1: nothing told
+    std::string errorText;
+  } cases[] = {
+      {dir.File("missing"), 1, dir.File("missing") + ": No such file or directory\n"},
+      {dir.path(), 1, dir.path() + ": Is a directory\n"},
+      {empty, 1, empty + ": Empty file\n"},
+      {book, -1, ""},
+      {"-", -1, ""},
+      {pipeName, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FolioSettings settings;
+    settings.fileName = c.name;
+    int code = -1;
+    std::string text;
+    try {
+      CheckBeforeTerminal(console, settings);
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+      text = exit.errorText;
+    }
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(text, c.errorText);
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+
+// After Esc the screen holds the two closing lines, which stay on the
+// terminal once Folio has ended.
+TEST_F(RunFolioTest, TheEndOfAFileLeavesTheClosingNotice) {
+  EXPECT_EQ(RunWith(dir.Write("book.txt", NumberedLines(30)), {'q'}), 0);
+  EXPECT_EQ(Trimmed(console.screen.RowText(1)), "Folio: thank you for reading.");
+  EXPECT_EQ(Trimmed(console.screen.RowText(12)), "         Come back to your book any time.");
+  EXPECT_EQ(console.screen.At(12, 10).attribute, 140);
+}
+
 TEST_F(RunFolioTest, NameIsUsedExactlyAsTyped) {
   std::string file = dir.Write("Mixed.Case.txt", NumberedLines(kSavedLines));
   EXPECT_EQ(RunWith(file, {'y'}), 0);
@@ -207,9 +258,9 @@ TEST_F(RunFolioTest, OfferDeclinedLeavesNoIndexFileAndNoneInUse) {
 
 namespace {
 
-// --mouse and --tabs=N, read into the settings; a value that cannot be a
+// --mouse, --tabs=N and --binary, read into the settings; a value that cannot be a
 // tab stop is refused with the reason.
-TEST(FolioSettings, MouseAndTabs) {
+TEST(FolioSettings, MouseTabsAndBinary) {
   const struct {
     std::vector<const char*> arguments;
     bool valid;
@@ -230,6 +281,7 @@ TEST(FolioSettings, MouseAndTabs) {
       {{"--tabs=x", "book.txt"}, false, false, 0, "invalid tab stop 'x': a number from 0 to 128"},
       {{"--tabs=-1", "book.txt"}, false, false, 0, "invalid tab stop '-1': a number from 0 to 128"},
       {{"--tabs=", "book.txt"}, false, false, 0, "invalid tab stop '': a number from 0 to 128"},
+      {{"--binary", "book.txt"}, true, false, -1, ""},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv = {"folio"};
@@ -245,6 +297,7 @@ TEST(FolioSettings, MouseAndTabs) {
       EXPECT_EQ(settings.fileName, "book.txt");
       EXPECT_EQ(settings.mouse, c.mouse);
       EXPECT_EQ(settings.tabs, c.tabs);
+      EXPECT_EQ(settings.binary, c.arguments[0] == std::string("--binary"));
     } else {
       EXPECT_EQ(error, c.error);
     }

@@ -2,11 +2,13 @@
 // A terminal for tests: keys come from a script, the screen is recorded
 // each time it is shown, and pauses and bells are counted, not waited.
 
+#include <algorithm>
 #include <deque>
 #include <initializer_list>
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_decoder.h"
 
 class ScriptedTerminal : public Terminal {
  public:
@@ -33,7 +35,17 @@ class ScriptedTerminal : public Terminal {
     }
     return WaitKey(screen);
   }
-  void DiscardTypeAhead() override { ++discards; }
+  // With typedAhead, the keys of the script were all typed ahead of the
+  // waits, in one burst: DiscardTypeAhead drops them as the real terminal
+  // does (the pastes stay), and the keys of typedLater, pressed only after
+  // that, follow.
+  void DiscardTypeAhead() override {
+    ++discards;
+    if (!typedAhead) return;
+    std::erase_if(keys, [](int key) { return key != ::keys::kPaste; });
+    keys.insert(keys.end(), typedLater.begin(), typedLater.end());
+    typedLater.clear();
+  }
   void Pause(const TextScreen& screen, int milliseconds) override {
     shownAtPause.push_back(screen);
     pausedMs += milliseconds;
@@ -50,6 +62,8 @@ class ScriptedTerminal : public Terminal {
   int VisibleRows() const override { return rows; }
 
   std::deque<int> keys;
+  bool typedAhead = false;
+  std::deque<int> typedLater;
   TextScreen lastShown;
   // The screen as it stood at each wait for a key, and at each pause.
   std::vector<TextScreen> shownAtKey;

@@ -6,8 +6,11 @@
 //
 //   terminal_probe keys [PIDFILE]   the screen and the key log; keys:
 //                                   q ends with two closing lines,
-//                                   p pauses for a second, o writes a line
-//                                   to standard output, x throws, b beeps
+//                                   p pauses for a second, f pauses for a
+//                                   second and then flushes the keys typed
+//                                   meanwhile, as before a question, o
+//                                   writes a line to standard output, x
+//                                   throws, b beeps
 //   terminal_probe error            an error text through standard output
 //                                   and exit code 1 before any screen
 //   terminal_probe optional         runs without a terminal too, as concord
@@ -72,6 +75,12 @@ void RunKeys(Console& console, const std::string& pidFile) {
       case 'p':
         PrintAt(console.screen, "PAUSED", 7, 1, 0x07);
         WaitTicks(console, 18);
+        PrintAt(console.screen, "READY ", 7, 1, 0x07);
+        break;
+      case 'f':
+        PrintAt(console.screen, "PAUSED", 7, 1, 0x07);
+        WaitTicks(console, 18);
+        FlushKeyboard(console);
         PrintAt(console.screen, "READY ", 7, 1, 0x07);
         break;
       case 'o':

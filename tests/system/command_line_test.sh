@@ -104,9 +104,9 @@ row "folio: no permission" - 1 "" $'folio: locked.txt: Permission denied\n' = "E
 row "folio: empty file" - 1 "" $'folio: empty.txt: Empty file\n' = "ERROR! Empty file." - ./folio empty.txt
 row "folio: no file name" tty 1 "" "$folio_usage_lf" "" "Syntax  : Folio filename" - ./folio
 # With standard input not the terminal, no name (or -) reads it as the
-# text: an empty one is an empty file.
-row "folio: no file name, standard input empty" - 1 "" $'folio: (standard input): Empty file\n' = \
-  "ERROR! Empty file." - ./folio
+# text: an empty one ends folio quietly, as nothing to read
+# (git log --author=nobody | folio).
+row "folio: no file name, standard input empty" - 0 "" "" = "" - ./folio
 row "folio: - reads standard input" list.txt 0 "" "" = - "quince" ./folio -
 row "folio: -h" - 0 "~Usage: folio \[OPTION\]... \[FILE\]"$'\n'"Options:"$'\n'"*--help*standard input*" "" = \
   "Usage: folio [OPTION]... [FILE]" - ./folio -h

@@ -4,10 +4,12 @@
 # more than 2 GiB and one of 3 GiB that is all hole (sparse files). folio
 # shows the first page and, after End, the last one with its number, and
 # ends on Esc with the terminal as it was; concord lists the pages of a
-# word or two and ends on END. Names that are no text are refused at once:
-# a FIFO or a device ("Not a regular file"), a /proc file whose length
-# reads as 0 ("Empty file"). A text cut to nothing after the table pass and
-# before the first load ends with a read error.
+# word or two and ends on END; folio asks first whether to show a text
+# that may be binary. Names that are no text are refused at once: a device
+# ("Not a regular file"), a /proc file whose length reads as 0 ("Empty
+# file"), and by concord a FIFO (folio reads one as standard input). A
+# text cut to nothing after the table pass and before the first load ends
+# with a read error.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -18,18 +20,26 @@ ln -s "$FOLIO" "$work/folio"
 tmux_start 80 25
 
 # show_text NAME FILE ROW1 END_PAGE END_ROW END_PATTERN [SECONDS]: folio
-# shows FILE (declining a save offer) with row 1 matching ROW1; after End
-# the page number is END_PAGE and row END_ROW matches END_PATTERN; Home
-# brings row 1 back; Esc ends it cleanly.
+# shows FILE (answering Y to the question before a binary file, declining
+# a save offer) with row 1 matching ROW1; after End the page number is
+# END_PAGE and row END_ROW matches END_PATTERN; Home brings row 1 back;
+# Esc ends it cleanly.
 show_text() {
   local name=$1 file=$2 first=$3 page=$4 row=$5 last=$6 seconds=${7:-20}
   pane_run_keep ./folio "$file"
   # Row 25 shows the status line once the first page is up, unless the
-  # save offer comes first.
-  if ! wait_for_row 25 '^(↑ ↓|Save Index)' "$seconds"; then
+  # question before a binary file or the save offer comes first.
+  if ! wait_for_row 25 '^(↑ ↓|Save Index|.* may be a binary file)' "$seconds"; then
     fail "$name: neither the first page nor the save offer"
     pane_screen | sed 's/^/  | /'
     return
+  fi
+  if [[ $(pane_row 25) == *" may be a binary file. See it anyway? (Y/N)" ]]; then
+    pane_keys y
+    if ! wait_for_row 25 '^(↑ ↓|Save Index)' "$seconds"; then
+      fail "$name: after Y, neither the first page nor the save offer"
+      return
+    fi
   fi
   if [[ $(pane_row 25) == Save* ]]; then pane_keys n; fi
   expect_row_like "$name: the status line" 25 '^↑ ↓ ← → ' || return
@@ -158,11 +168,14 @@ rm -f "$work/huge.txt"
 
 # first_page_only NAME FILE ROW1 ROW2: folio shows FILE with rows 1 and 2
 # matching ROW1 and ROW2 on page 1, and ends on Esc. For texts of lines so
-# long that each load of a block takes a while to read them to their ends:
-# keys typed meanwhile are thrown away, so only the first page is looked at.
+# long that each load of a block takes a while to read them to their ends,
+# only the first page is looked at.
 first_page_only() {
   local name=$1 file=$2 first=$3 second=$4
   pane_run_keep ./folio "$file"
+  # A text of zero bytes is asked about first, as a binary file may be.
+  wait_for_row 25 '^(↑ ↓|.* may be a binary file)' 120
+  if [[ $(pane_row 25) == *" may be a binary file. See it anyway? (Y/N)" ]]; then pane_keys y; fi
   expect_row_like "$name: the first page" 25 '^↑ ↓ ← → ' 120 || return
   check "$name: page 1" [ "$(pane_page)" == 1 ]
   check "$name: row 1" matches "$(pane_row 1)" "$first"
@@ -195,20 +208,21 @@ else
 fi
 rm -f "$work/hole.txt"
 
-# --- Names that stand for no text: refused at once, by both programs,
-# with exit code 1 and the name and the cause on standard error. A FIFO
-# with no writer, the zero and null devices, and a /proc file, whose
-# length the system gives as 0. On the terminal folio also shows the
-# reason as it always has.
+# --- Names that stand for no text: refused at once, with exit code 1 and
+# the name and the cause on standard error. The zero and null devices and a
+# /proc file, whose length the system gives as 0, by both programs; a FIFO
+# with no writer by concord (folio reads a FIFO as standard input, and
+# waits for its writer). On the terminal folio also shows the reason as it
+# always has.
 mkfifo "$work/fifo"
 refused=(
-  "fifo|ERROR! File not found.|Not a regular file"
-  "/dev/zero|ERROR! File not found.|Not a regular file"
-  "/dev/null|ERROR! File not found.|Not a regular file"
-  "/proc/self/status|ERROR! Empty file.|Empty file"
+  "fifo|ERROR! File not found.|Not a regular file|concord"
+  "/dev/zero|ERROR! File not found.|Not a regular file|both"
+  "/dev/null|ERROR! File not found.|Not a regular file|both"
+  "/proc/self/status|ERROR! Empty file.|Empty file|both"
 )
 for item in "${refused[@]}"; do
-  IFS='|' read -r file reason cause <<<"$item"
+  IFS='|' read -r file reason cause refusers <<<"$item"
   name="refused: $file"
   printf 'WORD\r\nEND\r\n' >"$work/words.in"
   (cd "$work" && timeout 10 setsid -w "$CONCORD" "$file" <words.in >words.out 2>words.err)
@@ -217,6 +231,7 @@ for item in "${refused[@]}"; do
   check "$name: concord writes nothing on standard output" [ ! -s "$work/words.out" ]
   check "$name: concord says '$cause' ('$(cat "$work/words.err")')" \
     [ "$(cat "$work/words.err")" == "concord: $file: $cause" ]
+  [[ $refusers == both ]] || continue
   pane_run_keep sh -c "./folio $file 2>folio.err"
   pane_wait_exit 10 || continue
   check "$name: folio ends with exit code 1" [ "$exit_code" == 1 ]

@@ -62,8 +62,8 @@ to_page_3() {
 }
 
 # type_scan SHOWN MORE: types the letters of MORE into the scan prompt
-# that shows SHOWN, each once the one before is shown (folio drops keys
-# typed ahead of the one it waits for).
+# that shows SHOWN, each once the one before is shown, so that a failure
+# names the letter that did not arrive.
 type_scan() {
   local text=$1$2 i
   for ((i = ${#1}; i < ${#text}; i++)); do

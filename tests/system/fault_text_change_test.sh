@@ -89,7 +89,7 @@ for replacement in "${replacements[@]}"; do
   # The scan's file pass reads the text folio started with as well.
   pane_keys S
   expect_row_like "$name: the scan prompt" 25 '^Scan For : *$' || continue
-  # ReadKey discards keys typed ahead: one key at a time, as a user types.
+  # One key at a time, as a user types, each once the one before shows.
   word=Treasure
   for ((i = 0; i < ${#word}; i++)); do
     pane_keys -l "${word:i:1}"

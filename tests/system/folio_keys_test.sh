@@ -4,8 +4,9 @@
 # Space, f, b, g, <, G, >, /, ?, n, N, Ctrl+F, Ctrl+B, Ctrl+D, Ctrl+U, j, e,
 # y, =, Ctrl+L after another program wrote on the screen, the help, "Not
 # found", Esc at once before a key's sequence as Alt, a paste into the scan
-# prompt, a paste outside a prompt, the mouse wheel with --mouse, and
-# NO_COLOR. The keys of before keep their meaning beside them.
+# prompt, a paste outside a prompt, bursts of keys sent at once (every key
+# counts), the mouse wheel with --mouse, and NO_COLOR. The keys of before
+# keep their meaning beside them.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -24,17 +25,22 @@ for ((n = 1; n <= 700; n++)); do
     *) printf 'Line %03d of the book.\n' "$n" ;;
   esac
 done >"$work/book.txt"
+# The same book in UTF-8: line 300 (page 13, row 12) holds three CJK
+# characters.
+sed 's/^Line 300 of the book\.$/Line 300 says 日本語 in Japanese./' "$work/book.txt" >"$work/nihongo.txt"
 
 # The row of the terminal that shows the status line.
 status_row=25
 
-# step NAME STEP: one step of a case. Folio discards keys typed ahead of
-# the one it waits for, as the PC did, so every key is followed by a check
-# of the screen it leads to before the next key goes.
-#   k:KEY...      presses keys by their tmux names
+# step NAME STEP: one step of a case. Most keys are followed by a check of
+# the screen they lead to before the next key goes, so that a failure
+# names the key that led to it; a burst sends its keys at once.
+#   k:KEY...      presses keys by their tmux names, all in one send-keys
 #   x:HEX...      sends bytes, as a terminal sends them
-#   t:TEXT        types TEXT into the scan prompt, one character at a time
-#                 (folio discards keys typed ahead, as the PC did)
+#   t:TEXT        types TEXT into the scan prompt, one character at a time,
+#                 each once the one before shows
+#   l:TEXT        sends TEXT in one write, without paste marks, as a paste
+#                 that the terminal does not mark or an input method does
 #   v:TEXT        pastes TEXT, marked as a paste where folio asked for that
 #   w:BYTES       writes BYTES (printf's escapes) straight to the pane's
 #                 terminal, as a background job would, behind folio's back
@@ -56,6 +62,7 @@ step() {
           fail "$name: typing $text, the status line is '$(pane_row "$status_row")'"
       done
       ;;
+    l:*) pane_keys -l "${what#l:}" ;;
     v:*)
       tmx set-buffer -- "${what#v:}"
       tmx paste-buffer -p -t test
@@ -161,11 +168,23 @@ cases() {
   run_case "$rows" "Esc at once before PgDn moves a block" ./folio\ book.txt \
     'x:1b 1b 5b 36 7e' 'r:1:^Line 241 ' k:Down 'r:1:^Line 242 ' 'x:1b 1b 5b 35 7e' 'r:1:^Line 002 ' \
     k:M-PageDown 'r:1:^Line 242 ' k:Escape end
-  # A paste comes whole into the prompt, never discarded as keys typed
-  # ahead are; outside a prompt a paste does nothing.
+  # A paste comes whole into the prompt; outside a prompt a paste does
+  # nothing.
   run_case "$rows" "a long text pasted into / is found" ./folio\ book.txt \
     k:/ 'v:a long line to paste for' 'r:s:^scan for : a long line to paste for' k:Enter 'r:20:^Line 500 holds' \
     'v:9' k:Down 'r:1:^Line 482 ' 'r:s: 21 *$'
+  # Keys that arrive together, each burst in one send-keys, all count.
+  run_case "$rows" "ten Downs in one burst move ten lines" ./folio\ book.txt \
+    'k:Down Down Down Down Down Down Down Down Down Down' 'r:1:^Line 011 ' k:Down 'r:1:^Line 012 '
+  run_case "$rows" "1, 2 and Enter at once go to page 12" ./folio\ book.txt \
+    'k:1 2 Enter' 'r:1:^Line 265 ' 'r:s: 12 *$' 'k:2 9 Enter g' 'r:1:^Line 001 ' 'r:s: 1 *$'
+  run_case "$rows" "an unmarked paste enters the scan prompt whole" ./folio\ book.txt \
+    'l:/more treasure, and a long line to paste' \
+    'r:s:^scan for : more treasure, and a long line to paste *( [0-9]+)?$' \
+    k:Enter 'r:20:^Line 500 holds' 'r:s: 21 *$'
+  run_case "$rows" "three CJK characters written at once enter the prompt whole" ./folio\ nihongo.txt \
+    k:/ 'r:s:^scan for :' 'l:日本語' 'r:s:^scan for : 日本語 *( [0-9]+)?$' \
+    k:Enter 'r:12:^Line 300 says 日本語 in Japanese\.$' 'r:1:^Line 289 ' 'r:s: 13 *$'
 }
 
 cases 25

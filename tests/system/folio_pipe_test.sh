@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # folio on standard input in a real terminal under tmux: a long pipe shows
-# its first page at once, G its last, q ends with the terminal restored and
-# the temporary copy gone; PAGER=folio git log and man -P folio show plain
-# text; a pipe that is still being written to keeps the keys alive while
-# its text arrives; the copy is private, has no name in the temporary
-# folder while folio reads it, and is gone also when a signal ends folio;
-# no index file is ever written.
+# its first page at once, G its last, q ends with the terminal restored, no
+# closing notice and the temporary copy gone; PAGER=folio git log and man
+# -P folio show plain text; a pipe that is still being written to keeps the
+# keys alive while its text arrives; the copy is private, has no name in the
+# temporary folder while folio reads it, and is gone also when a signal ends
+# folio; no index file is ever written. A pipe named on the command line (a
+# process substitution, a FIFO) is read the same way, and an input that
+# brings nothing ends folio quietly.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -18,6 +20,13 @@ mkdir "$work/tmp"
 copies() { find "$work/tmp" -mindepth 1 | wc -l; }
 # No index file is written beside anything.
 no_index_files() { [[ -z $(find "$work" -name '*.NDX') ]]; }
+# folio left nothing on the terminal: no closing notice, and the shell's
+# prompt on the row after the command line (which may take two rows).
+no_closing_notice() {
+  [[ -z $(pane_screen | grep -F -e 'thank you for reading' -e 'Come back to your book') &&
+    $(pane_screen | sed '/^$/d' | tail -1) == '$' &&
+    $(pane_screen | sed '/^$/d' | wc -l) -le 3 ]]
+}
 
 tmux_start 80 25
 
@@ -49,8 +58,8 @@ pane_keys h
 expect_row_like "pipe: the help names the text" 19 '^ Text +\(standard input\)$'
 expect_row_like "pipe: and its lines" 21 '^ Lines +2,000$'
 expect_row_like "pipe: and no index file" 23 '^ Index file +none$'
-# Keys go one at a time, each once the screen shows the one before: folio
-# discards keys typed ahead. The bookmark blinks; it stays for the session.
+# Keys go one at a time, each once the screen shows the one before. The
+# bookmark blinks; it stays for the session.
 pane_keys x
 expect_row_like "pipe: back from the help" 1 '^line 1993$'
 pane_keys m
@@ -58,13 +67,15 @@ for blink in 1 2; do
   wait_for_row 25 '\(standard input\)$' 5 || fail "pipe: M: the page number did not blink off ($blink)"
   expect_row_like "pipe: M: the page number back ($blink)" 25 ' 84$'
 done
-# Keys typed while it blinks would be discarded: let the last pause end.
-sleep 0.4
+# A key typed while the page number blinks is kept, and taken once the
+# blink is over.
 pane_keys q
 pane_wait_exit 10
 check "pipe: q ends with exit code 0" [ "$exit_code" == 0 ]
 modes_unchanged "pipe"
-check "pipe: the closing notice" grep -qF "Folio: thank you for reading." <<<"$(after_command)"
+# A pipe's text was read for a moment: the terminal is given back without
+# the closing notice, only the shell's prompt below the command.
+check "pipe: no closing notice" no_closing_notice
 check "pipe: the copy is gone" [ "$(copies)" == 0 ]
 check "pipe: no index file" no_index_files
 
@@ -218,6 +229,55 @@ pane_keys q
 pane_wait_exit 10
 check "a short pipe: exit code 0" [ "$exit_code" == 0 ]
 check "a short pipe: the copy is gone" [ "$(copies)" == 0 ]
+# ---- A process substitution: the pipe it names is read as standard
+# input is; standard input stays the terminal.
+pane_run_keep bash -c "TMPDIR=tmp ./folio <(printf 'sub %s\\n' \$(seq 1 50))"
+expect_row_like "<(...): the first page" 1 '^sub 1$' 10
+check "<(...): down to line 24" [ "$(pane_row 24)" == "sub 24" ]
+expect_row_like "<(...): the status line names the pipe" 25 '^↑ ↓ ← → .*q=End  /dev/fd/[0-9]+ +1 *$'
+pane_keys G
+expect_row_like "<(...): G shows the last page" 1 '^sub 49$'
+pane_keys h
+expect_row_like "<(...): the help names the pipe" 19 '^ Text +/dev/fd/[0-9]+$'
+expect_row_like "<(...): and no index file" 23 '^ Index file +none$'
+pane_keys x q
+pane_wait_exit 10
+check "<(...): q ends with exit code 0" [ "$exit_code" == 0 ]
+modes_unchanged "<(...)"
+check "<(...): no closing notice" no_closing_notice
+check "<(...): the copy is gone" [ "$(copies)" == 0 ]
+
+# ---- A FIFO named on the command line: folio waits for its writer, as
+# any reader of a FIFO does, and reads what comes.
+pane_run_keep sh -c 'TMPDIR=tmp ./folio pipe'
+sleep 0.3
+exec 3>"$work/pipe"
+printf 'fifo %s\n' 1 2 3 >&3
+expect_row_like "a FIFO: its lines" 3 '^fifo 3$' 10
+expect_row_like "a FIFO: the status line names it" 25 '^↑ ↓ ← → .*q=End  pipe +1 *$'
+exec 3>&-
+pane_keys q
+pane_wait_exit 10
+check "a FIFO: exit code 0" [ "$exit_code" == 0 ]
+check "a FIFO: no closing notice" no_closing_notice
+check "a FIFO: the copy is gone" [ "$(copies)" == 0 ]
+
+# ---- An input that brings nothing (git log --author=nobody | folio):
+# folio ends at once with exit code 0, and the terminal shows nothing of
+# it; the same for standard input that is an empty file, and for an empty
+# process substitution.
+: >"$work/nothing.txt"
+for command in "printf '' | ./folio" "./folio <nothing.txt" "./folio - <nothing.txt" \
+  "bash -c './folio <(true)'"; do
+  pane_run_keep sh -c "TMPDIR=tmp $command 2>quiet.err"
+  pane_wait_exit 10 || continue
+  check "nothing to read ($command): exit code 0" [ "$exit_code" == 0 ]
+  modes_unchanged "nothing to read ($command)"
+  check "nothing to read ($command): nothing on the terminal" no_closing_notice
+  check "nothing to read ($command): nothing on standard error" [ ! -s "$work/quiet.err" ]
+  check "nothing to read ($command): no copy left" [ "$(copies)" == 0 ]
+done
+
 check "no index file anywhere" no_index_files
 
 finish

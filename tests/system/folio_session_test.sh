@@ -79,8 +79,8 @@ expect_colours() {
   [[ $colours == "$3" ]] || fail "$1: row $2 has colours '$colours', expected '$3'"
 }
 
-# folio discards keys typed ahead of the one it waits for, as the PC did,
-# so keys go one at a time, each once the screen shows the one before.
+# Keys go one at a time, each once the screen shows the one before, so that
+# a failure names the key that did not arrive.
 type_text() {
   local text=$1 i
   for ((i = 0; i < ${#text}; i++)); do
@@ -165,8 +165,8 @@ for blink in 1 2; do
   wait_row 25 'ESC=End *$' || fail "M: the page number did not blink off ($blink)"
   expect_page "M blink $blink" 3
 done
-# Keys typed while it blinks would be discarded: let the last pause end.
-sleep 0.4
+# A key typed while the page number blinks is kept, and taken once the
+# blink is over.
 pane_keys End
 expect_row "End" 1 '^Line 1681 '
 pane_keys k

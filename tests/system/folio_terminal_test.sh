@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # folio in a real terminal under tmux, as a user runs it: the first page
 # and the status line, Esc with the closing notice left readable, windows
-# larger and smaller than 80 x 25, the error exits, and no terminal at all.
-# After every run the terminal must be in the modes it had before.
+# larger and smaller than 80 x 25, the error exits, the question before a
+# binary file, and no terminal at all. After every run the terminal must be
+# in the modes it had before.
 
 set -u
 : "${FOLIO:?FOLIO must name the built folio}"
@@ -160,13 +161,82 @@ else
 
 fi
 
-# --- No terminal at all: one line on standard error, exit code 1.
+# --- The question before a file that may be binary: a NUL in its first
+# 4 KiB, or more than 30% of them controls other than tab, CR, LF, FF and
+# Esc. N or Esc ends with nothing shown and exit code 0, Y shows the text;
+# --binary does not ask.
+{
+  printf '\177ELF\002\001\001\000\000'
+  cat "$work/book.txt"
+} >"$work/tool"
+{
+  head -c 400 /dev/zero | tr '\0' '\001'
+  head -c 600 /dev/zero | tr '\0' 'a'
+} >"$work/controls.dat"
+question=" may be a binary file. See it anyway? (Y/N)"
+for answer in n N Escape; do
+  pane_run_keep ./folio tool
+  expect_row_like "binary, $answer: the question" 25 "^tool may be a binary file\. See it anyway\? \(Y/N\)\$" ||
+    continue
+  check "binary, $answer: nothing but the question" [ -z "$(pane_screen | sed -n '1,24p' | tr -d ' \n')" ]
+  pane_keys x
+  sleep 0.2
+  check "binary, $answer: x is no answer" [ "$(pane_row 25)" == "tool$question" ]
+  pane_keys "$answer"
+  pane_wait_exit
+  check "binary, $answer: exit code 0" [ "$exit_code" == 0 ]
+  modes_unchanged "binary, $answer"
+  check "binary, $answer: nothing is left shown" [ "$(after_command)" == '$' ]
+  check "binary, $answer: no index file" [ ! -e "$work/tool.NDX" ]
+done
+pane_run_keep ./folio controls.dat
+expect_row_like "mostly controls: the question" 25 "^controls\.dat may be a binary file\."
+pane_keys y
+expect_row_like "mostly controls, y: the text" 25 '^↑ ↓ ← → '
+check "mostly controls, y: row 1 of its glyphs" matches "$(pane_row 1)" '^☺{80}$'
+pane_keys Escape
+pane_wait_exit
+check "mostly controls, y: exit code 0" [ "$exit_code" == 0 ]
+# The program's first line runs on into the book's first line.
+pane_run_keep ./folio tool
+expect_row_like "binary, Y: the question" 25 ' may be a binary file\.' && pane_keys Y
+expect_row_like "binary, Y: the text" 2 '^Line 02 of the terminal test book\.$'
+check "binary, Y: row 1" matches "$(pane_row 1)" 'ELF.*Line 01 of the terminal test book\.$'
+pane_keys Escape
+pane_wait_exit
+check "binary, Y: exit code 0" [ "$exit_code" == 0 ]
+pane_run_keep ./folio --binary tool
+expect_row_like "--binary: the text at once" 25 '^↑ ↓ ← → '
+check "--binary: row 2" [ "$(pane_row 2)" == "Line 02 of the terminal test book." ]
+pane_keys Escape
+pane_wait_exit
+check "--binary: exit code 0" [ "$exit_code" == 0 ]
+
+# --- No terminal at all: one line on standard error, exit code 1. A file
+# that cannot be read, and a command line that cannot be used, are told
+# first, as they would be with a terminal.
 (cd "$work" && setsid -w ./folio book.txt </dev/null >no-tty.out 2>no-tty.err)
 code=$?
 check "no terminal: exit code 1" [ "$code" == 1 ]
 check "no terminal: one line on standard error" [ "$(wc -l <"$work/no-tty.err")" == 1 ]
 check "no terminal: the line names the program" grep -q '^folio: ' "$work/no-tty.err"
 check "no terminal: nothing on standard output" [ ! -s "$work/no-tty.out" ]
+no_terminal_rows=(
+  "missing.txt|1|folio: missing.txt: No such file or directory"
+  "book|1|folio: book: Is a directory"
+  "empty.txt|1|folio: empty.txt: Empty file"
+  "--tabs=200 book.txt|2|folio: invalid tab stop '200': a number from 0 to 128"
+)
+for item in "${no_terminal_rows[@]}"; do
+  IFS='|' read -r arguments want_code want_error <<<"$item"
+  read -ra words <<<"$arguments"
+  (cd "$work" && setsid -w ./folio "${words[@]}" </dev/null >no-tty.out 2>no-tty.err)
+  code=$?
+  check "no terminal, $arguments: exit code $want_code (got $code)" [ "$code" == "$want_code" ]
+  check "no terminal, $arguments: '$want_error' first ('$(head -1 "$work/no-tty.err")')" \
+    [ "$(head -1 "$work/no-tty.err")" == "$want_error" ]
+  check "no terminal, $arguments: nothing on standard output" [ ! -s "$work/no-tty.out" ]
+done
 
 # --- --help and --version.
 # The usage as Linux commands write it comes first; the PC's usage text is

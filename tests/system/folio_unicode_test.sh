@@ -18,11 +18,10 @@ ln -s "$CONCORD" "$work/concord"
 cp "$SOURCE_DIR/samples/notebook.txt" "$SOURCE_DIR/samples/guide.txt" "$work/"
 
 # type_slowly TEXT [BEFORE]: types the characters one at a time, each once
-# the one before has reached the screen, since the programs drop keys typed
-# ahead. What was typed so far shows at the end of a row, after BEFORE (the
-# prompt, where there is one on that row): a first letter alone stands
-# elsewhere on most screens, and a program slowed down (as under the
-# sanitizers) would then get the next key before it took the last.
+# the one before has reached the screen, so that a failure names the
+# character that did not arrive. What was typed so far shows at the end of a
+# row, after BEFORE (the prompt, where there is one on that row): a first
+# letter alone stands elsewhere on most screens.
 type_slowly() {
   local text=$1 before=${2:-} shown="" i waited
   for ((i = 0; i < ${#text}; i++)); do

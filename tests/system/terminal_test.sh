@@ -126,12 +126,22 @@ check "colours of the attributes on an 8-colour terminal" \
 check "cursor at row 25, column 75" \
   [ "$(tmx display -p -t test '#{cursor_y},#{cursor_x}')" == "24,74" ]
 
-# --- Typed ahead: a key pressed during a pause is dropped by the next wait.
+# --- Typed ahead: a key pressed during a pause is the next key read; a
+# flush, as before a question, drops it.
 press p 112
 expect_text "pause" "PAUSED"
 pane_keys y
-expect_text "after the pause" "READY"
+key_count=$((key_count + 1))
+wait_for_line "LAST #$key_count: 121" 5 ||
+  fail "a key typed during a pause is kept: the probe shows $(pane_screen | grep LAST)"
+press f 102
+expect_text "pause before a flush" "PAUSED"
+pane_keys y
+expect_text "after the flush" "READY"
 press z 122
+# The key log runs on from row 10 over the rows below it.
+check "the key typed before the flush was dropped" \
+  matches "$(pane_screen | sed -n '10,24p' | tr -d '\n')" "^KEYS:.* 112 121 102 122\$"
 
 # --- Bell.
 rm -f "$work/bell"
