@@ -25,8 +25,15 @@ fail() {
 }
 
 # The line, and the most memory a run may take: a few times the bytes a
-# word is kept to, nothing like the line itself.
-readonly lineBytes=200000000
+# word is kept to, nothing like the line itself. A concord built with the
+# sanitizers runs many times slower and keeps freed memory in quarantine,
+# so there the line is shorter and its memory is not judged (the bound
+# holds for the program users run).
+if grep -aq __asan_init "$CONCORD"; then
+  readonly lineBytes=5000000 sanitized=1
+else
+  readonly lineBytes=200000000 sanitized=0
+fi
 readonly mostKiB=$((48 * 1024))
 printf 'Line one of the book, and an apple.\r\n' >"$work/book.txt"
 # word_list: the long word, then apple and END.
@@ -51,7 +58,7 @@ check_run() {
   code=$?
   [[ $code == 0 ]] || fail "$name: exit code $code"
   peak=$(tail -n 1 "$work/memory")
-  if ! [[ $peak =~ ^[0-9]+$ ]] || ((peak > mostKiB)); then
+  if ! [[ $peak =~ ^[0-9]+$ ]] || ((sanitized == 0 && peak > mostKiB)); then
     fail "$name: peak resident memory ${peak} KiB, more than $mostKiB KiB"
   fi
   # The output holds the whole word: only q, as many as were read, and
@@ -72,16 +79,16 @@ check_run() {
 
 note_name="(standard input)"
 expected_rest=$'\r\n\r\napple, 1\r\nEND'
-check_run "a word of 200 MB through a pipe" pipe
+check_run "a word of $((lineBytes / 1000000)) MB through a pipe" pipe
 expected_rest=$':\napple: 1\n'
-check_run "a word of 200 MB through a pipe, --plain" pipe --plain
+check_run "a word of $((lineBytes / 1000000)) MB through a pipe, --plain" pipe --plain
 
 # The same list as a file, read a group at a time: the long word's echo is
 # read again from the file to be written.
 word_list >"$work/words.in"
 note_name="words.in"
 expected_rest=$'\r\n\r\napple, 1\r\nEND'
-check_run "a word of 200 MB in a --words file" file
+check_run "a word of $((lineBytes / 1000000)) MB in a --words file" file
 
 if ((failures > 0)); then
   echo "$failures check(s) failed"
