@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+
+#include "files/temporary_files.h"
+#include "text/line_count.h"
 
 namespace {
 
@@ -195,11 +199,11 @@ void InputCopy::Append(const std::string& arrived) {
       fileFd_ = -1;
       break;
     }
-    for (ssize_t i = 0; i < put; ++i) {
-      const char byte = bytes[done + static_cast<size_t>(i)];
-      if (byte == '\r' || (byte == '\n' && !afterCr_)) ++lines_;
-      afterCr_ = byte == '\r';
-    }
+    // The lines so far, by the text's one line rule.
+    int64_t counted = 0;
+    FindLineEndNumber(bytes.data() + done, 0, static_cast<size_t>(put),
+                      std::numeric_limits<int64_t>::max(), counted, afterCr_);
+    lines_ += counted;
     done += static_cast<size_t>(put);
     length_ += put;
   }
