@@ -84,6 +84,9 @@ for ((round = 1; round <= rounds; round++)); do
   delay=$(printf '0.%04d' $((RANDOM % 100)))
   name="kill $round, SIG$signal ${delay}s after y"
   cp "$work/stale.NDX" "$work/book.NDX"
+  # What earlier SIGKILLs left: a save killed before its cleanup ran may
+  # leave those as they are, but adds nothing to them.
+  before=$(others)
   pane_run_pid ./folio book.txt
   pane_pid || continue
   if ! expect_text "$name: the save offer" "$offer"; then
@@ -111,7 +114,8 @@ for ((round = 1; round <= rounds; round++)); do
     fi
   else
     modes_unchanged "$name"
-    check "$name: nothing is left (found: ${left//$'\n'/ })" [ -z "$left" ]
+    added=$(comm -13 <(sort <<<"$before") <(sort <<<"$left") | grep -v '^$' || true)
+    check "$name: nothing is left (found: ${added//$'\n'/ })" [ -z "$added" ]
   fi
   # Each kill in a fresh terminal: a program killed with SIGKILL cannot
   # give its terminal back, and a y that came after the signal would wait
