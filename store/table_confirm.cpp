@@ -20,7 +20,9 @@ constexpr size_t kPieceSize = size_t{64} * 1024;
 
 // Counts the lines of block k from its start, through the byte after its
 // end (which tells whether an LF after a CR at its end belongs to it).
-// False when the text cannot be read there: nothing is then confirmed.
+// The count notes in table where block k + 1 begins, the one entry it
+// writes, once it gets there. False when the text cannot be read there:
+// nothing is then confirmed.
 bool CountBlock(const PagedText& text, FilePrimitives& files, int k, TableCount& count,
                 std::array<int64_t, kMaxBlocks + 2>& table) {
   const int64_t start = text.blockTable[k];
@@ -28,7 +30,6 @@ bool CountBlock(const PagedText& text, FilePrimitives& files, int k, TableCount&
   count = TableCount{};
   count.pieceStart = start;
   count.block = k;
-  table = text.blockTable;
   auto piece = std::make_unique<char[]>(kPieceSize);
   const int handle = text.textFile.get();
   while (count.pieceStart < end && !count.Capped()) {
