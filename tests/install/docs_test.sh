@@ -9,8 +9,8 @@
 
 set -u
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
-: "${FOLIO:?FOLIO must name the built folio}"
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 readme=$SOURCE_DIR/README.md
 failures=0
 fail() {
@@ -81,7 +81,7 @@ grep -qF "$(grouped "$offered_from") lines or more" "$SOURCE_DIR/man/folio.1" ||
 } >"$work/book.txt"
 mentions "the wildcard" 'a `?` in the word
   matches any one character'
-got=$(cd "$work" && printf 'k?wi\n' | "$CONCORD" --plain book.txt 2>&1)
+got=$(cd "$work" && printf 'k?wi\n' | "$CONCORD_BIN" --plain book.txt 2>&1)
 [[ $got == "k?wi: 1, 2" ]] || fail "concord's ? does not match one character: \"$got\""
 
 # Every folder of the repository is named in the layout, as `name/`.
@@ -97,8 +97,8 @@ done
 
 # Every option that --help lists is in the README and in the man page.
 for program in folio concord; do
-  binary=$FOLIO
-  [[ $program == concord ]] && binary=$CONCORD
+  binary=$FOLIO_BIN
+  [[ $program == concord ]] && binary=$CONCORD_BIN
   options=$("$binary" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
   [[ -n $options ]] || fail "$program --help lists no option"
   for option in $options; do

@@ -10,8 +10,8 @@
 # and --words, and a file name holding an escape sequence.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 source "$SOURCE_DIR/tests/system/tmux_lib.sh"
 tmux_setup
@@ -30,9 +30,9 @@ cp "$work/book.txt" "$work/locked.txt"
 chmod 000 "$work/locked.txt"
 printf 'apple\r\nquince\r\n\r\nEND\r\n' >"$work/words.txt"
 printf 'apple\nquince\n\n' >"$work/list.txt"
-ln -s "$FOLIO" "$work/folio"
-ln -s "$CONCORD" "$work/concord"
-version=$("$CONCORD" --version)
+ln -s "$FOLIO_BIN" "$work/folio"
+ln -s "$CONCORD_BIN" "$work/concord"
+version=$("$CONCORD_BIN" --version)
 version=${version#Concord }
 # As an unprivileged user when the tests run as root, where no permission
 # bites.

@@ -6,7 +6,7 @@
 # fixture book in fixtures/concord (see its README for where the words are).
 
 set -u
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 fixtures="$SOURCE_DIR/tests/system/fixtures/concord"
 
@@ -28,7 +28,7 @@ fail() {
 run_concord() {
   local input=$1 output=$2
   shift 2
-  (cd "$work" && timeout 60 setsid -w "$CONCORD" "$@" <"$input" >"$output" 2>"$work/stderr")
+  (cd "$work" && timeout 60 setsid -w "$CONCORD_BIN" "$@" <"$input" >"$output" 2>"$work/stderr")
 }
 
 # expect NAME CODE EXPECTED ACTUAL [STDERR]: the exit code, the exact bytes

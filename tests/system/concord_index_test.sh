@@ -6,7 +6,7 @@
 # the page lists stay the text's own. All runs have no terminal.
 
 set -u
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 
 if ! command -v setsid >/dev/null; then
@@ -84,7 +84,7 @@ run_concord() {
   local before
   before=$(cd "$work" && ls -A -I 'run.sh' -I 'exit' -I 'modes.*')
   [[ -e $work/book.NDX ]] && cp "$work/book.NDX" "$work/index.before"
-  (cd "$work" && timeout 60 setsid -w "$CONCORD" book.txt <words.in >"$name.actual" 2>stderr)
+  (cd "$work" && timeout 60 setsid -w "$CONCORD_BIN" book.txt <words.in >"$name.actual" 2>stderr)
   code=$?
   ((code == 0)) || fail "$name: exit code $code"
   cmp -s "$expected" "$work/$name.actual" || fail "$name: standard output differs"
@@ -121,9 +121,9 @@ run_concord "index of 13 bytes" "$work/expected.out"
 rm "$work/book.NDX"
 
 # An index file written by Folio's save offer, in a terminal under tmux.
-if ((have_tmux)) && [[ -n ${FOLIO:-} && -x $FOLIO ]]; then
+if ((have_tmux)) && [[ -n ${FOLIO_BIN:-} && -x $FOLIO_BIN ]]; then
   tmux_start 80 25
-  pane_run "$FOLIO" book.txt
+  pane_run "$FOLIO_BIN" book.txt
   expect_text "Folio's save offer" "Save Index to disk for faster future loading (Y/N - only 46 bytes) ?"
   pane_keys y
   expect_text "Folio's first page" "Line 0001 of the generated book."

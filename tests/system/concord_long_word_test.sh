@@ -7,7 +7,7 @@
 # the word was read only in part.
 
 set -u
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 
 for tool in setsid /usr/bin/time; do
   if ! command -v "$tool" >/dev/null; then
@@ -29,7 +29,7 @@ fail() {
 # sanitizers runs many times slower and keeps freed memory in quarantine,
 # so there the line is shorter and its memory is not judged (the bound
 # holds for the program users run).
-if grep -aq __asan_init "$CONCORD"; then
+if grep -aq __asan_init "$CONCORD_BIN"; then
   readonly lineBytes=5000000 sanitized=1
 else
   readonly lineBytes=200000000 sanitized=0
@@ -50,10 +50,10 @@ check_run() {
   shift 2
   if [[ $through == pipe ]]; then
     (cd "$work" && word_list | timeout 60 setsid -w /usr/bin/time -o memory -f %M \
-      "$CONCORD" "$@" book.txt >words.out 2>words.err)
+      "$CONCORD_BIN" "$@" book.txt >words.out 2>words.err)
   else
     (cd "$work" && timeout 60 setsid -w /usr/bin/time -o memory -f %M \
-      "$CONCORD" --words words.in "$@" book.txt </dev/null >words.out 2>words.err)
+      "$CONCORD_BIN" --words words.in "$@" book.txt </dev/null >words.out 2>words.err)
   fi
   code=$?
   [[ $code == 0 ]] || fail "$name: exit code $code"

@@ -8,12 +8,12 @@
 # at the end; a short run shows none.
 
 set -u
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 source "$SOURCE_DIR/tests/system/tmux_lib.sh"
 tmux_setup
 cp "$SOURCE_DIR/tests/system/fixtures/concord/text.txt" "$work/book.txt"
-ln -s "$CONCORD" "$work/concord"
+ln -s "$CONCORD_BIN" "$work/concord"
 printf 'quince\r\napple\r\nmango\r\nEND\r\n' >"$work/words"
 
 tmux_start 80 25

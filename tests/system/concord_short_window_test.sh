@@ -4,7 +4,7 @@
 # row of the screen, the oldest line under the prompt is the one left out.
 
 set -u
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 source "$SOURCE_DIR/tests/system/tmux_lib.sh"
 tmux_setup
@@ -12,7 +12,7 @@ cp "$SOURCE_DIR/tests/system/fixtures/concord/text.txt" "$work/text.txt"
 readonly prompt="Enter word to index, type END to Quit ?"
 
 tmux_start 80 24
-pane_run "$CONCORD" text.txt
+pane_run "$CONCORD_BIN" text.txt
 expect_row_like "80 x 24: the prompt" 1 "^${prompt//\?/\\?}" 10
 pane_type apple
 expect_row_like "80 x 24: the first page list" 2 '^apple, 2, 15$'

@@ -5,7 +5,7 @@
 # error exits as a user sees them, on the screen and in a redirected output.
 
 set -u
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 fixtures="$SOURCE_DIR/tests/system/fixtures/concord"
 # shellcheck source=tmux_lib.sh
@@ -47,7 +47,7 @@ tmux_start 80 25
 
 # ---- Words typed at the keyboard ----
 
-pane_run "$CONCORD" text.txt
+pane_run "$CONCORD_BIN" text.txt
 expect_text "interactive" "$prompt"
 expect_row "first prompt" 1 "$prompt"
 pane_type apple
@@ -87,7 +87,7 @@ fi
 
 # ---- Typed words, standard output redirected ----
 
-pane_run sh -c "'$CONCORD' text.txt >typed.out"
+pane_run sh -c "'$CONCORD_BIN' text.txt >typed.out"
 expect_text "typed, redirected" "$prompt"
 pane_keys -l apple
 sleep 0.3
@@ -103,7 +103,7 @@ expect_bytes "typed, redirected" "$work/typed.expected" "$work/typed.out"
 # ---- Typed words with --plain: the word shows in its field on row 1 as it
 # is typed, the output gets one line a word and no echo ----
 
-pane_run sh -c "'$CONCORD' --plain --ranges text.txt >plain.out"
+pane_run sh -c "'$CONCORD_BIN' --plain --ranges text.txt >plain.out"
 expect_text "typed, plain" "$prompt"
 pane_keys -l quince
 wait_row "typed, plain: the word in its field" 1 "$prompt quince"
@@ -118,16 +118,16 @@ expect_bytes "typed, plain" "$work/plain.expected" "$work/plain.out"
 # ---- A word list while there is a terminal ----
 
 cp "$fixtures/worked.in" "$fixtures/no_end.in" "$work/"
-pane_run sh -c "'$CONCORD' text.txt <worked.in >worked.out"
+pane_run sh -c "'$CONCORD_BIN' text.txt <worked.in >worked.out"
 expect_exit "word list" 0
 expect_bytes "word list" "$fixtures/worked.out" "$work/worked.out"
-pane_run sh -c "'$CONCORD' text.txt <no_end.in >no_end.out"
+pane_run sh -c "'$CONCORD_BIN' text.txt <no_end.in >no_end.out"
 expect_exit "word list without END" 0
 expect_bytes "word list without END" "$fixtures/no_end.out" "$work/no_end.out"
 
 # ---- The error exits on the screen ----
 
-pane_run "$CONCORD"
+pane_run "$CONCORD_BIN"
 expect_exit "no argument" 1
 # The usage text from row 1, on a cleared screen.
 row=1
@@ -136,12 +136,12 @@ while IFS= read -r line; do
   row=$((row + 1))
 done <"$fixtures/usage.out"
 
-pane_run "$CONCORD" missing.txt
+pane_run "$CONCORD_BIN" missing.txt
 expect_exit "missing file" 1
 expect_text "missing file" "ERROR! File not found."
 # The message that names the file and the cause follows on standard error.
 expect_row "missing file" 2 "concord: missing.txt: No such file or directory"
-pane_run "$CONCORD" empty.txt
+pane_run "$CONCORD_BIN" empty.txt
 expect_exit "empty file" 1
 expect_text "empty file" "ERROR! Empty file."
 expect_row "empty file" 2 "concord: empty.txt: Empty file"
@@ -150,15 +150,15 @@ expect_row "empty file" 2 "concord: empty.txt: Empty file"
 
 # Nothing of them in the redirected output; standard error, here the
 # terminal, gets the usage lines or the named message with LF line ends.
-pane_run sh -c "'$CONCORD' >usage.out 2>usage.err"
+pane_run sh -c "'$CONCORD_BIN' >usage.out 2>usage.err"
 expect_exit "no argument, redirected" 1
 [[ ! -s $work/usage.out ]] || fail "no argument, redirected: standard output holds $(head -c 100 "$work/usage.out")"
 expect_bytes "no argument, redirected" <(tr -d '\r' <"$fixtures/usage.out") "$work/usage.err"
-pane_run sh -c "'$CONCORD' missing.txt >not_found.out"
+pane_run sh -c "'$CONCORD_BIN' missing.txt >not_found.out"
 expect_exit "missing file, redirected" 1
 [[ ! -s $work/not_found.out ]] || fail "missing file, redirected: standard output is not empty"
 expect_row "missing file, redirected" 1 "concord: missing.txt: No such file or directory"
-pane_run sh -c "'$CONCORD' empty.txt >empty_file.out"
+pane_run sh -c "'$CONCORD_BIN' empty.txt >empty_file.out"
 expect_exit "empty file, redirected" 1
 [[ ! -s $work/empty_file.out ]] || fail "empty file, redirected: standard output is not empty"
 expect_row "empty file, redirected" 1 "concord: empty.txt: Empty file"

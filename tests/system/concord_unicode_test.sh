@@ -6,7 +6,7 @@
 # marks, wide characters and case variants.
 
 set -u
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 model="$SOURCE_DIR/tests/system/unicode_page_lists.py"
 
@@ -31,7 +31,7 @@ check_lists() {
   local option=()
   [[ -n $encoding ]] && option=(--encoding="$encoding")
   python3 "$model" lists "$text" "$words" "${encoding:-utf-8}" >"$work/expected"
-  if ! (cd "$work" && timeout 120 setsid -w "$CONCORD" "${option[@]}" "$text" <"$words" \
+  if ! (cd "$work" && timeout 120 setsid -w "$CONCORD_BIN" "${option[@]}" "$text" <"$words" \
     >"$work/actual" 2>"$work/stderr"); then
     fail "$name: concord failed: $(cat "$work/stderr")"
     return

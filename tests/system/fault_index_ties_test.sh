@@ -6,11 +6,11 @@
 # folio, and the right pages in concord.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # Two books of 41,208 bytes each. The first has 1,717 lines of 24 bytes,
 # 72 pages, with pearl on line 1500 (page 63); the second has 1,212 lines of
@@ -71,7 +71,7 @@ end_folio() {
 pearl_page() {
   local name=$1 file=$2 page=$3 out
   printf 'pearl\r\nEND\r\n' >"$work/words.in"
-  out=$(cd "$work" && timeout 60 setsid -w "$CONCORD" "$file" <words.in | tr -d '\r' | sed -n 2p)
+  out=$(cd "$work" && timeout 60 setsid -w "$CONCORD_BIN" "$file" <words.in | tr -d '\r' | sed -n 2p)
   check "$name: concord lists page $page for pearl (got '$out')" [ "$out" == "pearl, $page" ]
 }
 

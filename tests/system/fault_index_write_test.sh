@@ -7,10 +7,10 @@
 # save only where it can: where an index file there may be written in place.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # A book of 1,700 lines, 8 blocks: the save offer names 46 bytes.
 for ((n = 1; n <= 1700; n++)); do printf 'Line %04d of the book.\r\n' "$n"; done >"$work/book.orig"
@@ -114,8 +114,8 @@ elif ! command -v setpriv >/dev/null; then
   echo "SKIP (read-only folder): running as root and setpriv is missing, so no user without rights can run folio"
 elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
   echo "SKIP (read-only folder): running as root and cannot become nobody with setpriv"
-elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$FOLIO"; then
-  echo "SKIP (read-only folder): nobody may not run $FOLIO (a folder on its path is closed)"
+elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$FOLIO_BIN"; then
+  echo "SKIP (read-only folder): nobody may not run $FOLIO_BIN (a folder on its path is closed)"
 else
   chmod 755 "$work"
   chmod 755 "$work/locked"

@@ -12,11 +12,11 @@
 # with a read error.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 tmux_start 80 25
 
 # show_text NAME FILE ROW1 END_PAGE END_ROW END_PATTERN [SECONDS]: folio
@@ -66,7 +66,7 @@ index_words() {
   local name=$1 file=$2 expected=$3 code
   shift 3
   printf '%s\r\n' "$@" END >"$work/words.in"
-  (cd "$work" && timeout 60 setsid -w "$CONCORD" "$file" <words.in >words.out 2>words.err)
+  (cd "$work" && timeout 60 setsid -w "$CONCORD_BIN" "$file" <words.in >words.out 2>words.err)
   code=$?
   check "$name: concord ends with exit code 0 (got $code)" [ "$code" == 0 ]
   # The output starts with a line end, each word's list ends with one, and
@@ -225,7 +225,7 @@ for item in "${refused[@]}"; do
   IFS='|' read -r file reason cause refusers <<<"$item"
   name="refused: $file"
   printf 'WORD\r\nEND\r\n' >"$work/words.in"
-  (cd "$work" && timeout 10 setsid -w "$CONCORD" "$file" <words.in >words.out 2>words.err)
+  (cd "$work" && timeout 10 setsid -w "$CONCORD_BIN" "$file" <words.in >words.out 2>words.err)
   code=$?
   check "$name: concord ends with exit code 1 (got $code)" [ "$code" == 1 ]
   check "$name: concord writes nothing on standard output" [ ! -s "$work/words.out" ]
@@ -269,13 +269,13 @@ else
   (cd "$work" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
     exec timeout 60 setsid -w strace -f -qq -o /dev/null -P "$work/cut.txt" \
     -e trace=read -e inject=read:delay_enter=3000000:when=1 \
-    "$CONCORD" "$work/cut.txt" <words.in >words.out 2>words.err) &
+    "$CONCORD_BIN" "$work/cut.txt" <words.in >words.out 2>words.err) &
   runner=$!
   # The read is held once concord is stopped at it: its system call is 0
   # (read) on the handle of the text.
   held=
   for ((i = 0; i < 200; i++)); do
-    for pid in $(pgrep -f "^$CONCORD $work/cut.txt"); do
+    for pid in $(pgrep -f "^$CONCORD_BIN $work/cut.txt"); do
       for fd in /proc/"$pid"/fd/*; do
         [[ $(readlink "$fd") == "$(realpath "$work/cut.txt")" ]] || continue
         read -r number handle _ <"/proc/$pid/syscall" 2>/dev/null || continue
@@ -311,7 +311,7 @@ long_word() {
     cat "$work/endless.word"
     printf '%s' "$after"
   } >"$work/words.expected"
-  (cd "$work" && { cat endless.word; echo; } | cat | timeout 60 setsid -w "$CONCORD" "$@" small.txt \
+  (cd "$work" && { cat endless.word; echo; } | cat | timeout 60 setsid -w "$CONCORD_BIN" "$@" small.txt \
     >words.out 2>words.err)
   code=$?
   check "$name: concord ends with exit code 0 (got $code)" [ "$code" == 0 ]

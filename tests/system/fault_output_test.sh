@@ -10,7 +10,7 @@
 # its text for either. --help and --version to a full disk fail as well.
 
 set -u
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
 
@@ -59,7 +59,7 @@ for case in "${cases[@]}"; do
   [[ $pipe == ignored ]] && trap_line="trap '' PIPE;"
   (
     cd "$work" || exit
-    bash -c "$trap_line timeout 20 setsid -w \"\$CONCORD\" book.txt $input 2>errors $sink; exit \${PIPESTATUS[0]}"
+    bash -c "$trap_line timeout 20 setsid -w \"\$CONCORD_BIN\" book.txt $input 2>errors $sink; exit \${PIPESTATUS[0]}"
   )
   code=$?
   outcome "$name" "$expected" "$message" "$code" "$work/errors"
@@ -67,7 +67,7 @@ done
 
 # --- What both programs write before they look at a text: --help and
 # --version to a full disk fail the same way.
-for program in "$CONCORD" "${FOLIO:-}"; do
+for program in "$CONCORD_BIN" "${FOLIO_BIN:-}"; do
   [[ -n $program ]] || continue
   command=$(basename "$program")
   for option in --help --version; do
@@ -80,17 +80,17 @@ done
 # --- Started without standard input or output (closed by the shell): the
 # text is never taken for either. Without input there are no words; without
 # output the first write fails.
-(cd "$work" && timeout 20 setsid -w "$CONCORD" book.txt <&- >closed.out 2>errors)
+(cd "$work" && timeout 20 setsid -w "$CONCORD_BIN" book.txt <&- >closed.out 2>errors)
 outcome "standard input closed" 0 "" $? "$work/errors"
 check "standard input closed: only the first line end" [ "$(od -An -c "$work/closed.out" | tr -d ' ')" == '\r\n' ]
-(cd "$work" && timeout 20 setsid -w "$CONCORD" book.txt <many.in >&- 2>errors)
+(cd "$work" && timeout 20 setsid -w "$CONCORD_BIN" book.txt <many.in >&- 2>errors)
 outcome "standard output closed" 1 "concord: write error: Bad file descriptor" $? "$work/errors"
 
 # --- In a terminal: concord shows its screen there while its output goes
 # into a pipe that closes. It ends as the pipe closes, and leaves the
 # terminal in the modes it had.
 tmux_start 80 25
-printf '%s\n' "$CONCORD" >"$work/concord.path"
+printf '%s\n' "$CONCORD_BIN" >"$work/concord.path"
 cat >"$work/pipeline.sh" <<'EOF'
 "$(cat concord.path)" book.txt <many.in 2>errors | head -c 10 >head.out
 echo "${PIPESTATUS[0]}" >concord.code

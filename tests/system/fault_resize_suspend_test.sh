@@ -7,10 +7,10 @@
 # pass. The keys work as before afterwards.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # A book of 1,700 lines; line 777 (page 33) holds the treasure.
 for ((n = 1; n <= 1700; n++)); do

@@ -8,11 +8,11 @@
 # left.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # A book of 1,700 lines, 8 blocks: the save offer names 46 bytes.
 for ((n = 1; n <= 1700; n++)); do printf 'Line %04d of the book.\r\n' "$n"; done >"$work/book.txt"
@@ -126,7 +126,7 @@ else
 
     # Concord with its words typed in the terminal: killed while it scans.
     name="concord scanning, SIG$signal"
-    pane_run_pid "$CONCORD" gap.txt
+    pane_run_pid "$CONCORD_BIN" gap.txt
     pane_pid || continue
     expect_row_like "$name: the prompt" 1 '^Enter word to index, type END to Quit \?' 30 || continue
     pane_type treasure

@@ -7,10 +7,10 @@
 # that folio wrote does.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # A book of 1,700 lines, 8 blocks: the save offer names 46 bytes.
 for ((n = 1; n <= 1700; n++)); do printf 'Line %04d of the book.\r\n' "$n"; done >"$work/book.txt"

@@ -11,11 +11,11 @@
 # "Unexpected File Read Error" and exit code 1.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # A book of 1,700 lines of 24 bytes each (22 characters and CR LF): 7 full
 # blocks of 5,760 bytes and 20 lines of block 8, 71 pages. Line 1500
@@ -153,7 +153,7 @@ modes_unchanged "written in place"
 # redirected output. The words come through a pipe, one at a time.
 cp "$work/book.orig" "$work/book.txt"
 mkfifo "$work/words"
-(cd "$work" && exec timeout 60 setsid -w "$CONCORD" book.txt <words >concord.out 2>concord.err) &
+(cd "$work" && exec timeout 60 setsid -w "$CONCORD_BIN" book.txt <words >concord.out 2>concord.err) &
 concord=$!
 exec 3>"$work/words"
 printf 'TREASURE\r\n' >&3
@@ -182,7 +182,7 @@ check "concord: the message on standard error" \
 cp "$work/book.orig" "$work/book.txt"
 rm -f "$work/words" "$work/concord.out" "$work/concord.err"
 mkfifo "$work/words"
-(cd "$work" && exec timeout 60 setsid -w "$CONCORD" book.txt <words >concord.out 2>concord.err) &
+(cd "$work" && exec timeout 60 setsid -w "$CONCORD_BIN" book.txt <words >concord.out 2>concord.err) &
 concord=$!
 exec 3>"$work/words"
 printf 'TREASURE\r\n' >&3

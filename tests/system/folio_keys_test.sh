@@ -9,10 +9,10 @@
 # keep their meaning beside them.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # A book of 700 lines: blocks 1 and 2 full, block 3 with 220 lines, so 30
 # pages. Line 100 (page 5, row 4) and line 500 (page 21, row 20) hold the

@@ -10,11 +10,11 @@
 # brings nothing ends folio quietly.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 # The copies go to a folder of the test, where nothing else is.
 mkdir "$work/tmp"
 copies() { find "$work/tmp" -mindepth 1 | wc -l; }

@@ -6,10 +6,10 @@
 # screen, the colours of the found line cell by cell.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # A book of 1,700 lines: 7 full blocks and 20 lines of block 8, so 71
 # pages. Line 777 (block 4, page 2, row 8) and line 1500 (block 7, page 2,

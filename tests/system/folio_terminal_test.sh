@@ -6,10 +6,10 @@
 # in the modes it had before.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # A book of 60 lines with CR LF ends: two full pages and half a third.
 for ((n = 1; n <= 60; n++)); do
@@ -242,18 +242,18 @@ done
 # The usage as Linux commands write it comes first; the PC's usage text is
 # only for a start without a file name.
 check "--help starts with the short usage and the options, with plain line ends" \
-  [ "$("$FOLIO" --help | head -2 | od -An -c)" == "$(printf 'Usage: folio [OPTION]... [FILE]\nOptions:\n' | od -An -c)" ]
+  [ "$("$FOLIO_BIN" --help | head -2 | od -An -c)" == "$(printf 'Usage: folio [OPTION]... [FILE]\nOptions:\n' | od -An -c)" ]
 check "--help holds nothing of the PC's usage text" \
-  [ "$("$FOLIO" --help | grep -cF -e "${usage[0]}" -e 'ASCII file' -e '175,000 lines max')" == 0 ]
-check "--help has no CR" [ "$("$FOLIO" --help | tr -cd '\r' | wc -c)" == 0 ]
+  [ "$("$FOLIO_BIN" --help | grep -cF -e "${usage[0]}" -e 'ASCII file' -e '175,000 lines max')" == 0 ]
+check "--help has no CR" [ "$("$FOLIO_BIN" --help | tr -cd '\r' | wc -c)" == 0 ]
 check "--help lists the options" \
-  matches "$("$FOLIO" --help)" $'Options:\n.*--encoding=NAME.*utf-8.*\n.*--help'
-check "--help fits 80 columns" [ "$("$FOLIO" --help | awk 'length > 80' | wc -l)" == 0 ]
+  matches "$("$FOLIO_BIN" --help)" $'Options:\n.*--encoding=NAME.*utf-8.*\n.*--help'
+check "--help fits 80 columns" [ "$("$FOLIO_BIN" --help | awk 'length > 80' | wc -l)" == 0 ]
 check "--help names the keys of other pagers" \
-  matches "$("$FOLIO" --help | tr '\n' ' ')" 'y, j, e,.*Ctrl\+B, Ctrl\+F,.*Ctrl\+U, Ctrl\+D move; = .*Ctrl\+L redraws'
-check "--help names -h and -V" [ "$("$FOLIO" --help | grep -cE -- '-h, --help|-V, --version')" == 2 ]
-"$FOLIO" --help >/dev/null
+  matches "$("$FOLIO_BIN" --help | tr '\n' ' ')" 'y, j, e,.*Ctrl\+B, Ctrl\+F,.*Ctrl\+U, Ctrl\+D move; = .*Ctrl\+L redraws'
+check "--help names -h and -V" [ "$("$FOLIO_BIN" --help | grep -cE -- '-h, --help|-V, --version')" == 2 ]
+"$FOLIO_BIN" --help >/dev/null
 check "--help: exit code 0" [ $? == 0 ]
-check "--version" matches "$("$FOLIO" --version)" '^Folio [0-9]+\.[0-9]+\.[0-9]+$'
+check "--version" matches "$("$FOLIO_BIN" --version)" '^Folio [0-9]+\.[0-9]+\.[0-9]+$'
 
 finish

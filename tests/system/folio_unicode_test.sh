@@ -8,13 +8,13 @@
 # the bell where a CP437 text has no such character.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
-: "${CONCORD:?CONCORD must name the built concord}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
 : "${SOURCE_DIR:?SOURCE_DIR must name the repository}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
-ln -s "$CONCORD" "$work/concord"
+ln -s "$FOLIO_BIN" "$work/folio"
+ln -s "$CONCORD_BIN" "$work/concord"
 cp "$SOURCE_DIR/samples/notebook.txt" "$SOURCE_DIR/samples/guide.txt" "$work/"
 
 # type_slowly TEXT [BEFORE]: types the characters one at a time, each once

@@ -9,10 +9,10 @@
 # colours and with NO_COLOR.
 
 set -u
-: "${FOLIO:?FOLIO must name the built folio}"
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
 source "$(dirname "$0")/tmux_lib.sh"
 tmux_setup
-ln -s "$FOLIO" "$work/folio"
+ln -s "$FOLIO_BIN" "$work/folio"
 
 # 700 lines: blocks 1 and 2 full (a block is 240 lines, 10 pages of 24).
 for ((n = 1; n <= 700; n++)); do printf 'Line %04d of the book.\n' "$n"; done >"$work/book.txt"
