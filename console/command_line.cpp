@@ -79,7 +79,9 @@ bool ParseCommandLine(int argc, const char* const* argv, const std::vector<Optio
       error = "unknown option '" + std::string(argument) + "'";
       return false;
     }
-    if (spec->value.empty()) {
+    if (spec->valueOptional) {
+      // Nothing to do: the value is what follows "=", if anything.
+    } else if (spec->value.empty()) {
       if (hasValue) {
         error = "option '--" + spec->name + "' takes no value";
         return false;
@@ -120,7 +122,11 @@ std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {
   for (const OptionSpec* spec : all) {
     std::string form = spec->letter != 0 ? std::string("-") + spec->letter + ", " : "    ";
     form += "--" + spec->name;
-    if (!spec->value.empty()) form += "=" + spec->value;
+    if (spec->valueOptional) {
+      form += "[=" + spec->value + "]";
+    } else if (!spec->value.empty()) {
+      form += "=" + spec->value;
+    }
     widest = std::max(widest, form.size());
     forms.push_back(std::move(form));
   }

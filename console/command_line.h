@@ -16,6 +16,9 @@ struct OptionSpec {
   char letter = 0;    // the one-letter form, or 0
   std::string value;  // the name of its value in the help ("N"), empty for a flag
   std::string help;   // what it does, for --help
+  // The value may be left out: it is then given only as --name=VALUE, and
+  // --name alone stands as a flag.
+  bool valueOptional = false;
 };
 
 struct CommandLine {

@@ -38,10 +38,16 @@ const std::vector<OptionSpec>& ConcordOptions() {
   static const std::vector<OptionSpec> options = {
       EncodingOption(),
       {"plain", 0, "", "one line a word, \"WORD: 3, 17, 40\", with LF line ends"},
-      {"ranges", 0, "", "consecutive pages joined as 10-12"},
+      {"ranges", 0, "STYLE", "consecutive pages joined as 10-12; =chicago as 101-8, 321-28",
+       /*valueOptional=*/true},
       {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
   };
-  return options;
+  static const std::vector<OptionSpec> all = [] {
+    std::vector<OptionSpec> joined = options;
+    joined.insert(joined.end(), ReportOptions().begin(), ReportOptions().end());
+    return joined;
+  }();
+  return all;
 }
 
 bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std::string& error) {
@@ -49,15 +55,16 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
   settings.plain = line.Has("plain");
   settings.ranges = line.Has("ranges");
   settings.wordsFile = line.Value("words");
+  if (!ReadReportSettings(line, settings.report, error)) return false;
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
 bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsTerminal) {
+  if (AsksOwnReport(line)) return false;
   return (inIsTerminal && !line.Has("words")) || outIsTerminal;
 }
 
 void IndexWordList(Indexer& indexer, Console& console, bool tableDue, const BatchLimits& limits) {
-
   // A word list in a file can be read whole at once, and its words found
   // in one pass over the text, which makes the block table on the way
   // where start-up has not read one; typed words and words from a pipe
@@ -124,6 +131,7 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
     words.handle = console.io.inFd;
   }
   const bool tableDue = StartUpToTableOnFile(indexer, console, settings.fileName);
+  indexer.style.rangeStyle = RangeStyleFor(settings.report, indexer.text.encoding);
 
   // However the run ends, what was read ahead of a word list in a file and
   // not taken goes back to it.

@@ -10,6 +10,8 @@
 #include "console/command_line.h"
 #include "console/console.h"
 #include "console/progress_line.h"
+#include "indexer/page_ranges.h"
+#include "indexer/report_settings.h"
 #include "indexer/store_screen.h"
 #include "indexer/word_reader.h"
 #include "store/paged_text.h"
@@ -22,6 +24,7 @@ struct ConcordSettings {
   bool plain = false;          // --plain: "WORD: 3, 17, 40" and LF, one line a word
   bool ranges = false;         // --ranges: consecutive pages joined as "10-12"
   std::string wordsFile = {};  // --words FILE: the word list; empty for standard input
+  ReportSettings report = {};  // the formats, the vocabulary, the entries
 };
 
 // The options Concord takes besides --help and --version.
@@ -41,6 +44,8 @@ struct ListStyle {
   bool plain = false;
   // Runs of two or more consecutive pages as "10-12" (also "10-11").
   bool ranges = false;
+  // How a run is written: in full with a hyphen unless asked otherwise.
+  RangeStyle rangeStyle;
   // Blank lines of the list give no line of output (--plain, --words).
   bool skipBlankWords = false;
 };
@@ -58,6 +63,8 @@ class PageListWriter {
  private:
   void WriteRun();
   void WriteEntry(int first, int last);
+  // A run in a style of its own, after the comma and blank before it.
+  void WriteStyledRun(std::string_view before, int first, int last);
 
   const ListStyle& style_;
   std::function<void(std::string_view)> write_;

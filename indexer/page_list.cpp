@@ -48,7 +48,13 @@ void PageListWriter::WriteRun() {
 void PageListWriter::WriteEntry(int first, int last) {
   // The default layout puts ", " before every page, the first one too,
   // right after the echo; the plain form has "WORD: 3, 17, 40". A long
-  // list has a million entries: each is made in place.
+  // list has a million entries: each is made in place, unless a style of
+  // its own is asked for its runs.
+  if (last > first &&
+      (style_.rangeStyle.form != RangeForm::kFull || style_.rangeStyle.dash != "-")) {
+    WriteStyledRun(!style_.plain || entries_ > 0 ? ", " : " ", first, last);
+    return;
+  }
   char entry[32];
   char* end = entry;
   if (!style_.plain || entries_ > 0) *end++ = ',';
@@ -62,12 +68,19 @@ void PageListWriter::WriteEntry(int first, int last) {
   ++entries_;
 }
 
+void PageListWriter::WriteStyledRun(std::string_view before, int first, int last) {
+  std::string styled(before);
+  AppendRange(styled, first, last, style_.rangeStyle);
+  write_(styled);
+  ++entries_;
+}
+
 void WritePageList(Indexer& indexer, Console& console) {
   PageListWriter list(indexer.style, [&](std::string_view text) { WriteText(console, text); });
   indexer.scanBlock = 1;
   indexer.scanPage = 0;
-  while (
-      FindNextPage(indexer.text, console.files, indexer.indexWord, indexer.scanBlock, indexer.scanPage)) {
+  while (FindNextPage(indexer.text, console.files, indexer.indexWord, indexer.scanBlock,
+                      indexer.scanPage)) {
     list.Add(PageNumber(indexer.scanBlock, indexer.scanPage));
     // The next search starts on the following page, so a page holding the
     // word many times is listed once; page 10 means page 0 of the next

@@ -1,0 +1,78 @@
+// The report options of the command line, read in one place.
+
+#include "indexer/report_settings.h"
+
+#include <charconv>
+
+const std::vector<OptionSpec>& ReportOptions() {
+  static const std::vector<OptionSpec> options = {
+      {"dash", 0, "", "an en dash in place of the hyphen of a run (in a UTF-8 text)"},
+  };
+  return options;
+}
+
+bool ReadReportSettings(const CommandLine& line, ReportSettings& settings, std::string& error) {
+  const std::string ranges = line.Value("ranges");
+  if (ranges == "chicago") {
+    settings.rangeForm = RangeForm::kChicago;
+  } else if (!ranges.empty()) {
+    error = "unknown range style '" + ranges + "'";
+    return false;
+  }
+  settings.dash = line.Has("dash");
+  const std::string format = line.Value("format", "text");
+  if (format == "text") {
+    settings.format = OutputFormat::kText;
+  } else if (format == "tsv") {
+    settings.format = OutputFormat::kTsv;
+  } else if (format == "json") {
+    settings.format = OutputFormat::kJson;
+  } else {
+    error = "unknown format '" + format + "'";
+    return false;
+  }
+  settings.vocabulary = line.Has("vocabulary");
+  settings.entriesFile = line.Value("entries");
+  if (line.Has("entries") && settings.entriesFile.empty()) {
+    error = "option '--entries' needs a file name";
+    return false;
+  }
+  if (settings.vocabulary && line.Has("entries")) {
+    error = "--vocabulary and --entries cannot be given together";
+    return false;
+  }
+  settings.stopFile = line.Value("stop");
+  settings.groups = line.Has("groups");
+  const std::string minCount = line.Value("min-count", "1");
+  const auto [end, failure] =
+      std::from_chars(minCount.data(), minCount.data() + minCount.size(), settings.minCount);
+  if (failure != std::errc() || end != minCount.data() + minCount.size() || settings.minCount < 0) {
+    error = "the minimum count must be a number, not '" + minCount + "'";
+    return false;
+  }
+  if (line.Has("sort")) {
+    const std::string order = line.Value("sort");
+    const bool forVocabulary = order == "count" || order == "alpha";
+    const bool forEntries = order == "word" || order == "letter";
+    if ((settings.vocabulary && !forVocabulary) || (line.Has("entries") && !forEntries) ||
+        (!settings.vocabulary && !line.Has("entries"))) {
+      error = "--sort=" + order + " does not fit the report asked for";
+      return false;
+    }
+    settings.vocabularyOrder = order == "alpha" ? VocabularyOrder::kAlpha : VocabularyOrder::kCount;
+    settings.headingOrder =
+        order == "letter" ? HeadingOrder::kLetterByLetter : HeadingOrder::kWordByWord;
+  }
+  return true;
+}
+
+RangeStyle RangeStyleFor(const ReportSettings& settings, EncodingKind encoding) {
+  RangeStyle style;
+  style.form = settings.rangeForm;
+  if (settings.dash) style.dash = EnDash(encoding);
+  return style;
+}
+
+bool AsksOwnReport(const CommandLine& line) {
+  return line.Has("vocabulary") || line.Has("entries") || line.Value("format", "text") != "text";
+}
