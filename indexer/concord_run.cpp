@@ -9,6 +9,7 @@
 #include "console/text_screen.h"
 #include "files/file_primitives.h"
 #include "indexer/indexer.h"
+#include "indexer/reports.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ constexpr uint8_t kMessageAttribute = 7;
 constexpr char kNoticeLine1[] = "Concord " FOLIO_VERSION " - the page lists of a plain-text book.";
 constexpr char kNoticeLine2[] = "Its page numbers are those that Folio shows, 24 lines to a page.";
 
-// Takes the word list from the file named by --words; it then stands for
-// standard input, which stays free.
+}  // namespace
+
 void UseWordsFile(Console& console, const std::string& name) {
   std::string cause;
   bool missing = false;
@@ -31,8 +32,6 @@ void UseWordsFile(Console& console, const std::string& name) {
   console.io.inBuffer.clear();
   console.io.inPending = 0;
 }
-
-}  // namespace
 
 const std::vector<OptionSpec>& ConcordOptions() {
   static const std::vector<OptionSpec> options = {
@@ -159,5 +158,11 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
 
 void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
   AttachStoreScreen(indexer, console);
-  EndingOnStoreFailure(indexer, console, [&] { RunConcordOnText(indexer, console, settings); });
+  EndingOnStoreFailure(indexer, console, [&] {
+    if (settings.report.OwnReport()) {
+      RunReport(indexer, console, settings);
+    } else {
+      RunConcordOnText(indexer, console, settings);
+    }
+  });
 }

@@ -89,6 +89,8 @@ struct Indexer {
   // standard error when the run ends.
   std::string wordListName = "(standard input)";
   std::string notes;
+  // The folded words of the text, once a report has needed them.
+  std::shared_ptr<std::vector<std::string>> vocabularyWords;
 };
 
 // The percent that done is of total, 100 when total is 0 or less.
@@ -167,6 +169,9 @@ bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsT
 // returned), by the loop that suits where they come from.
 void IndexWordList(Indexer& indexer, Console& console, bool tableDue,
                    const BatchLimits& limits = {});
+// Takes the word list from the file named by --words; it then stands for
+// standard input, which stays free.
+void UseWordsFile(Console& console, const std::string& name);
 // From now on the text's store shows its work on the console's screen.
 void AttachStoreScreen(Indexer& indexer, Console& console);
 // Runs body, with a failure of the text's store in it ending the program as

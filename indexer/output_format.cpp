@@ -42,23 +42,15 @@ void AppendJsonCharacter(std::string& out, char32_t code) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view bytes, EncodingKind encoding) {
+  // The PC shows its bytes from 127 up as its glyphs; the control codes
+  // below 32 are escaped as the codes they are.
+  const std::string utf8 = ToUtf8(bytes, encoding);
   out += '"';
   size_t pos = 0;
-  while (pos < bytes.size()) {
-    const auto byte = static_cast<uint8_t>(bytes[pos]);
-    char32_t code = byte;
-    size_t length = 1;
-    if (encoding == EncodingKind::kUtf8) {
-      const Decoded decoded = DecodeUtf8(bytes.data() + pos, bytes.size() - pos);
-      code = decoded.code == kBadByte ? kReplacementCharacter : decoded.code;
-      length = decoded.length;
-    } else if (encoding == EncodingKind::kCp437 && byte >= 0x7F) {
-      // The PC shows these bytes as its glyphs; the control codes below
-      // 32 are escaped as the codes they are.
-      code = GlyphOf(byte);
-    }
-    AppendJsonCharacter(out, code);
-    pos += length;
+  while (pos < utf8.size()) {
+    const Decoded decoded = DecodeUtf8(utf8.data() + pos, utf8.size() - pos);
+    AppendJsonCharacter(out, decoded.code);
+    pos += decoded.length;
   }
   out += '"';
 }
@@ -106,4 +98,24 @@ void AppendPageText(std::string& out, const std::vector<int64_t>& pages, bool ra
     AppendRange(out, pages[i], pages[last], style);
     i = last + 1;
   }
+}
+
+std::string ToUtf8(std::string_view bytes, EncodingKind encoding) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const auto byte = static_cast<uint8_t>(bytes[pos]);
+    char32_t code = byte;
+    size_t length = 1;
+    if (encoding == EncodingKind::kUtf8) {
+      const Decoded decoded = DecodeUtf8(bytes.data() + pos, bytes.size() - pos);
+      code = decoded.code == kBadByte ? kReplacementCharacter : decoded.code;
+      length = decoded.length;
+    } else if (encoding == EncodingKind::kCp437 && byte >= 0x7F) {
+      code = GlyphOf(byte);
+    }
+    AppendUtf8(out, code);
+    pos += length;
+  }
+  return out;
 }

@@ -30,3 +30,7 @@ void AppendJsonPages(std::string& out, const std::vector<int64_t>& pages);
 // when ranges is set.
 void AppendPageText(std::string& out, const std::vector<int64_t>& pages, bool ranges,
                     const RangeStyle& style);
+
+// The bytes, characters in the encoding, as UTF-8: as AppendJsonString
+// converts them, without the escapes.
+std::string ToUtf8(std::string_view bytes, EncodingKind encoding);

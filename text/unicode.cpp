@@ -5,6 +5,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "text/ascii.h"
@@ -277,4 +278,19 @@ size_t ValidUtf8Prefix(const char* text, size_t size) {
     pos += next.length;
   }
   return pos;
+}
+
+std::string SortingFold(std::string_view utf8) {
+  utf8proc_uint8_t* mapped = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(Bytes(utf8.data()), static_cast<utf8proc_ssize_t>(utf8.size()), &mapped,
+                   static_cast<utf8proc_option_t>(UTF8PROC_COMPAT | UTF8PROC_DECOMPOSE |
+                                                  UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK));
+  if (length < 0) {
+    std::free(mapped);
+    return std::string(utf8);
+  }
+  std::string folded(reinterpret_cast<const char*>(mapped), static_cast<size_t>(length));
+  std::free(mapped);
+  return folded;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // A byte that starts no valid UTF-8 sequence is a character of its own,
 // shown as U+FFFD and matched only by "?"; its code lies outside Unicode so
@@ -88,3 +89,9 @@ struct FoldedCharacter {
 FoldedCharacter FoldUtf8At(const char* bytes, size_t size);
 // The character of a Latin-1 byte.
 FoldedCharacter FoldLatin1(uint8_t byte);
+
+// The form in which headings are sorted: the UTF-8 text with its case
+// folded in full and its accents and other marks removed (compatibility
+// decomposition, so "ﬁ" sorts as "fi" and "É" as "e"). Bytes that are no
+// valid UTF-8 are kept as they are.
+std::string SortingFold(std::string_view utf8);

@@ -1,0 +1,234 @@
+// The reports: the page lists in a format for programs, the vocabulary,
+// and the index of an entries file, from start-up to the written output.
+
+#include "indexer/reports.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "console/error_exit.h"
+#include "console/standard_io.h"
+#include "files/list_file.h"
+#include "indexer/entries.h"
+#include "indexer/output_format.h"
+
+namespace {
+
+std::string Number(int64_t number) {
+  char digits[24];
+  return {digits,
+          static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits)};
+}
+
+// A number right-aligned in a column of width.
+void AppendColumn(std::string& out, int64_t number, size_t width) {
+  const std::string digits = Number(number);
+  if (digits.size() < width) out.append(width - digits.size(), ' ');
+  out += digits;
+}
+
+std::string ReadNamedList(Console& console, const std::string& name) {
+  std::string content;
+  std::string cause;
+  bool missing = false;
+  if (!ReadListFile(name, content, cause, missing)) {
+    ErrorExit(console, missing ? ErrorReason::kNotFound : ErrorReason::kReadError, ConcordUsage(),
+              name, cause);
+  }
+  return content;
+}
+
+// ---- The page lists ----
+
+struct ListedPages {
+  std::string word;  // as read, the blanks at its ends left out
+  std::vector<int64_t> pages;
+};
+
+std::vector<ListedPages> ReadAndFind(Indexer& indexer, Console& console) {
+  std::vector<ListedPages> listed;
+  const TextEncoding& encoding = indexer.text.Encoding();
+  bool afterCr = false;
+  for (;;) {
+    WordRead read;
+    const WordEnd end = ReadWord(console, read, afterCr, Echo::kNone);
+    const std::string searched = read.Searched(encoding);
+    if (IsEndWord(searched)) break;
+    if (read.overlong()) NoteOverlongWord(indexer, console);
+    if (!searched.empty()) {
+      ListedPages word;
+      read.echo().Write([&](std::string_view text) { word.word += text; }, /*trimmed=*/true);
+      word.pages = FindWordPages(indexer, console, searched);
+      listed.push_back(std::move(word));
+    }
+    if (end == WordEnd::kEndOfInput) break;
+  }
+  return listed;
+}
+
+std::string PageListReport(const std::vector<ListedPages>& listed, const ReportSettings& settings,
+                           bool ranges, EncodingKind encoding) {
+  std::string out;
+  const RangeStyle style = RangeStyleFor(settings, encoding);
+  if (settings.format == OutputFormat::kTsv) {
+    out += "word\tpages\n";
+    for (const ListedPages& word : listed) {
+      AppendTsvField(out, word.word);
+      out += '\t';
+      AppendPageText(out, word.pages, ranges, style);
+      out += '\n';
+    }
+    return out;
+  }
+  out += "[";
+  for (size_t i = 0; i < listed.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    out += "{\"word\": ";
+    AppendJsonString(out, listed[i].word, encoding);
+    out += ", \"pages\": ";
+    AppendJsonPages(out, listed[i].pages);
+    out += "}";
+  }
+  out += listed.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+// ---- The vocabulary ----
+
+void AppendJsonVocabularyWord(std::string& out, const VocabularyWord& word, int64_t bookPages,
+                              const TextEncoding& encoding) {
+  out += "{\"word\": ";
+  AppendJsonString(out, word.word, encoding.Kind());
+  out += ", \"count\": " + Number(word.count);
+  out += ", \"pages\": " + Number(word.pages);
+  out += ", \"first\": " + Number(word.first);
+  out += ", \"last\": " + Number(word.last);
+  out += ", \"bar\": \"" + DistributionBar(word.cells) + "\"";
+  out += PoorEntry(word, bookPages) ? ", \"poor\": true}" : ", \"poor\": false}";
+}
+
+}  // namespace
+
+std::vector<int64_t> FindWordPages(Indexer& indexer, Console& console, const std::string& word) {
+  std::vector<int64_t> pages;
+  int block = 1;
+  int page = 0;
+  while (FindNextPage(indexer.text, console.files, word, block, page)) {
+    pages.push_back(static_cast<int64_t>(block - 1) * kPagesPerBlock + page + 1);
+    // The next search starts on the following page; page 10 is page 0 of
+    // the next block to the scan.
+    ++page;
+  }
+  return pages;
+}
+
+std::string VocabularyReport(Vocabulary vocabulary, const std::vector<std::string>& stopWords,
+                             const ReportSettings& settings, const TextEncoding& encoding) {
+  std::vector<VocabularyWord>& words = vocabulary.words;
+  std::erase_if(words, [&](const VocabularyWord& word) {
+    return word.count < settings.minCount ||
+           std::find(stopWords.begin(), stopWords.end(), word.word) != stopWords.end();
+  });
+  for (VocabularyWord& word : words) word.word = ShownWord(word.word, encoding);
+  const auto alphabetical = [](const VocabularyWord& a, const VocabularyWord& b) {
+    return a.word < b.word;
+  };
+  if (settings.vocabularyOrder == VocabularyOrder::kAlpha) {
+    std::sort(words.begin(), words.end(), alphabetical);
+  } else {
+    std::sort(words.begin(), words.end(), [&](const VocabularyWord& a, const VocabularyWord& b) {
+      return a.count != b.count ? a.count > b.count : alphabetical(a, b);
+    });
+  }
+  const int64_t bookPages = vocabulary.bookPages;
+  std::string out;
+  if (settings.format == OutputFormat::kJson) {
+    out += "[";
+    for (size_t i = 0; i < words.size(); ++i) {
+      out += i == 0 ? "\n  " : ",\n  ";
+      AppendJsonVocabularyWord(out, words[i], bookPages, encoding);
+    }
+    out += words.empty() ? "]\n" : "\n]\n";
+    return out;
+  }
+  if (settings.format == OutputFormat::kTsv) {
+    out += "word\tcount\tpages\tfirst\tlast\tbar\tpoor\n";
+    for (const VocabularyWord& word : words) {
+      AppendTsvField(out, word.word);
+      out += '\t' + Number(word.count) + '\t' + Number(word.pages) + '\t' + Number(word.first) +
+             '\t' + Number(word.last) + '\t' + DistributionBar(word.cells) + '\t' +
+             (PoorEntry(word, bookPages) ? "1" : "0") + '\n';
+    }
+    return out;
+  }
+  // The text form: the words in a column as wide as the longest (up to a
+  // point), the numbers right-aligned, the bar between bars, and "poor"
+  // after the words that stand on more than half of the pages.
+  constexpr size_t kWidestColumn = 24;
+  size_t width = 4;
+  for (const VocabularyWord& word : words) {
+    width = std::max(width, std::min(kWidestColumn, CountCharacters(encoding, word.word)));
+  }
+  constexpr size_t kNumberWidth = 7;
+  out += "word";
+  out.append(width - 4, ' ');
+  out += "  count  pages  first   last  where\n";
+  for (const VocabularyWord& word : words) {
+    out += word.word;
+    const size_t characters = CountCharacters(encoding, word.word);
+    if (characters < width) out.append(width - characters, ' ');
+    for (int64_t number : {word.count, word.pages, word.first, word.last}) {
+      AppendColumn(out, number, kNumberWidth);
+    }
+    out += "  |" + DistributionBar(word.cells) + "|";
+    if (PoorEntry(word, bookPages)) out += " poor";
+    out += '\n';
+  }
+  return out;
+}
+
+void RunReport(Indexer& indexer, Console& console, const ConcordSettings& settings) {
+  const ReportSettings& report = settings.report;
+  indexer.text.encodingChoice = settings.encoding;
+  if (!settings.wordsFile.empty()) indexer.wordListName = settings.wordsFile;
+  const bool readsWords = !report.vocabulary && report.entriesFile.empty();
+  struct WordsRelease {
+    int handle = -1;
+    ~WordsRelease() { CloseWordList(handle); }
+  } words;
+  if (readsWords && !settings.wordsFile.empty() && !settings.fileName.empty()) {
+    UseWordsFile(console, settings.wordsFile);
+    words.handle = console.io.inFd;
+  }
+  std::string entriesText;
+  std::string stopText;
+  if (!settings.fileName.empty()) {
+    if (!report.entriesFile.empty()) entriesText = ReadNamedList(console, report.entriesFile);
+    if (!report.stopFile.empty()) stopText = ReadNamedList(console, report.stopFile);
+  }
+  StartUpOnFile(indexer, console, settings.fileName);
+  const TextEncoding& encoding = indexer.text.Encoding();
+  std::string out;
+  if (report.vocabulary) {
+    out = VocabularyReport(CollectVocabulary(indexer.text, console.files),
+                           FoldedWords(stopText, encoding), report, encoding);
+  } else if (!report.entriesFile.empty()) {
+    const EntriesFile file = ReadEntriesFile(entriesText);
+    for (const std::string& problem : file.problems) {
+      indexer.notes += "concord: " + report.entriesFile + ": " + problem + "\n";
+    }
+    const IndexTree index = BuildIndex(
+        file, [&](const EntryTerm& term) { return FindTermPages(indexer, console, term); },
+        report.headingOrder, encoding);
+    for (const std::string& missing : index.missingReferences) {
+      indexer.notes += "concord: " + report.entriesFile + ": the cross-reference to \"" + missing +
+                       "\" names no heading of the index\n";
+    }
+    out = IndexReport(index, report, settings.ranges, encoding);
+  } else {
+    out = PageListReport(ReadAndFind(indexer, console), report, settings.ranges,
+                         indexer.text.encoding);
+  }
+  WriteText(console, out);
+  if (!indexer.notes.empty()) throw ProgramExit{0, indexer.notes};
+}
