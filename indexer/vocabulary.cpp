@@ -5,6 +5,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 #include "text/unicode.h"
 
@@ -57,36 +58,54 @@ class Counter {
   Counter(const TextEncoding& encoding, int64_t bookPages)
       : encoding_(encoding), tables_(encoding), bookPages_(bookPages) {}
 
+  // Every word of the row counts as an occurrence. The page is the
+  // word's only where its page list would list it: the page lists judge
+  // the first place in the row where the word's folded characters stand,
+  // so a word whose first place lies inside a longer word leaves the row
+  // out. The row is folded as the words are, and each word of it looked
+  // up there.
   void Row(std::string_view row, int64_t page) {
-    if (encoding_.Kind() != EncodingKind::kUtf8) {
-      for (char c : row) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (tables_.inWord[byte]) {
-          key_ += tables_.folded[byte];
-        } else if (!key_.empty()) {
-          Count(page);
+    folded_.clear();
+    starts_.clear();
+    bool inWord = false;
+    const auto add = [&](bool word, std::string_view bytes, char32_t code) {
+      if (word && !inWord) starts_.push_back(folded_.size());
+      if (word) {
+        if (encoding_.Kind() == EncodingKind::kUtf8) {
+          AppendFolded(folded_, code, bytes, encoding_);
+        } else {
+          folded_ += tables_.folded[static_cast<uint8_t>(bytes[0])];
         }
+      } else {
+        if (inWord) ends_.push_back(folded_.size());
+        folded_ += bytes;
+      }
+      inWord = word;
+    };
+    ends_.clear();
+    if (encoding_.Kind() != EncodingKind::kUtf8) {
+      for (size_t at = 0; at < row.size(); ++at) {
+        add(tables_.inWord[static_cast<uint8_t>(row[at])], row.substr(at, 1), 0);
       }
     } else {
       ForEachCharacter(encoding_, row, [&](char32_t code, size_t at, size_t length) {
-        if (encoding_.InWord(code)) {
-          AppendFolded(key_, code, row.substr(at, length), encoding_);
-        } else if (!key_.empty()) {
-          Count(page);
-        }
+        add(encoding_.InWord(code), row.substr(at, length), code);
       });
     }
-    if (!key_.empty()) Count(page);
+    if (inWord) ends_.push_back(folded_.size());
+    for (size_t i = 0; i < starts_.size(); ++i) {
+      key_.assign(folded_, starts_[i], ends_[i] - starts_[i]);
+      Count(page, folded_.find(key_) == starts_[i]);
+    }
   }
 
   std::unordered_map<std::string, Tally>& tallies() { return tallies_; }
 
  private:
-  void Count(int64_t page) {
+  void Count(int64_t page, bool listed) {
     Tally& tally = tallies_[key_];
-    key_.clear();
     ++tally.count;
-    if (tally.last == page) return;
+    if (!listed || tally.last == page) return;
     if (tally.pages == 0) tally.first = page;
     ++tally.pages;
     tally.last = page;
@@ -97,6 +116,9 @@ class Counter {
   ByteTables tables_;
   int64_t bookPages_;
   std::string key_;
+  std::string folded_;
+  std::vector<size_t> starts_;
+  std::vector<size_t> ends_;
   std::unordered_map<std::string, Tally> tallies_;
 };
 
