@@ -63,6 +63,8 @@ fi
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch
 "$build/bin/fuzz_seeds" "$scratch/seeds"
+# A target that fuzz_seeds writes nothing for still starts from its kept corpus.
+for target in "${targets[@]}"; do mkdir -p "$scratch/seeds/$target"; done
 
 found=0
 summary=()
