@@ -103,8 +103,8 @@ void NextPage(Pager& pager, Console& console) {
     view.pageGroup = 0;
   } else {
     view.pageGroup = std::min(view.pageGroup + 1, pager.text.lastPage);
-    // Only a text cut off at 735 blocks has a page group 10 in its last
-    // block. Its last row is the end of the buffer, so the window may start
+    // A page group 10 of the last block, whose last row is the end of the
+    // buffer, comes only from a foreign index file: the window may start
     // there only at row 0.
     if (view.pageGroup == kLastPageGroup) view.row = 0;
   }
