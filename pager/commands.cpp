@@ -166,11 +166,13 @@ void SetBookmark(Pager& pager, Console& console) {
   pager.history.bookmark = pager.view;
   if (pager.indexInUse) SaveBookmark(pager.text, console.files, pager.view);
   // The page number blinks twice as the sign that the mark is set.
+  const int digits = static_cast<int>(pager.pageNumberText.size());
+  const int column = PageNumberColumnFor(digits);
   for (int blink = 0; blink < 2; ++blink) {
-    PrintAt(console.screen, "    ", kStatusRow, kPageNumberColumn, kPageNumberAttribute);
-    WaitTicks(console, kBlinkTicks);
-    PrintAt(console.screen, pager.pageNumberText, kStatusRow, kPageNumberColumn,
+    PrintAt(console.screen, std::string(std::max(4, digits), ' '), kStatusRow, column,
             kPageNumberAttribute);
+    WaitTicks(console, kBlinkTicks);
+    PrintAt(console.screen, pager.pageNumberText, kStatusRow, column, kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
   }
 }
