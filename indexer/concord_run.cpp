@@ -57,6 +57,7 @@ bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsT
 }
 
 void IndexWordList(Indexer& indexer, Console& console, bool tableDue, const BatchLimits& limits) {
+
   // A word list in a file can be read whole at once, and its words found
   // in one pass over the text, which makes the block table on the way
   // where start-up has not read one; typed words and words from a pipe
