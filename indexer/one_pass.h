@@ -19,7 +19,7 @@
 //
 // The same pass can make the block table as it goes, where there is none
 // yet: it counts the lines as the table pass counts them, so it finds the
-// block starts the table pass would find, with the cap at 176,400 lines.
+// block starts the table pass would find, to the text's end.
 
 #include <cstdint>
 #include <functional>

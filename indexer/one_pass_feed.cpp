@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "indexer/one_pass_state.h"
 #include "text/line_count.h"
@@ -29,7 +30,7 @@ int64_t ChunksIn(int64_t bytes) {
 bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eachPiece) {
   files_ = &files;
   end_ = makeTable_ ? text_.textLength : text_.blockTable[text_.lastBlock + 1];
-  lastBlock_ = makeTable_ ? kMaxBlocks : text_.lastBlock;
+  lastBlock_ = makeTable_ ? std::numeric_limits<int>::max() : text_.lastBlock;
   // The text open since start-up, read from its start; a text that could
   // not be opened has no handle, and the table pass fails at its first
   // read.
@@ -67,16 +68,14 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
     StartLine(textEnd);
   }
   if (makeTable_) {
-    // At the cap the last block is full, and the entry behind it is the
-    // end of the chunk in which the cap was reached.
     text_.lastBlock = block_;
-    text_.blockTable[block_ + 1] = textEnd;
-    text_.lastPage = std::min(linesInBlock_, kLinesPerBlock) / kLinesPerPage;
+    SetTableEntry(text_.blockTable, block_ + 1, textEnd);
+    text_.blockTable.resize(static_cast<size_t>(block_) + 2);
+    text_.lastPage = static_cast<int>(linesInBlock_ / kLinesPerPage);
   } else {
-    // The last block: its lines end with the text, or it is full and what
-    // follows is not shown (the text of more than 176,400 lines).
+    // The last block: its lines, fewer than 240, end with the text.
     if (!consistent_ || block_ != text_.lastBlock) return false;
-    if (linesInBlock_ < kLinesPerBlock && end_ != text_.textLength) return false;
+    if (linesInBlock_ >= kLinesPerBlock || end_ != text_.textLength) return false;
   }
   BlankRowsOfTheLastBlock();
   EndBlock();
@@ -86,9 +85,7 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
 
 // Reads the next piece, and a character's last bytes behind it. False when
 // a read came up short: the text is not as the table says, or, while the
-// pass makes the table, the table pass would fail, unless the cap lies in
-// the chunks read whole (failedAt_ is then left unset and the piece ends
-// with them).
+// pass makes the table, the table pass would fail (failedAt_ tells where).
 bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
   pieceSize_ = static_cast<size_t>(std::min<int64_t>(kOnePassReadSize, end_ - pieceStart_));
   lookAhead_ = 0;
@@ -98,14 +95,9 @@ bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
       consistent_ = false;
       return false;
     }
-    // Only the chunks read whole count, as they would for the table pass;
-    // if the cap is among them, the pass ends there as the table pass would.
+    // Only the chunks read whole count, as they would for the table pass.
     pieceSize_ = got / kChunkSize * kChunkSize;
-    bool afterCr = afterCr_;
-    LineEndMasks(piece_.get(), pieceSize_, afterCr, lineEnds_.get());
-    size_t at = 0;
-    const int64_t lines = CountMarkedLineEnds(lineEnds_.get(), 0, pieceSize_, kMaxLines, at);
-    if (line_ + lines < kMaxLines) failedAt_ = pieceStart_ + static_cast<int64_t>(got);
+    failedAt_ = pieceStart_ + static_cast<int64_t>(got);
     return false;
   }
   const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
@@ -128,32 +120,10 @@ bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
   return true;
 }
 
-// While the pass makes the table: when line 176,400 ends in this piece,
-// the pass ends with the chunk in which it ends, as the table pass does.
-void OnePass::FindTheCap() {
-  if (!makeTable_ || capped_ || line_ + static_cast<int64_t>(pieceSize_) < kMaxLines) return;
-  size_t at = 0;
-  const int64_t wanted = kMaxLines - line_;
-  if (CountMarkedLineEnds(lineEnds_.get(), 0, pieceSize_, wanted, at) < wanted) return;
-  const int64_t lineEnd = pieceStart_ + static_cast<int64_t>(at);
-  end_ = std::min(text_.textLength, (lineEnd / kChunkSize + 1) * kChunkSize);
-  capped_ = true;
-  pieceSize_ = static_cast<size_t>(end_ - pieceStart_);
-  lookAhead_ = 0;
-  // The line ends past the new end of the piece are not there.
-  const size_t words = (kOnePassReadSize + 63) / 64;
-  for (size_t w = pieceSize_ / 64; w < words; ++w) {
-    const size_t from = w * 64;
-    lineEnds_[w] =
-        from >= pieceSize_ ? 0 : lineEnds_[w] & ((uint64_t{1} << (pieceSize_ - from)) - 1);
-  }
-}
-
 void OnePass::FeedPiece() {
   const char* bytes = piece_.get();
   bool afterCr = afterCr_;
   LineEndMasks(bytes, pieceSize_, afterCr, lineEnds_.get());
-  FindTheCap();
   afterCr_ = pieceSize_ > 0 && bytes[pieceSize_ - 1] == kCarriageReturn;
   counted_ = 0;
   if (lineStartWaits_) {

@@ -171,7 +171,7 @@ void OnePass::LongWordEnds(const StateSeen& state, size_t index, int64_t column)
   // In the first window every occurrence lies whole (its start is at
   // least 0).
   if (last % kChunkSize >= state.length - kAlwaysInAWindow) {
-    found.windowBlock = static_cast<uint16_t>(block_);
+    found.windowBlock = block_;
     Touch(state.word);
   }
 }
@@ -216,7 +216,7 @@ void OnePass::EndLine(int64_t lineEnd) {
 void OnePass::StartLine(int64_t at) {
   if (linesInBlock_ == kLinesPerBlock && block_ < lastBlock_) {
     if (makeTable_) {
-      text_.blockTable[block_ + 1] = at;
+      SetTableEntry(text_.blockTable, block_ + 1, at);
     } else if (at != text_.blockTable[block_ + 1]) {
       consistent_ = false;
     }
@@ -297,7 +297,7 @@ void OnePass::EndBlock() {
     if (searched) {
       if (state.rowPages != 0) pages_.AddBlock(word, block_, state.rowPages);
       if (state.rowPages >> (kPagesPerBlock - 1) & 1) {
-        state.carryBlock = static_cast<uint16_t>(block_ + 1);
+        state.carryBlock = block_ + 1;
       }
     }
     state.rowPages = 0;

@@ -83,8 +83,8 @@ class OnePass {
     // at which it ends, from the row's start.
     int start;
   };
-  // Lines are counted from 0 and at most a few thousand pass the cap, so
-  // their numbers stay far below these marks.
+  // Lines are counted from 0; a line's number is kept in 32 bits, which
+  // tell apart the lines of a text of fewer than four thousand million.
   static constexpr uint32_t kNotYet = 0xFFFFFFFF;
   static constexpr uint32_t kEveryTime = 0xFFFFFFFE;
   // For each state of the automaton, in sixteen bytes, what a find there
@@ -110,7 +110,6 @@ class OnePass {
   static_assert(sizeof(StateSeen) == 16);
 
   bool ReadPiece(FilePrimitives& files, int handle);
-  void FindTheCap();
   void FeedPiece();
   size_t FeedCharacter(uint32_t& state, size_t index);
   void WholeWordsInUnicodeRow(std::string_view row);
@@ -124,7 +123,7 @@ class OnePass {
   void EndBlock();
   void Touch(int word) {
     if (wordFinds_[word].touchedBlock == block_) return;
-    wordFinds_[word].touchedBlock = static_cast<uint16_t>(block_);
+    wordFinds_[word].touchedBlock = block_;
     touched_.push_back(word);
   }
   void FoundWhole(int word) {
@@ -172,12 +171,11 @@ class OnePass {
   StartSkipper skipper_;
   bool consistent_ = true;  // the text is as the table says, so far
   // Where the pass ends: the end of the table, or, while the pass makes
-  // the table, the end of the text until the cap is met.
+  // the table, the end of the text.
   int64_t end_ = 0;
   // The last block there may be: the table's, or, while the pass makes
-  // it, the 735th.
+  // it, as many as the text holds.
   int lastBlock_ = 0;
-  bool capped_ = false;
   // Where a read failed while the pass makes the table: the first byte it
   // did not get.
   int64_t failedAt_ = -1;
@@ -224,15 +222,15 @@ class OnePass {
 
   // What the pass knows of each word found whole in a row, and of each long
   // word of a CP437 text, whose window test depends on where it ends.
-  // Blocks are numbered up to 736, so 16 bits hold them.
+  // Blocks are numbered from 1 as far as the text goes.
   struct WordState {
     uint32_t rowLine = kNotYet;  // the line whose row saw it first
-    uint16_t windowBlock = 0;    // the block whose windows saw it
+    int32_t windowBlock = 0;     // the block whose windows saw it
   };
   struct WordFinds {
-    uint16_t touchedBlock = 0;  // the block in which it was last found at all
-    uint16_t carryBlock = 0;    // the block searched since a find on page 9 before it
-    uint16_t rowPages = 0;      // the pages of the current block where it stands whole
+    int32_t touchedBlock = 0;  // the block in which it was last found at all
+    int32_t carryBlock = 0;    // the block searched since a find on page 9 before it
+    uint16_t rowPages = 0;     // the pages of the current block where it stands whole
   };
   std::vector<WordState> words_;
   std::vector<WordFinds> wordFinds_;
@@ -266,9 +264,9 @@ class OnePass {
     bool blankRow = false;
     bool everyPage = false;
     uint32_t rowLine = kNotYet;
-    uint16_t touchedBlock = 0;
-    uint16_t provenBlock = 0;
-    uint16_t carryBlock = 0;
+    int32_t touchedBlock = 0;
+    int32_t provenBlock = 0;
+    int32_t carryBlock = 0;
     uint16_t rowPages = 0;
   };
   std::vector<WildcardState> wildcards_;

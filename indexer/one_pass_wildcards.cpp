@@ -228,7 +228,7 @@ void OnePass::WildcardRowTests(std::string_view lineBytes) {
     if (find.whole) {
       state.rowPages |= page;
       if (state.touchedBlock != block_) {
-        state.touchedBlock = static_cast<uint16_t>(block_);
+        state.touchedBlock = block_;
         wildcardsTouched_.push_back(w);
       }
     }
@@ -239,7 +239,7 @@ void OnePass::WildcardRowTests(std::string_view lineBytes) {
       const int64_t last = lineStart_ + static_cast<int64_t>(find.end) - 1 - blockStart_;
       inAWindow = last % kChunkSize >= static_cast<int64_t>(state.length) - kAlwaysInAWindow;
     }
-    if (inAWindow) state.provenBlock = static_cast<uint16_t>(block_);
+    if (inAWindow) state.provenBlock = block_;
   };
 
   // The character of the row in which a column of the line lies, or -1.
@@ -281,7 +281,7 @@ void OnePass::BlankRowsOfTheLastBlock() {
     if (!state.blankRow || state.everyPage) continue;
     state.rowPages |= pages;
     if (state.touchedBlock != block_) {
-      state.touchedBlock = static_cast<uint16_t>(block_);
+      state.touchedBlock = block_;
       wildcardsTouched_.push_back(static_cast<uint32_t>(w));
     }
   }
@@ -313,7 +313,7 @@ void OnePass::ListWildcardBlock(size_t wildcard) {
   WildcardState& state = wildcards_[wildcard];
   pages_.AddBlock(lengths_.size() + wildcard, block_, state.rowPages);
   if (state.rowPages >> (kPagesPerBlock - 1) & 1) {
-    state.carryBlock = static_cast<uint16_t>(block_ + 1);
+    state.carryBlock = block_ + 1;
   }
 }
 

@@ -1,20 +1,27 @@
 #pragma once
-// The pages that the one pass finds for each word of a group, a bit a page.
+// The pages that the one pass finds for each word of a group.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-// The pages found for each word, one bit a page of the book. A word's bits
-// take room only once a page is found for it: of a long list, many words
-// are found nowhere.
+// The pages found for each word. A word takes room only once a page is
+// found for it: of a long list, many words are found nowhere. Its pages
+// are kept first as a list of the blocks where it stands, with the ten
+// pages of each as ten bits, so that a word found on a few pages of a
+// long text takes a few bytes, not a bit for every page of the book; once
+// that list would take more room than a bit a page up to its last block,
+// the word has a bit a page instead.
 class PageBits {
  public:
   // For that many words on a book of at most that many blocks.
   PageBits(size_t words, int blocks);
 
-  // What the bits of that many words take at most, in bytes.
+  // What a group of that many words is budgeted, in bytes: a bit a page,
+  // as on a book of 735 blocks at the most (the most a word's block list
+  // takes before it becomes bits is that room for its last block). A word
+  // found on many pages of a longer book takes more, as its page list
+  // will.
   static size_t MostBytes(size_t words, int blocks);
   // The most blocks a text of that length can have: every line takes a
   // byte at least.
@@ -30,14 +37,19 @@ class PageBits {
   std::vector<int> Pages(size_t word) const;
 
  private:
-  static constexpr size_t kWordsPerPool = 64;
-  uint64_t* Bits(size_t word) const;
-  uint64_t* PlaceFor(size_t word);
+  // A word's pages: while listed, each entry is a block (from 1) in the
+  // high bits and its ten page bits in the low 16, in increasing order of
+  // blocks; as bits, bit i of the words is page index i.
+  struct WordPages {
+    bool bits = false;
+    std::vector<uint64_t> entries;
+  };
+  static constexpr int kPageBitsShift = 16;
+  WordPages& PlaceFor(size_t word);
+  static void MakeBits(WordPages& pages, int block);
 
-  size_t stride_;
   // Each word's place among the words found, from 1; 0 for a word not
-  // found yet. Their bits lie in pools of kWordsPerPool words.
+  // found yet.
   std::vector<uint32_t> place_;
-  size_t found_ = 0;
-  std::vector<std::unique_ptr<uint64_t[]>> pools_;
+  std::vector<WordPages> found_;
 };

@@ -59,7 +59,7 @@ const std::vector<std::string>& ConcordUsage() {
   static const std::vector<std::string> lines = {
       "Syntax  : Concord filenme [<wordlist] [>output]",
       "",
-      "          filenme  = ASCII file to index, 175,000 lines max.",
+      "          filenme  = ASCII file to index, any number of lines.",
       "          wordlist = File containg words to index, 1 word per line",
       "                     Use 'END' as last word in list",
       "          output   = Output File for index word/page list",

@@ -87,7 +87,7 @@ void StartUpOnPipe(Pager& pager, Console& console, InputCopy& copy, const std::s
   EndingOnStoreFailure(pager, console, [&] {
     StartUpGrowing(pager.text, console.files, HeldFile(copy.NewReadHandle()), textName,
                    copy.Length());
-    if (ExtendBlockTable(pager.text, console.files, copy.Length())) copy.StopReading();
+    ExtendBlockTable(pager.text, console.files, copy.Length());
   });
 }
 
@@ -97,9 +97,7 @@ void TakeArrivedText(Pager& pager, Console& console) {
   PagedText& text = pager.text;
   const int lastBlock = text.lastBlock;
   if (pager.arriving->Length() <= text.textLength && lastBlock > 0) return;
-  if (ExtendBlockTable(text, console.files, pager.arriving->Length())) {
-    pager.arriving->StopReading();
-  }
+  ExtendBlockTable(text, console.files, pager.arriving->Length());
   // The buffer holds the block shown and the first page of the next: rows
   // of the last block, or of the one before it, may have grown.
   if (pager.view.block >= lastBlock - 1) LoadBlock(text, console.files, pager.view.block);

@@ -103,8 +103,8 @@ void NextPage(Pager& pager, Console& console) {
     view.pageGroup = 0;
   } else {
     view.pageGroup = std::min(view.pageGroup + 1, pager.text.lastPage);
-    // Only a text cut off at 735 blocks has a page group 10 in its last
-    // block. Its last row is the end of the buffer, so the window may start
+    // A page group 10 of the last block, whose last row is the end of the
+    // buffer, comes only from a foreign index file: the window may start
     // there only at row 0.
     if (view.pageGroup == kLastPageGroup) view.row = 0;
   }
@@ -166,11 +166,13 @@ void SetBookmark(Pager& pager, Console& console) {
   pager.history.bookmark = pager.view;
   if (pager.indexInUse) SaveBookmark(pager.text, console.files, pager.view);
   // The page number blinks twice as the sign that the mark is set.
+  const int digits = static_cast<int>(pager.pageNumberText.size());
+  const int column = PageNumberColumnFor(digits);
   for (int blink = 0; blink < 2; ++blink) {
-    PrintAt(console.screen, "    ", kStatusRow, kPageNumberColumn, kPageNumberAttribute);
-    WaitTicks(console, kBlinkTicks);
-    PrintAt(console.screen, pager.pageNumberText, kStatusRow, kPageNumberColumn,
+    PrintAt(console.screen, std::string(std::max(4, digits), ' '), kStatusRow, column,
             kPageNumberAttribute);
+    WaitTicks(console, kBlinkTicks);
+    PrintAt(console.screen, pager.pageNumberText, kStatusRow, column, kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
   }
 }

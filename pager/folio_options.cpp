@@ -13,7 +13,7 @@ const std::vector<std::string>& FolioUsage() {
       "Syntax  : Folio filename ",
       "",
       "          filename  = ASCII file to read. ",
-      "                      175,000 lines max.",
+      "                      any number of lines.",
       "                      128 char. per line max.",
   };
   return usage;

@@ -2,6 +2,7 @@
 // Folio, the pager: its state, the screen, the commands with the position
 // history and the bookmark, the two prompts, and the program's life.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,11 @@ constexpr int kStatusRow = 25;
 constexpr int kPageNumberColumn = 75;
 constexpr uint8_t kStatusAttribute = 15;     // bright white on black
 constexpr uint8_t kPageNumberAttribute = 7;  // light grey on black
+// A page number of more digits than the six columns from 75 hold starts
+// further left, so that it ends in the last column.
+inline int PageNumberColumnFor(int digits) {
+  return std::min(kPageNumberColumn, kScreenColumns + 1 - digits);
+}
 // A message over the status line stops short of the page number.
 constexpr int kStatusMessageColumns = kPageNumberColumn - 2;
 

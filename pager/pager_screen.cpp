@@ -90,7 +90,8 @@ void DrawScreen(Pager& pager, Console& console) {
     PrintTextAt(screen, message.text, message.utf8 ? EncodingFor(EncodingKind::kUtf8) : encoding,
                 kStatusRow, 1, kStatusAttribute);
   }
-  PrintAt(screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, kPageNumberAttribute);
+  const int pageColumn = PageNumberColumnFor(static_cast<int>(pager.pageNumberText.size()));
+  PrintAt(screen, pager.pageNumberText, kStatusRow, pageColumn, kPageNumberAttribute);
 
   if (pager.highlightRow > 0) {
     DrawWindowRow(pager, console, pager.highlightRow - 1, kFoundAttribute);

@@ -4,6 +4,7 @@
 // keys until Enter or Esc; Esc ends only the prompt. A paste goes into the
 // field whole, as if its characters had been typed.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -143,7 +144,12 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
 }
 
 void PageNumberPrompt(Pager& pager, Console& console, int key) {
-  Field field(kNumberFieldLength, kPageNumberColumn, kNumberAttribute,
+  // Four digits, as many as a book of 735 blocks needs; a longer book's
+  // field holds its last page's number, moved left when that would pass
+  // the last column.
+  const int length =
+      std::max(kNumberFieldLength, static_cast<int>(std::to_string(PageTotal(pager.text)).size()));
+  Field field(length, PageNumberColumnFor(length), kNumberAttribute,
               EncodingFor(EncodingKind::kCp437));
   field.Show(console);
 
@@ -163,12 +169,12 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
   }
 
   ViewPosition& view = pager.view;
-  auto number = static_cast<int16_t>(ParseNumber(field.Text()));
+  const int32_t number = ParseNumber(field.Text());
   if (number > 0) {
     RecordPosition(pager.history, view);
-    int32_t firstLine = (int32_t{number} - 1) * kLinesPerPage;
-    view.block = firstLine / kLinesPerBlock + 1;
-    view.pageGroup = (firstLine % kLinesPerBlock) / kLinesPerPage;
+    const int64_t firstLine = (int64_t{number} - 1) * kLinesPerPage;
+    view.block = static_cast<int>(firstLine / kLinesPerBlock + 1);
+    view.pageGroup = static_cast<int>((firstLine % kLinesPerBlock) / kLinesPerPage);
     // A page past the end of the book is cut back to the last page.
     if (view.block > pager.text.lastBlock) {
       view.block = pager.text.lastBlock;

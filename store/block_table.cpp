@@ -21,8 +21,7 @@ constexpr int kScanSpinnerPeriod = 8;
 // cut short since its length was taken, or cannot be mapped at all) on,
 // it is read in pieces of 16 chunks (64 KiB, which stay in the processor's
 // cache while they are counted). Either way the spinner still counts
-// chunks, the cap still ends the table at the end of its chunk, and a
-// short read still fails at the chunk that came up short, so the table and
+// chunks, and a short read still fails at the chunk that came up short, so the table and
 // the screen are those of a chunk-by-chunk pass.
 constexpr size_t kWindowSize = size_t{256} * kChunkSize;
 constexpr size_t kChunksPerRead = 16;
@@ -46,7 +45,7 @@ bool CountMappedWindow(PagedText& paged, TableCount& state, const MappedFile& te
   const bool whole = RunGuarded(
       [](void* context) {
         Visit& v = *static_cast<Visit*>(context);
-        v.chunks = CountTablePiece(v.paged.blockTable.data(), v.state, v.bytes, v.size, v.size);
+        v.chunks = CountTablePiece(v.paged.blockTable, v.state, v.bytes, v.size, v.size);
       },
       &visit);
   if (!whole || OpenFileSize(handle) < windowEnd) return false;
@@ -87,7 +86,7 @@ bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
   const MappedFile mapped(handle, text.textLength);
   bool mapping = mapped.Valid();
   std::unique_ptr<char[]> piece;
-  while (state.pieceStart < text.textLength && !state.Capped()) {
+  while (state.pieceStart < text.textLength) {
     const int64_t left = text.textLength - state.pieceStart;
     bool sought = true;
     if (mapping) {
@@ -112,13 +111,11 @@ bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
     // After a short read only the chunks read whole count: a chunk-by-chunk
     // pass would have failed at the first one that came up short.
     const size_t usable = failed ? got / kChunkSize * kChunkSize : size;
-    const size_t chunks = CountTablePiece(text.blockTable.data(), state, piece.get(), usable, size);
-    stepSpinner(chunks + (failed && !state.Capped() ? 1 : 0));
+    const size_t chunks = CountTablePiece(text.blockTable, state, piece.get(), usable, size);
+    stepSpinner(chunks + (failed ? 1 : 0));
     // The failure stays in the file status for the caller's message.
-    if (failed && !state.Capped()) return false;
+    if (failed) return false;
   }
-  // At the cap the entry behind the last block is the end of the chunk in
-  // which the cap was reached.
-  SetTableEnd(text, state, state.Capped() ? CapChunkEnd(state, text.textLength) : state.pieceStart);
+  SetTableEnd(text, state, state.pieceStart);
   return true;
 }

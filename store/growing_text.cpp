@@ -14,11 +14,9 @@ namespace {
 constexpr size_t kPieceSize = size_t{64} * 1024;
 
 // lastBlock, lastPage and the end entry from the count so far, a last line
-// without its end counted as a line. At the cap the table ends with the
-// line end of the last line it holds.
+// without its end counted as a line.
 void SetLastPage(PagedText& text) {
-  const TableCount& count = text.growth;
-  SetTableEnd(text, count, count.Capped() ? count.capNextLine : count.pieceStart);
+  SetTableEnd(text, text.growth, text.growth.pieceStart);
 }
 
 }  // namespace
@@ -38,29 +36,27 @@ void StartUpGrowing(PagedText& text, FilePrimitives& files, HeldFile copy, const
   text.indexFileName.clear();
   ChooseEncoding(text, files);
   text.Events().TableStarted();
-  text.blockTable.fill(0);
-  text.blockTable[1] = 0;
+  text.blockTable.assign(3, 0);
   text.lastBlock = 1;
   text.lastPage = 0;
   ExtendBlockTable(text, files, length);
   LoadBlock(text, files, 1);
 }
 
-bool ExtendBlockTable(PagedText& text, FilePrimitives& files, int64_t length) {
+void ExtendBlockTable(PagedText& text, FilePrimitives& files, int64_t length) {
   TableCount& growth = text.growth;
-  if (!growth.Capped() && length > growth.pieceStart) {
+  if (length > growth.pieceStart) {
     const int handle = text.textFile.get();
     files.SeekFile(handle, growth.pieceStart);
     auto piece = std::make_unique<char[]>(kPieceSize);
-    while (length > growth.pieceStart && !growth.Capped()) {
+    while (length > growth.pieceStart) {
       const size_t size = static_cast<size_t>(
           std::min<int64_t>(static_cast<int64_t>(kPieceSize), length - growth.pieceStart));
       files.ReadBytes(handle, piece.get(), size);
       if (files.FileError()) throw TextReadFailure{files.FailureText()};
-      CountTablePiece(text.blockTable.data(), growth, piece.get(), size, size);
+      CountTablePiece(text.blockTable, growth, piece.get(), size, size);
     }
   }
   text.textLength = std::max(text.textLength, length);
   SetLastPage(text);
-  return growth.Capped();
 }

@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "files/index_layout.h"
+#include "store/index_capacity.h"
 #include "store/paged_text.h"
 #include "text/line_ends.h"
 
@@ -79,7 +81,7 @@ bool NamesTheText(const PagedText& text, FilePrimitives& files) {
 // exception is the empty block at the text's end that follows a final
 // line without a line end, when that line is the last of a block.
 bool BlocksFollowLineEnds(const PagedText& text, FilePrimitives& files,
-                          const std::array<int64_t, kMaxBlocks + 2>& table, int lastBlock) {
+                          const std::vector<int64_t>& table, int lastBlock) {
   const int handle = text.textFile.get();
   for (int k = 2; k <= lastBlock; ++k) {
     if (table[k] < 1) return false;
@@ -116,7 +118,7 @@ bool ReadCheckedTable(PagedText& text, FilePrimitives& files, int handle, ViewPo
   const size_t offsetBytes = static_cast<size_t>(lastBlock) * kOffsetSize;
   files.ReadBytes(handle, offsets.data(), offsetBytes);
   if (files.FileError()) return false;
-  std::array<int64_t, kMaxBlocks + 2> table{};
+  std::vector<int64_t> table(static_cast<size_t>(lastBlock) + 2, 0);
   int64_t previous = 0;  // entry 1, where block 1 begins
   for (int k = 2; k <= lastBlock + 1; ++k) {
     int64_t offset = Get32(&offsets[static_cast<size_t>(k - 2) * kOffsetSize]);
@@ -125,13 +127,32 @@ bool ReadCheckedTable(PagedText& text, FilePrimitives& files, int handle, ViewPo
     previous = offset;
   }
 
-  // Below the cap the table ends where the text does: a table that ends
-  // sooner would leave the rest of the text on no page.
-  if (lastBlock < kMaxBlocks && table[lastBlock + 1] != text.textLength) return false;
+  // The table ends where the text does: a table that ends sooner would
+  // leave the rest of the text on no page. The layout's full table is
+  // looked at below.
+  const bool full = lastBlock == kMaxBlocks && lastPage == kLastPageGroup;
+  if (!full && table[lastBlock + 1] != text.textLength) return false;
   if (!BlocksFollowLineEnds(text, files, table, lastBlock)) return false;
 
   table[1] = 0;
-  text.blockTable = table;
+  if (full) {
+    // The layout's full table: of this whole text only when line 176,400
+    // ends it. A text that goes on past it had its table made by a
+    // program that pages no further: that table is sound for what it
+    // says, so it is not called invalid, but the table of the whole text
+    // is built anew.
+    switch (ClassifyFullLayout(text, files, table)) {
+      case FullLayoutTable::kWholeText:
+        WidenFullLayout(table, lastBlock, lastPage, mark, text.textLength);
+        break;
+      case FullLayoutTable::kTextGoesOn:
+        text.cappedIndex = PagedText::CappedIndex{table, mark};
+        return false;
+      case FullLayoutTable::kOtherText:
+        return false;
+    }
+  }
+  text.blockTable = std::move(table);
   text.lastBlock = lastBlock;
   text.lastPage = lastPage;
   if (bookmark != nullptr) *bookmark = mark;
@@ -174,16 +195,18 @@ bool IndexFilePresent(const PagedText& text, FilePrimitives& files) {
 
 std::string IndexFileContent(const PagedText& text, const ViewPosition& bookmark) {
   std::string content;
-  content.reserve(kHeaderSize + static_cast<size_t>(text.lastBlock) * kOffsetSize);
+  const LayoutTableEnd end = LayoutEndOf(text);
+  content.reserve(kHeaderSize + static_cast<size_t>(end.lastBlock) * kOffsetSize);
   Put32(content, -text.textLength);
-  content += BookmarkBytes(bookmark);
-  Put16(content, text.lastBlock);
-  Put16(content, text.lastPage);
-  for (int k = 2; k <= text.lastBlock + 1; ++k) Put32(content, text.blockTable[k]);
+  content += BookmarkBytes(BookmarkToLayout(text, bookmark));
+  Put16(content, end.lastBlock);
+  Put16(content, end.lastPage);
+  for (int k = 2; k <= end.lastBlock + 1; ++k) Put32(content, text.blockTable[k]);
   return content;
 }
 
 bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmark) {
+  text.cappedIndex.reset();
   int handle = files.OpenFile(text.indexFileName);
   if (files.FileError()) return false;
   // A text changed after its index was written may have kept its length
@@ -204,12 +227,14 @@ bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmar
   text.indexFile.Reset(handle);
   text.indexIdentity = index;
   text.tableUnconfirmed = true;
-  text.confirmedBlocks.reset();
+  text.confirmedBlocks.assign(text.blockTable.size(), false);
   return true;
 }
 
 bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& view) {
-  if (text.lastBlock < kSmallestOffered || text.textLength >= kIndexableLength) return false;
+  // Never for a table the layout cannot hold: a file at the index name
+  // is then left as it is.
+  if (text.lastBlock < kSmallestOffered || !IndexLayoutDescribes(text)) return false;
   if (NamesTheText(text, files)) return false;
   // No offer that can only fail: in a folder that may not be written the
   // save needs an index file there that may be written in place.
@@ -217,7 +242,8 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
   // Nor one whose file the next start would refuse: an index must be newer
   // than its text, which a text dated far in the future never lets it be.
   if (!CanDateLaterThan(text.textIdentity.modified)) return false;
-  if (!text.Events().SaveWanted(kHeaderSize + int64_t{kOffsetSize} * text.lastBlock)) return false;
+  const int64_t bytes = kHeaderSize + int64_t{kOffsetSize} * LayoutEndOf(text).lastBlock;
+  if (!text.Events().SaveWanted(bytes)) return false;
 
   // Written whole to a new file that then takes the name, so a failure
   // leaves an earlier index file as it was. The index is made newer than
@@ -251,7 +277,7 @@ void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPositi
                     files.ReadBytesAt(handle, length.data(), length.size(), 0) == length.size() &&
                     Get32(length.data()) == -text.textLength;
   if (same) {
-    std::string bytes = BookmarkBytes(bookmark);
+    std::string bytes = BookmarkBytes(BookmarkToLayout(text, bookmark));
     files.SeekFile(handle, kBookmarkOffset);
     if (!files.FileError()) files.WriteBytes(handle, bytes.data(), bytes.size());
     // The file's time tells which text its table was made from; a

@@ -4,8 +4,8 @@
 // the text, the block loader with its line buffer, and the forward scan.
 
 #include <array>
-#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +24,8 @@ constexpr int kChunkSize = 4096;
 // The scan's file pass looks at each 4,096-byte window of a block with the
 // last 40 bytes before it in the same block in front.
 constexpr int kCarriedTail = 40;
+// The most blocks the index file's layout can name (176,400 lines); the
+// table itself grows with the text and has no such bound.
 constexpr int kMaxBlocks = 735;
 constexpr int kMaxLines = kMaxBlocks * kLinesPerBlock;  // 176,400
 constexpr int kRowLength = 128;
@@ -124,8 +126,10 @@ struct PagedText {
   // A UTF-8 text that starts with a byte-order mark: it is not shown.
   bool byteOrderMark = false;
   // Entry k (1..lastBlock) is where block k begins; entry lastBlock+1 is
-  // where the pass stopped reading. Entry 0 is never used.
-  std::array<int64_t, kMaxBlocks + 2> blockTable{};
+  // where the pass stopped reading. Entry 0 is never used. It grows with
+  // the text: it always holds entries 0 to lastBlock + 1, and the table's
+  // own passes leave it exactly that long.
+  std::vector<int64_t> blockTable = std::vector<int64_t>(3, 0);
   int lastBlock = 0;
   int lastPage = 0;  // lines of the last block div 24
   std::string indexFileName;
@@ -138,13 +142,23 @@ struct PagedText {
   // is first loaded (confirmedBlocks), and a block that does not hold its
   // lines has the table rebuilt from the text (tableRebuilds counts that).
   bool tableUnconfirmed = false;
+  // An index file of the layout's 735 full blocks for a text that goes on
+  // past them, as a program that pages no further writes it: not the
+  // table of the whole text, which is built anew. Its table (entries 0 to
+  // 736) and bookmark wait here for that table.
+  struct CappedIndex {
+    std::vector<int64_t> table;
+    ViewPosition bookmark;
+  };
+  std::optional<CappedIndex> cappedIndex;
   // Folio shows what is left of a text cut short since start-up: a load
   // that meets its end early keeps the lines it read (textCuts counts such
   // loads) instead of failing. For Concord a page list must never be
   // silently shorter than the text's, so there it stays a read error.
   bool showsCutText = false;
   int textCuts = 0;
-  std::bitset<kMaxBlocks + 2> confirmedBlocks;
+  // Entry k is set once block k is confirmed; as long as the table.
+  std::vector<bool> confirmedBlocks;
   int tableRebuilds = 0;
   LineBuffer lineBuffer;
   Spinner spinner;
@@ -219,6 +233,10 @@ void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPositi
 // where the next block begins, or for the last block the lines of the
 // last page group, up to the text's end (or a full block at the cap).
 bool BlockHoldsItsLines(const PagedText& text, FilePrimitives& files, int k);
+// Where the block that begins at start ends by the table's line rule: the
+// start of the line after its 240th, the text's end when that line is the
+// last; -1 when it has fewer lines or cannot be read.
+int64_t NextBlockStart(const PagedText& text, FilePrimitives& files, int64_t start);
 // Counts block k the first time it is loaded from an unconfirmed table;
 // when it does not hold its lines, the table is rebuilt.
 void ConfirmBlock(PagedText& text, FilePrimitives& files, int k);
@@ -263,7 +281,7 @@ void BuildTableAtStartUp(PagedText& text, FilePrimitives& files);
 // The failure of a table pass at start-up, the file status telling why.
 StartUpFailure TableReadFailure(const PagedText& text, const FilePrimitives& files);
 
-// The number of lines of the text (of the first 176,400 at most), counted
+// The number of lines of the whole text, counted
 // by the line rule of the table pass. A read error throws TextReadFailure.
 int64_t LineTotal(PagedText& text, FilePrimitives& files);
 
@@ -277,9 +295,9 @@ void StartUpGrowing(PagedText& text, FilePrimitives& files, HeldFile copy, const
                     int64_t length);
 // Carries the table on over the bytes that have arrived since, up to
 // length, with the line rule of the table pass; a last line without its
-// end yet counts as a line, as at the end of a text. Returns true once the
-// table holds its 735 blocks: no later line will ever be shown.
-bool ExtendBlockTable(PagedText& text, FilePrimitives& files, int64_t length);
+// end yet counts as a line, as at the end of a text. The table grows for
+// as long as the text does.
+void ExtendBlockTable(PagedText& text, FilePrimitives& files, int64_t length);
 
 // ---- Text scan ----
 

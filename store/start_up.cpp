@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/mapped_file.h"
+#include "store/index_capacity.h"
 #include "store/paged_text.h"
 
 bool OpenText(PagedText& text, FilePrimitives& files) {
@@ -114,7 +115,8 @@ bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& f
   if (present) {
     text.Events().IndexReading();
     inUse = ReadIndexFile(text, files, bookmark);
-    if (!inUse) text.Events().IndexInvalid();
+    // A capped table is sound for what it says: no message, only a pass.
+    if (!inUse && !text.cappedIndex) text.Events().IndexInvalid();
   }
   return !inUse;
 }
@@ -123,6 +125,7 @@ bool StartUp(PagedText& text, FilePrimitives& files, const std::string& fileName
              ViewPosition* bookmark, bool offerSave) {
   if (StartUpToTable(text, files, fileName, bookmark)) {
     BuildTableAtStartUp(text, files);
+    KeepCappedBookmark(text, bookmark);
     // The pass has just put the view at the start of the text.
     const bool saved = offerSave && SaveIndexFile(text, files, ViewPosition{});
     LoadBlock(text, files, 1);

@@ -8,8 +8,8 @@
 // the text at once.
 
 #include <algorithm>
-#include <array>
 #include <memory>
+#include <vector>
 
 #include "store/paged_text.h"
 #include "store/table_count.h"
@@ -18,46 +18,46 @@ namespace {
 
 constexpr size_t kPieceSize = size_t{64} * 1024;
 
-// Counts the lines of block k from its start, through the byte after its
-// end (which tells whether an LF after a CR at its end belongs to it).
-// The count notes in table where block k + 1 begins, the one entry it
-// writes, once it gets there. False when the text cannot be read there:
-// nothing is then confirmed.
-bool CountBlock(const PagedText& text, FilePrimitives& files, int k, TableCount& count,
-                std::array<int64_t, kMaxBlocks + 2>& table) {
-  const int64_t start = text.blockTable[k];
-  const int64_t end = std::min(text.textLength, text.blockTable[k + 1] + 1);
+// Counts the lines of block k from start up to end at the most, and stops
+// once block k + 1 has begun; the count notes in table where that is.
+// False when the text cannot be read there.
+bool CountBlockFrom(const PagedText& text, FilePrimitives& files, int k, int64_t start, int64_t end,
+                    TableCount& count, std::vector<int64_t>& table) {
   count = TableCount{};
   count.pieceStart = start;
   count.block = k;
   auto piece = std::make_unique<char[]>(kPieceSize);
   const int handle = text.textFile.get();
-  while (count.pieceStart < end && !count.Capped()) {
+  while (count.pieceStart < end) {
     const size_t size = static_cast<size_t>(
         std::min<int64_t>(static_cast<int64_t>(kPieceSize), end - count.pieceStart));
     if (files.ReadBytesAt(handle, piece.get(), size, count.pieceStart) != size) return false;
-    CountTablePiece(table.data(), count, piece.get(), size, size);
+    CountTablePiece(table, count, piece.get(), size, size);
     // The count of a block is over once the next block has begun.
     if (count.block > k) break;
   }
   return true;
 }
 
+// Counts the lines of block k from its start, through the byte after its
+// end (which tells whether an LF after a CR at its end belongs to it).
+// False when the text cannot be read there: nothing is then confirmed.
+bool CountBlock(const PagedText& text, FilePrimitives& files, int k, TableCount& count,
+                std::vector<int64_t>& table) {
+  return CountBlockFrom(text, files, k, text.blockTable[k],
+                        std::min(text.textLength, text.blockTable[k + 1] + 1), count, table);
+}
+
 }  // namespace
 
 bool BlockHoldsItsLines(const PagedText& text, FilePrimitives& files, int k) {
   TableCount count;
-  std::array<int64_t, kMaxBlocks + 2> table;
+  // Room for entry k + 1; a piece that reaches further grows it.
+  std::vector<int64_t> table(static_cast<size_t>(k) + 2, 0);
   if (!CountBlock(text, files, k, count, table)) return true;
   if (k < text.lastBlock) {
     // 240 lines, the next block starting where the table says.
-    return count.block == k + 1 && table[k + 1] == text.blockTable[k + 1];
-  }
-  if (count.Capped()) {
-    // The last of 735 blocks is full; what follows is never shown, and the
-    // table ends with the chunk of its last line end.
-    return text.lastPage == kLastPageGroup &&
-           text.blockTable[k + 1] == CapChunkEnd(count, text.textLength);
+    return count.block == k + 1 && table[static_cast<size_t>(k) + 1] == text.blockTable[k + 1];
   }
   // The last block ends with the text, with fewer than 240 lines (a 240th
   // would begin a block of its own), in the table's last page group.
@@ -70,10 +70,31 @@ bool BlockHoldsItsLines(const PagedText& text, FilePrimitives& files, int k) {
   return lines < kLinesPerBlock && lines / kLinesPerPage == text.lastPage;
 }
 
+int64_t NextBlockStart(const PagedText& text, FilePrimitives& files, int64_t start) {
+  TableCount count;
+  std::vector<int64_t> table(3, 0);
+  if (!CountBlockFrom(text, files, 1, start, text.textLength, count, table)) return -1;
+  if (count.block > 1) {
+    // A CR that ended the piece may have its LF at the start of the next.
+    char next = 0;
+    if (count.blockStartAwaitsLf && table[2] < text.textLength &&
+        files.ReadBytesAt(text.textFile.get(), &next, 1, table[2]) == 1 && next == kLineFeed) {
+      return table[2] + 1;
+    }
+    return table[2];
+  }
+  // A 240th line that ends with the text, without a line end, opens an
+  // empty block at the text's end, as in the pass.
+  const bool lastLineOpen =
+      count.pieceStart > start && count.lastByte != kCarriageReturn && count.lastByte != kLineFeed;
+  if (count.lines + (lastLineOpen ? 1 : 0) == kLinesPerBlock) return text.textLength;
+  return -1;
+}
+
 bool RebuildUnconfirmedTable(PagedText& text, FilePrimitives& files) {
   if (!text.tableUnconfirmed) return false;
   text.tableUnconfirmed = false;
-  text.confirmedBlocks.reset();
+  text.confirmedBlocks.clear();
   // The file told of other lines: it is no longer the index in use, and no
   // bookmark is written to it.
   text.indexFile.Reset();
@@ -84,9 +105,13 @@ bool RebuildUnconfirmedTable(PagedText& text, FilePrimitives& files) {
 }
 
 void ConfirmBlock(PagedText& text, FilePrimitives& files, int k) {
-  if (!text.tableUnconfirmed || text.confirmedBlocks[static_cast<size_t>(k)]) return;
+  if (!text.tableUnconfirmed) return;
+  std::vector<bool>& confirmed = text.confirmedBlocks;
+  const size_t entry = static_cast<size_t>(k);
+  if (confirmed.size() < text.blockTable.size()) confirmed.resize(text.blockTable.size(), false);
+  if (confirmed[entry]) return;
   if (BlockHoldsItsLines(text, files, k)) {
-    text.confirmedBlocks[static_cast<size_t>(k)] = true;
+    confirmed[entry] = true;
   } else {
     RebuildUnconfirmedTable(text, files);
   }

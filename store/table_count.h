@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "text/line_ends.h"
 
@@ -23,29 +24,26 @@ struct TableCount {
   // if the next piece opens with its LF, the block starts one byte later.
   bool blockStartAwaitsLf = false;
   char lastByte = kCarriageReturn;
-  // Once line 176,400 has ended, no later line is wanted: the offsets of
-  // that line's end and of the line start after it, else -1.
-  int64_t capLineEnd = -1;
-  int64_t capNextLine = -1;
-
-  bool Capped() const { return capLineEnd >= 0; }
 };
+
+// Notes in a block table that entry k is offset, growing the table when
+// the text has gone on past its end.
+inline void SetTableEntry(std::vector<int64_t>& table, int k, int64_t offset) {
+  const size_t entry = static_cast<size_t>(k);
+  if (entry >= table.size()) table.resize(entry + 1, 0);
+  table[entry] = offset;
+}
 
 // Counts the lines of a piece of size bytes at count.pieceStart, of which
 // the first usable are there (all of them but after a short read), and
-// notes in table (a block table: entries 0 to 736) where blocks begin. Returns how many 4,096-
-// byte chunks of the piece the count went through (up to the one that
-// holds the cap's line end, once it is reached). A whole piece moves the
-// count on to the next one.
-size_t CountTablePiece(int64_t* table, TableCount& count, const char* bytes, size_t usable,
-                       size_t size);
-
-// Where the text ends for its table at the cap: the end of the 4,096-byte
-// chunk that holds line 176,400's end, the text's end at the most. The
-// table pass reads chunk by chunk and stops there.
-int64_t CapChunkEnd(const TableCount& count, int64_t textEnd);
+// notes in table where blocks begin. Returns how many 4,096-byte chunks of
+// the piece the count went through. A whole piece moves the count on to
+// the next one.
+size_t CountTablePiece(std::vector<int64_t>& table, TableCount& count, const char* bytes,
+                       size_t usable, size_t size);
 
 // lastBlock, lastPage and the entry behind the last block from the count so
 // far, a last line without its end counted as a line; end is that entry
-// (where the text, or the reading, ends).
+// (where the text, or the reading, ends). The table is left holding
+// entries 0 to lastBlock + 1 and no more.
 void SetTableEnd(PagedText& text, const TableCount& count, int64_t end);

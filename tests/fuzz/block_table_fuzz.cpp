@@ -32,14 +32,6 @@ FUZZ_MODEL ModelTable TableOf(std::string_view bytes) {
     fuzz::ModelLine line = fuzz::LineAt(bytes, pos);
     pos = line.next;
     if (++lines < kLinesPerBlock) continue;
-    if (model.lastBlock == kMaxBlocks) {
-      // Line 176,400 ends the pass with the chunk that holds its line end
-      // (the text's end, when it has none); block 735 is full.
-      model.lastPage = kLastPageGroup;
-      int64_t chunkEnd = (static_cast<int64_t>(line.end) / kChunkSize + 1) * kChunkSize;
-      model.stop = std::min(chunkEnd, length);
-      return model;
-    }
     ++model.lastBlock;
     model.blockStarts.push_back(static_cast<int64_t>(line.next));
     lines = 0;
@@ -50,7 +42,7 @@ FUZZ_MODEL ModelTable TableOf(std::string_view bytes) {
 }
 
 void CheckTable(const PagedText& text, std::string_view bytes) {
-  FUZZ_CHECK(text.lastBlock >= 1 && text.lastBlock <= kMaxBlocks);
+  FUZZ_CHECK(text.lastBlock >= 1);
   FUZZ_CHECK(text.lastPage >= 0 && text.lastPage <= kLastPageGroup);
   FUZZ_CHECK(text.blockTable[1] == 0);
   for (int k = 2; k <= text.lastBlock + 1; ++k) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "store/paged_text.h"
@@ -30,7 +31,7 @@ Console& QuietConsole() {
 // leave the text, and to which it goes back before every input.
 struct BuiltText {
   PagedText text;
-  std::array<int64_t, kMaxBlocks + 2> blockTable;
+  std::vector<int64_t> blockTable;
   int lastBlock;
   int lastPage;
 };
@@ -60,7 +61,8 @@ void PutNegatedLength(std::string& content, int64_t length) {
 }
 
 void CheckAccepted(PagedText& text, const ViewPosition& bookmark, std::string_view content) {
-  FUZZ_CHECK(text.lastBlock >= 1 && text.lastBlock <= kMaxBlocks);
+  // The layout's full table of 176,400 lines is taken as 736 blocks.
+  FUZZ_CHECK(text.lastBlock >= 1 && text.lastBlock <= kMaxBlocks + 1);
   FUZZ_CHECK(text.lastPage >= 0 && text.lastPage <= kLastPageGroup);
   FUZZ_CHECK(text.blockTable[1] == 0);
   for (int k = 2; k <= text.lastBlock + 1; ++k) {

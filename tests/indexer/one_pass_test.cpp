@@ -636,11 +636,10 @@ TEST_F(OnePassTest, WordsHoldingQuestionMarks) {
   ExpectSameRuns(all + "END\r\n", false, tiny);
 }
 
-// More than 176,400 lines: the table ends with the chunk in which line
-// 176,400 ends, and block 735 is full. Short lines keep the book small;
-// the last blocks hold the generator's long lines, and what lies past the
-// cap is never listed.
-TEST_F(OnePassTest, TheCappedBook) {
+// More than 176,400 lines: the table goes on past block 735 to the end.
+// Short lines keep the book small; the last blocks hold the generator's
+// long lines, and the words past line 176,400 are listed as any others.
+TEST_F(OnePassTest, TheBookPastBlock735) {
   const std::string sample = book::MakeBook({.lines = 4000, .seed = 9, .crlf = true});
   std::string text;
   text.reserve(2 << 20);
@@ -775,6 +774,8 @@ class MismatchTest : public OnePassTest {
     Console console;
     auto indexer = std::make_unique<Indexer>();
     StartUpOnFile(*indexer, console, bookPath_);
+    // Room for a forged table longer than the text's own.
+    indexer->text.blockTable.resize(indexer->text.blockTable.size() + 8, 0);
     forge(indexer->text);
     dir_.Write("book.NDX", IndexFileContent(indexer->text, ViewPosition{}));
   }

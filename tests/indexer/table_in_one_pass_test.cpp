@@ -137,20 +137,21 @@ TEST_F(TableInOnePassTest, LineEndsOnEveryBoundary) {
   }
 }
 
-TEST_F(TableInOnePassTest, TheCapEndsTheTableAtTheEndOfItsChunk) {
+TEST_F(TableInOnePassTest, PastBlock735TheTableGoesOnToTheEnd) {
   std::mt19937 random(5);
   // Lines of 0 to 3 bytes: more than 176,400 lines in well under a megabyte.
   std::string bytes = RandomText(random, 900 * 1024, 3);
   ExpectTheTablePass(bytes, static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(text->lastBlock, kMaxBlocks);
-  EXPECT_LT(text->blockTable[kMaxBlocks + 1], static_cast<int64_t>(bytes.size()));
-  // Exactly 176,400 lines, and one line more without a line end.
-  bytes = std::string(kMaxLines, '\n');
-  ExpectTheTablePass(bytes, static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(text->lastBlock, kMaxBlocks);
-  bytes = std::string(kMaxLines - 1, '\n') + "last";
-  ExpectTheTablePass(bytes, static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(text->lastPage, kPagesPerBlock);
+  EXPECT_GT(text->lastBlock, kMaxBlocks);
+  EXPECT_EQ(text->blockTable[text->lastBlock + 1], static_cast<int64_t>(bytes.size()));
+  // Exactly 176,400 lines, the last with and without its line end: an
+  // empty block 736 at the end.
+  for (const std::string& last : {std::string("\n"), std::string("last")}) {
+    bytes = std::string(kMaxLines - 1, '\n') + last;
+    ExpectTheTablePass(bytes, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(text->lastBlock, kMaxBlocks + 1);
+    EXPECT_EQ(text->lastPage, 0);
+  }
 }
 
 TEST_F(TableInOnePassTest, ATextCutShortFailsAtTheChunkThatComesUpShort) {
@@ -163,17 +164,13 @@ TEST_F(TableInOnePassTest, ATextCutShortFailsAtTheChunkThatComesUpShort) {
     SCOPED_TRACE(missing);
     ExpectTheTablePass(bytes, size + missing, 7);
   }
-  // Cut after the chunk of the cap, in the piece that holds it or later:
-  // the table pass never reads there.
-  for (size_t after : {size_t{8000}, size_t{200000}}) {
+  // Cut past block 735, in the piece that holds line 176,400's end or
+  // later: the pass reads on to there and fails as the table pass does.
+  for (size_t after : {size_t{2}, size_t{8000}, size_t{200000}}) {
     SCOPED_TRACE(after);
-    const std::string capped = std::string(kMaxLines, '\n') + std::string(after, 'x');
-    ExpectTheTablePass(capped, static_cast<int64_t>(capped.size()) + 5000);
-    EXPECT_EQ(text->lastBlock, kMaxBlocks);
+    const std::string cut = std::string(kMaxLines, '\n') + std::string(after, 'x');
+    ExpectTheTablePass(cut, static_cast<int64_t>(cut.size()) + 5000);
   }
-  // Cut in the chunk of the cap: the table pass fails there.
-  const std::string cutInIt = std::string(kMaxLines, '\n') + "xx";
-  ExpectTheTablePass(cutInIt, static_cast<int64_t>(cutInIt.size()) + 5000);
 }
 
 TEST_F(TableInOnePassTest, ATextThatNoLongerOpens) {

@@ -304,41 +304,37 @@ TEST_F(PagerTest, RightStopsAtTheLargestColumnWithoutWrappingRound) {
   EXPECT_EQ(ShownRow(1), "L1");
 }
 
-// A text cut off at 735 blocks has a page group 10 in its last block, whose
-// last row is the end of the line buffer: the view may show it from row 0
-// only.
-class FullBookTest : public PagerTest {
+// A text of more than 735 blocks: the moves go on past block 735 as
+// anywhere else, and the page numbers past 7,350 with them.
+class LongBookTest : public PagerTest {
  protected:
   void SetUp() override {
     Start(NumberedLines(kMaxLines + 30), {'N'});
-    ASSERT_EQ(pager->text.lastBlock, kMaxBlocks);
-    ASSERT_EQ(pager->text.lastPage, kLastPageGroup);
+    ASSERT_EQ(pager->text.lastBlock, kMaxBlocks + 1);
+    ASSERT_EQ(pager->text.lastPage, 1);
   }
 };
 
-TEST_F(FullBookTest, PgDnToGroup10OfTheLastBlockShowsItFromRow0) {
+TEST_F(LongBookTest, PgDnFromBlock735GoesOnIntoBlock736) {
   Place({kMaxBlocks, 9, 7});
   Run({keys::kPgDn});
-  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
+  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks + 1, 0, 7}));
   EXPECT_EQ(ShownPageNumber(), "7351");
-  for (int k = 1; k <= 24; ++k) {
-    EXPECT_EQ(ShownRow(k),
-              Trimmed(std::string(pager->text.lineBuffer.RowText(10, k - 1).substr(0, 80))))
-        << "row " << k;
-  }
-  Run({keys::kPgDn, keys::kDown});
-  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
+  EXPECT_EQ(ShownRow(1), LineText(kMaxLines + 8));
+  Run({keys::kPgDn});
+  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks + 1, 1, 7}));
+  EXPECT_EQ(ShownPageNumber(), "7352");
 }
 
-TEST_F(FullBookTest, DownAndEndReachGroup10OfTheLastBlockAtRow0) {
+TEST_F(LongBookTest, DownAndEndReachTheLastLines) {
   Place({kMaxBlocks, 9, 22});
   Run({keys::kDown});
   EXPECT_EQ(ShownRow(1), MarkedRow(LineText(kMaxLines)));
-  Run({keys::kDown, keys::kDown});
-  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
+  EXPECT_EQ(ShownRow(2), LineText(kMaxLines + 1));
   Run({keys::kHome, keys::kEnd});
-  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks, 10, 0}));
-  EXPECT_EQ(ShownPageNumber(), "7351");
+  EXPECT_EQ(View(), (ViewPosition{kMaxBlocks + 1, 1, 0}));
+  EXPECT_EQ(ShownPageNumber(), "7352");
+  EXPECT_EQ(ShownRow(6), LineText(kMaxLines + 30));
 }
 
 }  // namespace

@@ -329,12 +329,12 @@ TEST_F(ArrivingTextTest, AFindKeepsItsHighlightWhileTheTextArrives) {
   EXPECT_EQ(Shown().At(20, 1).attribute, 23);
 }
 
-TEST_F(ArrivingTextTest, ATableOf735BlocksStopsTheReading) {
+TEST_F(ArrivingTextTest, PastBlock735TheReadingGoesOn) {
   StartGrowing(10);
-  copy.Arrive(std::string(kMaxLines, '\n'));
+  copy.Arrive(std::string(2 * kMaxLines, '\n'));
   Run({keys::kTextArrived});
-  EXPECT_EQ(pager->text.lastBlock, kMaxBlocks);
-  EXPECT_TRUE(copy.stopped());
+  EXPECT_EQ(pager->text.lastBlock, 2 * kMaxBlocks + 1);
+  EXPECT_FALSE(copy.stopped());
 }
 
 }  // namespace

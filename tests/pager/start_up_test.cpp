@@ -56,7 +56,7 @@ TEST_F(RunFolioTest, NoArgumentPrintsTheUsageAndEndsWithCode1) {
       "Syntax  : Folio filename ",
       "",
       "          filename  = ASCII file to read. ",
-      "                      175,000 lines max.",
+      "                      any number of lines.",
       "                      128 char. per line max.",
   };
   // No name with standard input on the terminal (with it not, standard

@@ -30,34 +30,30 @@ ModelTable ModelPass(const std::string& bytes, int64_t textLength) {
   const int64_t size = static_cast<int64_t>(bytes.size());
   int lines = 0;
   bool afterCr = false;
-  bool capped = false;
   int64_t end = 0;
-  for (int64_t chunk = 0; chunk < textLength && !capped; chunk += kChunkSize) {
+  for (int64_t chunk = 0; chunk < textLength; chunk += kChunkSize) {
     ++model.chunksStepped;
     const int64_t chunkEnd = std::min<int64_t>(chunk + kChunkSize, textLength);
     if (chunkEnd > size) {
       model.ok = false;
       return model;
     }
-    for (int64_t i = chunk; i < chunkEnd && !capped; ++i) {
+    for (int64_t i = chunk; i < chunkEnd; ++i) {
       const char c = bytes[static_cast<size_t>(i)];
       const bool lineEnd = c == '\r' || (c == '\n' && !afterCr);
       afterCr = c == '\r';
       if (!lineEnd || ++lines < kLinesPerBlock) continue;
       const bool pairedLf = c == '\r' && i + 1 < size && bytes[static_cast<size_t>(i + 1)] == '\n';
       model.entries.push_back(i + 1 + (pairedLf ? 1 : 0));
-      capped = static_cast<int>(model.entries.size()) > kMaxBlocks;
-      if (!capped) lines = 0;
+      lines = 0;
     }
     end = chunkEnd;
   }
   const char last = bytes[static_cast<size_t>(end - 1)];
-  if (!capped && last != '\r' && last != '\n' && ++lines == kLinesPerBlock) {
+  if (last != '\r' && last != '\n' && ++lines == kLinesPerBlock) {
     model.entries.push_back(end);
-    capped = static_cast<int>(model.entries.size()) > kMaxBlocks;
-    if (!capped) lines = 0;
+    lines = 0;
   }
-  if (capped) model.entries.resize(kMaxBlocks);
   model.entries.push_back(end);
   model.lastBlock = static_cast<int>(model.entries.size()) - 1;
   model.lastPage = lines / kLinesPerPage;
@@ -142,19 +138,19 @@ TEST_F(BlockTableReadsTest, LineEndsOnEveryBoundary) {
   }
 }
 
-TEST_F(BlockTableReadsTest, TheCapEndsTheTableAtTheEndOfItsChunk) {
+TEST_F(BlockTableReadsTest, PastBlock735TheTableGoesOnToTheEnd) {
   std::mt19937 random(5);
   // Lines of 0 to 3 bytes: more than 176,400 lines in well under a megabyte.
   std::string bytes = RandomText(random, 900 * 1024, 3);
   ExpectAsModel(bytes, static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(text->lastBlock, kMaxBlocks);
-  EXPECT_LT(text->blockTable[kMaxBlocks + 1], static_cast<int64_t>(bytes.size()));
-  // Longer lines put the cap in the second megabyte.
-  bytes = RandomText(random, 2 * 1024 * 1024, 12);
+  EXPECT_GT(text->lastBlock, kMaxBlocks);
+  EXPECT_EQ(text->blockTable[text->lastBlock + 1], static_cast<int64_t>(bytes.size()));
+  // Longer lines put block 736 in the second megabyte, the end in the third.
+  bytes = RandomText(random, 2 * 1024 * 1024 + 4321, 12);
   ExpectAsModel(bytes, static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(text->lastBlock, kMaxBlocks);
+  EXPECT_GT(text->lastBlock, kMaxBlocks);
   EXPECT_GT(text->blockTable[kMaxBlocks + 1], 1024 * 1024);
-  EXPECT_LT(text->blockTable[kMaxBlocks + 1], static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(text->blockTable[text->lastBlock + 1], static_cast<int64_t>(bytes.size()));
 }
 
 TEST_F(BlockTableReadsTest, ATextCutShortFailsAtTheChunkThatComesUpShort) {

@@ -1,5 +1,5 @@
 // The table pass: where blocks begin for every kind of line end, at chunk
-// boundaries, at the 735-block cap, and the spinner it shows.
+// boundaries, past 735 blocks, and the spinner it shows.
 
 #include <gtest/gtest.h>
 
@@ -138,57 +138,49 @@ TEST_F(BlockTableTest, ReadsAreExactChunks) {
   EXPECT_EQ(text->blockTable[2], kChunkSize + 1);
 }
 
-class CapTest : public BlockTableTest {
+// Texts around and past 735 blocks (176,400 lines), which the index
+// file's layout names at the most: the table goes on to the text's end.
+class LongTextTest : public BlockTableTest {
  protected:
-  // Short lines keep the cap's texts small: "x" CR LF, 3 bytes a line.
+  // Short lines keep the texts small: "x" CR LF, 3 bytes a line.
   static MadeText ShortLines(int count, const std::string& last = "\r\n") {
     MadeText made;
     for (int i = 1; i < count; ++i) made.Add("x", "\r\n");
     made.Add("x", last);
     return made;
   }
-  void ExpectCapped(const MadeText& made) {
-    EXPECT_EQ(text->lastBlock, kMaxBlocks);
-    EXPECT_EQ(text->lastPage, kLastPageGroup);
-    for (int k = 2; k <= kMaxBlocks; ++k) {
-      ASSERT_EQ(text->blockTable[k], made.StartOf(kLinesPerBlock * (k - 1) + 1)) << "block " << k;
+  // Every block where its first line begins, the last one with the lines
+  // left over, and the entry behind it the text's end.
+  void ExpectWholeTable(const MadeText& made, int lines) {
+    const int blocks = lines / kLinesPerBlock + 1;
+    EXPECT_EQ(text->lastBlock, blocks);
+    EXPECT_EQ(text->lastPage, lines % kLinesPerBlock / kLinesPerPage);
+    ASSERT_EQ(text->blockTable.size(), static_cast<size_t>(blocks) + 2);
+    for (int k = 2; k <= blocks; ++k) {
+      const int64_t start = lines == kLinesPerBlock * (k - 1)
+                                ? static_cast<int64_t>(made.bytes.size())
+                                : made.StartOf(kLinesPerBlock * (k - 1) + 1);
+      ASSERT_EQ(text->blockTable[k], start) << "block " << k;
     }
+    EXPECT_EQ(text->blockTable[blocks + 1], static_cast<int64_t>(made.bytes.size()));
   }
 };
 
-TEST_F(CapTest, ExactlyTheLargestText) {
-  MadeText made = ShortLines(kMaxLines);
-  UseText(made.bytes);
-  Build();
-  ExpectCapped(made);
-  EXPECT_EQ(text->blockTable[kMaxBlocks + 1], static_cast<int64_t>(made.bytes.size()));
-}
-
-TEST_F(CapTest, OneLineMoreIsIgnoredWithoutMessage) {
-  MadeText made = ShortLines(kMaxLines + 1);
-  UseText(made.bytes);
-  Build();
-  ExpectCapped(made);
-  EXPECT_EQ(console.screen.RowText(24), std::string(kScreenColumns, ' '));
-}
-
-TEST_F(CapTest, TheLastEntryIsTheEndOfTheChunkOfTheCap) {
-  MadeText made = ShortLines(kMaxLines + 5000);
-  UseText(made.bytes);
-  Build();
-  ExpectCapped(made);
-  // The CR that ends line 176,400 lies in chunk c; reading stops at its end.
-  int64_t capCr = made.StartOf(kMaxLines) + 1;
-  EXPECT_EQ(text->blockTable[kMaxBlocks + 1], (capCr / kChunkSize + 1) * kChunkSize);
-  EXPECT_LT(text->blockTable[kMaxBlocks + 1], static_cast<int64_t>(made.bytes.size()));
-}
-
-TEST_F(CapTest, AFinalLineWithoutEndCanBeTheLast) {
-  MadeText made = ShortLines(kMaxLines, "");
-  UseText(made.bytes);
-  Build();
-  ExpectCapped(made);
-  EXPECT_EQ(text->blockTable[kMaxBlocks + 1], static_cast<int64_t>(made.bytes.size()));
+TEST_F(LongTextTest, TheTableGoesOnPastBlock735) {
+  struct Case {
+    int lines;
+    std::string lastEnd;
+  };
+  for (const Case& c : {Case{kMaxLines, "\r\n"}, Case{kMaxLines, ""}, Case{kMaxLines + 1, "\r\n"},
+                        Case{kMaxLines + 5000, "\r\n"}, Case{2 * kMaxLines + 7, ""}}) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines" + (c.lastEnd.empty() ? ", no last end" : ""));
+    MadeText made = ShortLines(c.lines, c.lastEnd);
+    UseText(made.bytes);
+    Build();
+    ExpectWholeTable(made, c.lines);
+    // Read to the end, and nothing said of it.
+    EXPECT_EQ(console.screen.RowText(24), std::string(kScreenColumns, ' '));
+  }
 }
 
 TEST_F(BlockTableTest, MessageAndSpinnerOnRow25) {

@@ -70,7 +70,7 @@ TEST_F(GrowingTextTest, TheTableOfWhatHasArrivedIsThatOfThePass) {
       if (random() % 3 == 0 && cr != std::string::npos) next = cr + 1;
       arrived = std::min(next, bytes.size());
       Arrive(bytes.substr(0, arrived));
-      EXPECT_FALSE(ExtendBlockTable(*text, console.files, static_cast<int64_t>(arrived)));
+      ExtendBlockTable(*text, console.files, static_cast<int64_t>(arrived));
       ASSERT_EQ(TableOf(*text), PassTable(bytes.substr(0, arrived))) << arrived << " bytes";
       EXPECT_EQ(text->textLength, static_cast<int64_t>(arrived));
     }
@@ -125,22 +125,27 @@ TEST_F(GrowingTextTest, StartUpTakesTheEncodingFromWhatHasArrivedAndLoadsBlock1)
   }
 }
 
-TEST_F(GrowingTextTest, At735BlocksTheTableIsFullAndSaysSo) {
-  std::string bytes(static_cast<size_t>(kMaxLines) + 10, '\n');
+// Past 735 blocks (176,400 lines) the table goes on as the text arrives,
+// as far as the pass over the whole text makes it.
+TEST_F(GrowingTextTest, PastThe735thBlockTheTableGoesOn) {
+  std::string bytes(static_cast<size_t>(kMaxLines) * 2 + 130, '\n');
   text = std::make_unique<PagedText>();
   Arrive("");
   StartUpGrowing(*text, console.files, HeldFile(console.files.OpenFile(copy)), copy, 0);
   Arrive(bytes.substr(0, static_cast<size_t>(kMaxLines)));
-  // The 176,400th line has ended: the table is full.
-  EXPECT_TRUE(ExtendBlockTable(*text, console.files, kMaxLines));
-  EXPECT_EQ(text->lastBlock, kMaxBlocks);
-  EXPECT_EQ(text->lastPage, kLastPageGroup);
+  // The 176,400th line has ended: block 736 begins, empty, at the end.
+  ExtendBlockTable(*text, console.files, kMaxLines);
+  EXPECT_EQ(text->lastBlock, kMaxBlocks + 1);
+  EXPECT_EQ(text->lastPage, 0);
   EXPECT_EQ(text->blockTable[kMaxBlocks], int64_t{kMaxLines} - kLinesPerBlock);
   EXPECT_EQ(text->blockTable[kMaxBlocks + 1], kMaxLines);
+  EXPECT_EQ(TableOf(*text), PassTable(bytes.substr(0, static_cast<size_t>(kMaxLines))));
   Arrive(bytes);
-  EXPECT_TRUE(ExtendBlockTable(*text, console.files, static_cast<int64_t>(bytes.size())));
-  EXPECT_EQ(text->lastBlock, kMaxBlocks);
-  EXPECT_EQ(text->blockTable[kMaxBlocks + 1], kMaxLines);
+  ExtendBlockTable(*text, console.files, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(text->lastBlock, 2 * kMaxBlocks + 1);
+  EXPECT_EQ(text->lastPage, 130 / kLinesPerPage);
+  EXPECT_EQ(text->textLength, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(TableOf(*text), PassTable(bytes));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -163,7 +164,7 @@ TEST_F(IndexFileTest, AValidFileFillsTheTableAndTheBookmark) {
   std::string content = IndexFileContent(*text, ViewPosition{7, 2, 23});
   // Extra bytes behind the offsets are ignored.
   dir.Write("story.NDX", content + "trailing bytes");
-  text->blockTable.fill(-7);
+  std::ranges::fill(text->blockTable, -7);
   text->lastBlock = 0;
   text->lastPage = 0;
   ViewPosition bookmark{0, 0, 0};
@@ -193,7 +194,7 @@ TEST_P(InvalidIndexFile, IsRejectedAndLeavesEverythingAsItWas) {
   std::string content = IndexFileContent(*text, ViewPosition{1, 0, 0});
   GetParam().apply(content, text->textLength);
   dir.Write("story.NDX", content);
-  text->blockTable.fill(-7);
+  std::ranges::fill(text->blockTable, -7);
   text->lastBlock = 99;
   text->lastPage = 98;
   ViewPosition bookmark{0, 0, 0};
@@ -513,7 +514,7 @@ TEST_P(StaleIndexFile, IsRejectedAsAnInvalidOne) {
   GetParam().change(*this, text->indexFileName);
   // The start-up opens the text as it is now.
   ASSERT_TRUE(OpenText(*text, console.files));
-  text->blockTable.fill(-7);
+  std::ranges::fill(text->blockTable, -7);
   EXPECT_EQ(Read(), GetParam().valid);
   // A rejected file leaves the table alone.
   if (!GetParam().valid) {
@@ -620,7 +621,7 @@ TEST_P(SavedIndexFile, IsReadBackAsValid) {
     return;
   }
   EXPECT_GT(ModifiedOf(text->indexFileName), ModifiedOf(text->textFileName));
-  text->blockTable.fill(-7);
+  std::ranges::fill(text->blockTable, -7);
   EXPECT_EQ(Read(), c.readBack);
   if (c.readBack) {
     EXPECT_EQ(text->blockTable, built);

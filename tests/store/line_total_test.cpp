@@ -17,7 +17,7 @@ int64_t CountedByTheRule(const std::string& bytes) {
     if (bytes[i] == '\r' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))) ++lines;
   }
   if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') ++lines;
-  return std::min<int64_t>(lines, kMaxLines);
+  return lines;
 }
 
 class LineTotalTest : public StoreTest {};
@@ -40,8 +40,9 @@ TEST_F(LineTotalTest, EveryLineOfTheTextIsCounted) {
     }
     texts.push_back(bytes);
   }
-  // Past the cap only the first 176,400 lines count.
+  // Past 735 blocks every line counts too.
   texts.push_back(std::string(kMaxLines + 500, '\n'));
+  texts.push_back(std::string(kMaxLines * 2 + 17, '\n') + "last");
   for (const std::string& bytes : texts) {
     text = std::make_unique<PagedText>();
     UseText(bytes);

@@ -141,8 +141,10 @@ TEST_F(ScanTest, RepeatAfterTheLastFindKeepsTheViewAndItsBlock) {
   ExpectLoaded(1);
 }
 
-TEST_F(ScanTest, RepeatAfterAFindOnTheLastRowOfTheLastBlockDoesNothing) {
-  // Only a capped text has a full last block.
+// Line 176,400 fills block 735; block 736, the last, is empty. A repeat
+// after the find on that line goes through the empty block, finds
+// nothing, and leaves the view and the buffer as they were.
+TEST_F(ScanTest, RepeatAfterAFindOnTheLastLineOfTheTextFindsNothing) {
   MadeText made;
   for (int i = 1; i < kMaxLines; ++i) made.Add("x", "\r\n");
   made.Add("needle", "\r\n");
@@ -156,10 +158,9 @@ TEST_F(ScanTest, RepeatAfterAFindOnTheLastRowOfTheLastBlockDoesNothing) {
   PrintAt(console.screen, status, 25, 1, 15);
   LineBuffer before = text->lineBuffer;
   highlightRow = -24;
-  Scan("needle");
+  EXPECT_FALSE(ScanForward(*text, console.files, "needle", false, view, highlightRow, leftColumn));
+  EXPECT_EQ(text->lastBlock, kMaxBlocks + 1);
   EXPECT_EQ(view, (ViewPosition{kMaxBlocks, 9, 0}));
-  EXPECT_EQ(highlightRow, 0);
-  EXPECT_EQ(console.screen.RowText(25), status);
   EXPECT_EQ(text->lineBuffer.bytes, before.bytes);
 }
 

@@ -59,7 +59,7 @@ fi
 SCRIPT
 
 usage_lf=$(tr -d '\r' <"$SOURCE_DIR/tests/system/fixtures/concord/usage.out")$'\n'
-folio_usage_lf=$'Syntax  : Folio filename \n\n          filename  = ASCII file to read. \n                      175,000 lines max.\n                      128 char. per line max.\n'
+folio_usage_lf=$'Syntax  : Folio filename \n\n          filename  = ASCII file to read. \n                      any number of lines.\n                      128 char. per line max.\n'
 # bad PROGRAM MESSAGE [OPERANDS]: the message, the short usage and the hint.
 bad() { printf "%s: %s\nUsage: %s [OPTION]... %s\nTry '%s --help' for more information.\n" "$1" "$2" "$1" "${3:-FILE}" "$1"; }
 

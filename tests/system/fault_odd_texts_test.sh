@@ -115,15 +115,15 @@ last_page=$(((lines / 240) * 10 + (lines % 240) / 24 + 1))
 show_text "random bytes ($lines lines)" random.bin '' "$last_page" 1 ''
 index_words "random bytes" random.bin 'ZQXJV' ZQXJV
 
-# --- 176,400 lines, the most a book holds, and one line more. The last
-# line of each holds a word of its own. At the cap the last block is full
-# and End shows its page group 10: empty for 176,400 lines, the line past
-# the cap for 176,401; concord lists only the pages of the 176,400 lines.
+# --- 176,400 lines, the most an index file names, and one line more. The
+# last line of each holds a word of its own. End shows page 7351: empty
+# for 176,400 lines, the line after line 176,400 for 176,401; concord
+# lists that line's word on page 7351.
 awk 'BEGIN { for (n = 1; n < 176400; n++) printf "Line %06d of the big book.\r\n", n
              printf "Line 176400 holds the treasure.\r\n" }' >"$work/full.txt"
 {
   cat "$work/full.txt"
-  printf 'Line 176401 past the cap with a pearl.\r\n'
+  printf 'Line 176401 past block 735 with a pearl.\r\n'
 } >"$work/over.txt"
 show_text "176,400 lines" full.txt '^Line 000001 of the big book\.' 7351 1 '^$'
 pane_run_keep ./folio full.txt
@@ -139,8 +139,8 @@ pane_keys Escape
 pane_wait_exit
 index_words "176,400 lines" full.txt 'TREASURE, 7350' TREASURE
 show_text "176,401 lines" over.txt '^Line 000001 of the big book\.' 7351 1 \
-  '^Line 176401 past the cap with a pearl\.'
-index_words "176,401 lines" over.txt $'TREASURE, 7350\nPEARL' TREASURE PEARL
+  '^Line 176401 past block 735 with a pearl\.'
+index_words "176,401 lines" over.txt $'TREASURE, 7350\nPEARL, 7351' TREASURE PEARL
 rm -f "$work/full.txt" "$work/over.txt"
 
 # --- More than 2 GiB: 300 lines, a line of zero bytes across a hole of

@@ -22,7 +22,7 @@ usage=(
   "Syntax  : Folio filename"
   ""
   "          filename  = ASCII file to read."
-  "                      175,000 lines max."
+  "                      any number of lines."
   "                      128 char. per line max."
 )
 
@@ -244,7 +244,7 @@ done
 check "--help starts with the short usage and the options, with plain line ends" \
   [ "$("$FOLIO_BIN" --help | head -2 | od -An -c)" == "$(printf 'Usage: folio [OPTION]... [FILE]\nOptions:\n' | od -An -c)" ]
 check "--help holds nothing of the PC's usage text" \
-  [ "$("$FOLIO_BIN" --help | grep -cF -e "${usage[0]}" -e 'ASCII file' -e '175,000 lines max')" == 0 ]
+  [ "$("$FOLIO_BIN" --help | grep -cF -e "${usage[0]}" -e 'ASCII file' -e 'any number of lines')" == 0 ]
 check "--help has no CR" [ "$("$FOLIO_BIN" --help | tr -cd '\r' | wc -c)" == 0 ]
 check "--help lists the options" \
   matches "$("$FOLIO_BIN" --help)" $'Options:\n.*--encoding=NAME.*utf-8.*\n.*--help'
