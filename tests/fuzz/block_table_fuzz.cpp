@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "store/index_capacity.h"
 #include "store/paged_text.h"
 
 namespace {
@@ -86,14 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::CheckBlocksLoad(*text, console.files, bytes);
 
-  // The table written as an index file reads back as it was.
-  fuzz::WritePath(text->indexFileName, IndexFileContent(*text, ViewPosition{}));
-  ViewPosition bookmark{0, -1, -1};
-  FUZZ_CHECK(ReadIndexFile(*reread, console.files, &bookmark));
-  FUZZ_CHECK(bookmark == ViewPosition{});
-  FUZZ_CHECK(reread->lastBlock == text->lastBlock && reread->lastPage == text->lastPage);
-  for (int k = 1; k <= text->lastBlock + 1; ++k) {
-    FUZZ_CHECK(reread->blockTable[k] == text->blockTable[k]);
+  // The table written as an index file reads back as it was, where the
+  // layout can hold it (a text past 735 blocks is never given one).
+  if (IndexLayoutDescribes(*text)) {
+    fuzz::WritePath(text->indexFileName, IndexFileContent(*text, ViewPosition{}));
+    ViewPosition bookmark{0, -1, -1};
+    FUZZ_CHECK(ReadIndexFile(*reread, console.files, &bookmark));
+    FUZZ_CHECK(bookmark == ViewPosition{});
+    FUZZ_CHECK(reread->lastBlock == text->lastBlock && reread->lastPage == text->lastPage);
+    for (int k = 1; k <= text->lastBlock + 1; ++k) {
+      FUZZ_CHECK(reread->blockTable[k] == text->blockTable[k]);
+    }
   }
 
   // A block past the last touches nothing.
@@ -101,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadBlock(*text, console.files, text->lastBlock + 1);
   FUZZ_CHECK(text->lineBuffer.bytes == before.bytes);
   // The index file read back is held for the bookmark, and nothing else.
-  FUZZ_CHECK(reread->indexFile.get() >= 0);
+  if (IndexLayoutDescribes(*text)) FUZZ_CHECK(reread->indexFile.get() >= 0);
   reread->indexFile.Reset();
   FUZZ_CHECK(fuzz::LowestFreeHandle() == freeHandle);
   return 0;
