@@ -101,6 +101,12 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   TakeClosedStandardHandles();
   CommandLine line;
   std::string parseError;
+  // The defaults first, so that the command line wins over them.
+  if (!info.defaults.program.empty() &&
+      !ReadDefaultOptions(info.defaults, info.options, line, parseError)) {
+    WriteToHandle(2, BadCommandLineText(info, parseError));
+    return kExitBadCommandLine;
+  }
   if (!ParseCommandLine(argc, argv, info.options, line, parseError)) {
     WriteToHandle(2, BadCommandLineText(info, parseError));
     return kExitBadCommandLine;
@@ -112,6 +118,13 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     out.Line(ShortUsage(info) + "\nOptions:");
     for (const std::string& text : OptionHelpLines(info.options)) out.Line(text);
     for (const std::string& text : info.helpNotes) out.Line(text);
+    if (!info.defaults.program.empty()) {
+      out.Line("");
+      out.Line("Default options come from $" + info.defaults.variable + " and from the lines for " +
+               info.defaults.program + " in");
+      out.Line("$XDG_CONFIG_HOME/folio/config (else ~/.config/folio/config); the command line");
+      out.Line("wins over both, and the variable over the file.");
+    }
     return out.End(info);
   }
   if (line.Has("version")) {
