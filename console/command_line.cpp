@@ -110,6 +110,10 @@ bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::st
   return true;
 }
 
+OptionSpec IndexOption() {
+  return {"index", 0, "WHERE", "where index files live: beside (default), cache, never"};
+}
+
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {
   std::vector<const OptionSpec*> all;
   for (const OptionSpec& spec : specs) all.push_back(&spec);

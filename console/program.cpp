@@ -119,11 +119,8 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     for (const std::string& text : OptionHelpLines(info.options)) out.Line(text);
     for (const std::string& text : info.helpNotes) out.Line(text);
     if (!info.defaults.program.empty()) {
-      out.Line("");
-      out.Line("Default options come from $" + info.defaults.variable + " and from the lines for " +
-               info.defaults.program + " in");
-      out.Line("$XDG_CONFIG_HOME/folio/config (else ~/.config/folio/config); the command line");
-      out.Line("wins over both, and the variable over the file.");
+      out.Line("Default options: $" + info.defaults.variable +
+               ", ~/.config/folio/config; the command line wins.");
     }
     return out.End(info);
   }

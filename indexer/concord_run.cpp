@@ -40,6 +40,7 @@ const std::vector<OptionSpec>& ConcordOptions() {
       {"plain", 0, "", "one line a word, \"WORD: 3, 17, 40\", with LF line ends"},
       {"ranges", 0, "", "consecutive pages joined as 10-12"},
       {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
+      IndexOption(),
   };
   return options;
 }
@@ -49,6 +50,14 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
   settings.plain = line.Has("plain");
   settings.ranges = line.Has("ranges");
   settings.wordsFile = line.Value("words");
+  if (line.Has("index")) {
+    const std::optional<IndexPlace> place = ParseIndexPlace(line.Value("index"));
+    if (!place) {
+      error = "invalid index place '" + line.Value("index") + "': beside, cache or never";
+      return false;
+    }
+    settings.indexPlace = *place;
+  }
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
@@ -57,7 +66,6 @@ bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsT
 }
 
 void IndexWordList(Indexer& indexer, Console& console, bool tableDue, const BatchLimits& limits) {
-
   // A word list in a file can be read whole at once, and its words found
   // in one pass over the text, which makes the block table on the way
   // where start-up has not read one; typed words and words from a pipe
@@ -108,6 +116,7 @@ namespace {
 
 void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings& settings) {
   indexer.text.encodingChoice = settings.encoding;
+  indexer.text.indexPlace = settings.indexPlace;
   indexer.style.plain = settings.plain;
   indexer.style.ranges = settings.ranges;
   indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
@@ -140,6 +149,15 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
     throw;
   }
   indexer.progress.Erase();
+  // A table made by this run goes to the cache, for folio and the next
+  // run, once it is whole: a run that ended early may not have made all
+  // of it.
+  const PagedText& text = indexer.text;
+  if (tableDue && text.indexPlace == IndexPlace::kCache && text.lastBlock > 0 &&
+      (text.lastBlock == kMaxBlocks ||
+       text.blockTable[static_cast<size_t>(text.lastBlock) + 1] == text.textLength)) {
+    WriteCacheEntry(text, nullptr, nullptr);
+  }
 
   ClearScreen(console.screen);
   PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);

@@ -209,6 +209,14 @@ bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmar
 }
 
 bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& view) {
+  // The cache is written without asking, for a text of any size; with no
+  // index files, nothing is.
+  if (text.indexPlace == IndexPlace::kNever) return false;
+  if (text.indexPlace == IndexPlace::kCache) {
+    // A record found at start-up keeps its bookmark, to be found again.
+    WriteCacheEntry(text, text.startRecord ? nullptr : &view, nullptr);
+    return true;
+  }
   if (text.lastBlock < kSmallestOffered || text.textLength >= kIndexableLength) return false;
   if (NamesTheText(text, files)) return false;
   // No offer that can only fail: in a folder that may not be written the
@@ -237,6 +245,10 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
 }
 
 void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark) {
+  if (text.indexPlace == IndexPlace::kCache) {
+    WriteCacheEntry(text, &bookmark, nullptr);
+    return;
+  }
   // Written through the handle held since the file was read or written: a
   // file put at the name since (which may even have been given the same
   // inode number) is never touched.
