@@ -52,9 +52,8 @@ entries=("$cache"/*)
 [[ $(stat -c %a "${entries[0]}") == 600 ]] || fail "cache entry mode $(stat -c %a "${entries[0]}")"
 entry=${entries[0]}
 
-# The second open takes the table from the entry: with the entry's table
-# made to end a block early, End shows the last page that table gives
-# (the pass would give page 71).
+# The second open: the places come back from the entry (that its table is
+# taken too is checked in tests/store/reading_place_test.cpp).
 open_book FOLIO_INDEX=cache ./folio --resume book.txt
 [[ $(page_number) == 40 ]] || fail "cache: --resume opened at page $(page_number), not 40"
 pane_keys Home
