@@ -99,7 +99,7 @@ bool ParseCommandLine(int argc, const char* const* argv, const std::vector<Optio
 }
 
 OptionSpec EncodingOption() {
-  return {"encoding", 0, "NAME", "auto (from the text, the default), cp437, utf-8 or latin1"};
+  return {"encoding", 0, "NAME", "auto (from the text; the default), cp437, utf-8, latin1"};
 }
 
 bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::string& error) {
@@ -110,6 +110,10 @@ bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::st
   }
   choice = *parsed;
   return true;
+}
+
+OptionSpec IndexOption() {
+  return {"index", 0, "WHERE", "where index files live: beside (default), cache, never"};
 }
 
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {

@@ -50,5 +50,9 @@ bool ParseCommandLine(int argc, const char* const* argv, const std::vector<Optio
 OptionSpec EncodingOption();
 bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::string& error);
 
+// --index, which both programs take (and FOLIO_INDEX stands for): where
+// index files live.
+OptionSpec IndexOption();
+
 // The lines of --help that list the options.
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs);

@@ -101,6 +101,12 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   TakeClosedStandardHandles();
   CommandLine line;
   std::string parseError;
+  // The defaults first, so that the command line wins over them.
+  if (!info.defaults.program.empty() &&
+      !ReadDefaultOptions(info.defaults, info.options, line, parseError)) {
+    WriteToHandle(2, BadCommandLineText(info, parseError));
+    return kExitBadCommandLine;
+  }
   if (!ParseCommandLine(argc, argv, info.options, line, parseError)) {
     WriteToHandle(2, BadCommandLineText(info, parseError));
     return kExitBadCommandLine;
@@ -112,6 +118,10 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     out.Line(ShortUsage(info) + "\nOptions:");
     for (const std::string& text : OptionHelpLines(info.options)) out.Line(text);
     for (const std::string& text : info.helpNotes) out.Line(text);
+    if (!info.defaults.program.empty()) {
+      out.Line("Default options: $" + info.defaults.variable +
+               ", ~/.config/folio/config; the command line wins.");
+    }
     return out.End(info);
   }
   if (line.Has("version")) {

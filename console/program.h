@@ -8,6 +8,7 @@
 
 #include "console/command_line.h"
 #include "console/console.h"
+#include "console/option_defaults.h"
 #include "console/terminal.h"
 
 struct ProgramInfo {
@@ -15,6 +16,10 @@ struct ProgramInfo {
   bool needsTerminal = false;       // Folio cannot run without one
   std::string command;              // "folio", for messages; the name in lower case if empty
   std::vector<OptionSpec> options;  // besides --help and --version
+  // Where default options come from before the command line: the
+  // program's section of the configuration file and its variables. With no
+  // program named, none are read.
+  OptionSources defaults = {};
   // The operands after the options in the short usage: "FILE" gives
   // "Usage: folio [OPTION]... FILE".
   std::string synopsis = "FILE";

@@ -113,6 +113,10 @@ class FilePrimitives {
   // Whether ReplaceFile may make its new file without a name. Tests turn
   // it off to go the way of the file systems that cannot.
   bool unnamedNewFiles = true;
+  // The permissions a file that ReplaceFile makes asks for (the umask
+  // takes its part): those of any new file of the user's, or the user's
+  // alone for the files of the cache and the state folder.
+  unsigned newFileMode = 0666;
 
   // True when the last primitive failed.
   bool FileError() const { return fileStatus != file_status::kOk; }

@@ -326,7 +326,7 @@ int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view c
   const std::string folder = FolderOf(name);
   RemoveLeftoverTemporaryFiles(folder);
   if (unnamedNewFiles) {
-    const int handle = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int handle = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, newFileMode);
     if (handle >= 0) {
       HoldAgainstCleanup(handle);
       bool linkable = true;
@@ -349,8 +349,10 @@ int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view c
     temporary = RandomTemporaryName(folder);
     if (temporary.size() >= PATH_MAX) return file_status::kBadName;
     HeldSignals held;
-    // The index gets the permissions of any new file the user makes.
-    handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // The index gets the permissions of any new file the user makes,
+    // unless newFileMode asks for fewer.
+    handle =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode);
     error = errno;
     if (handle >= 0) registered = RegisteredTemporary(temporary);
   }

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   // In a pipeline, with neither the words nor the page lists on the
   // terminal, Concord is a filter and leaves the terminal alone.
   info.usesTerminal = ConcordUsesTerminal;
+  info.defaults = {"concord", "CONCORD", {{"FOLIO_INDEX", "index"}}};
   // On a terminal of 24 rows the prompt stays; the oldest line of the
   // output below it is the one left out.
   info.terminal.rowLeftOutOf24 = 2;

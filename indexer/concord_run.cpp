@@ -37,9 +37,10 @@ const std::vector<OptionSpec>& ConcordOptions() {
   static const std::vector<OptionSpec> options = {
       EncodingOption(),
       {"plain", 0, "", "one line a word, \"WORD: 3, 17, 40\", with LF line ends"},
-      {"ranges", 0, "STYLE", "consecutive pages joined as 10-12; =chicago as 101-8, 321-28",
+      {"ranges", 0, "STYLE", "pages in a row as 10-12; =chicago as 101-8, 321-28",
        /*valueOptional=*/true},
       {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
+      IndexOption(),
   };
   static const std::vector<OptionSpec> all = [] {
     std::vector<OptionSpec> joined = options;
@@ -55,6 +56,14 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
   settings.ranges = line.Has("ranges");
   settings.wordsFile = line.Value("words");
   if (!ReadReportSettings(line, settings.report, error)) return false;
+  if (line.Has("index")) {
+    const std::optional<IndexPlace> place = ParseIndexPlace(line.Value("index"));
+    if (!place) {
+      error = "invalid index place '" + line.Value("index") + "': beside, cache or never";
+      return false;
+    }
+    settings.indexPlace = *place;
+  }
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
@@ -114,6 +123,7 @@ namespace {
 
 void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings& settings) {
   indexer.text.encodingChoice = settings.encoding;
+  indexer.text.indexPlace = settings.indexPlace;
   indexer.style.plain = settings.plain;
   indexer.style.ranges = settings.ranges;
   indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
@@ -147,6 +157,14 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
     throw;
   }
   indexer.progress.Erase();
+  // A table made by this run goes to the cache, for folio and the next
+  // run, once it is whole: a run that ended early may not have made all
+  // of it.
+  const PagedText& text = indexer.text;
+  if (tableDue && text.indexPlace == IndexPlace::kCache && text.lastBlock > 0 &&
+      text.blockTable[static_cast<size_t>(text.lastBlock) + 1] == text.textLength) {
+    WriteCacheEntry(text, nullptr, nullptr);
+  }
 
   ClearScreen(console.screen);
   PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);

@@ -25,6 +25,7 @@ struct ConcordSettings {
   bool ranges = false;         // --ranges: consecutive pages joined as "10-12"
   std::string wordsFile = {};  // --words FILE: the word list; empty for standard input
   ReportSettings report = {};  // the formats, the vocabulary, the entries
+  IndexPlace indexPlace = IndexPlace::kBeside;  // --index=WHERE (or FOLIO_INDEX)
 };
 
 // The options Concord takes besides --help and --version.

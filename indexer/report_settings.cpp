@@ -6,14 +6,14 @@
 
 const std::vector<OptionSpec>& ReportOptions() {
   static const std::vector<OptionSpec> options = {
-      {"dash", 0, "", "an en dash in place of the hyphen of a run (in a UTF-8 text)"},
+      {"dash", 0, "", "an en dash for the hyphen of a run (UTF-8 texts)"},
       {"format", 0, "FORM", "text (the default), tsv or json"},
-      {"vocabulary", 0, "", "every word of the text: count, pages, first and last page"},
-      {"sort", 0, "ORDER", "count or alpha (--vocabulary); word or letter (--entries)"},
+      {"vocabulary", 0, "", "every word of the text: count, pages, first, last page"},
+      {"sort", 0, "ORDER", "count, alpha (--vocabulary); word, letter (--entries)"},
       {"min-count", 0, "N", "the vocabulary's words found N times or more"},
       {"stop", 0, "FILE", "leave the words of FILE out of the vocabulary"},
       {"entries", 0, "FILE", "the finished index of the concordance file FILE"},
-      {"groups", 0, "", "a blank line and the letter between the index's letter groups"},
+      {"groups", 0, "", "a blank line and the letter between letter groups"},
   };
   return options;
 }

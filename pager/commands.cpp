@@ -186,6 +186,12 @@ void GoToBookmark(Pager& pager, Console& console) {
   Load(pager, console);
 }
 
+void GoToLastPlace(Pager& pager, Console& console) {
+  if (!pager.lastPlace || !ReachablePosition(pager, *pager.lastPlace)) return;
+  pager.view = *pager.lastPlace;
+  Load(pager, console);
+}
+
 void RepeatScanForward(Pager& pager, Console& console) {
   RepeatScan(pager, console, /*backward=*/false);
 }

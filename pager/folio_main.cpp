@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   ProgramInfo info{"Folio", /*needsTerminal=*/true, "folio", FolioOptions()};
   // Standard input may be the text.
   info.synopsis = "[FILE]";
+  info.defaults = {"folio", "FOLIO", {{"FOLIO_INDEX", "index"}}};
   // On a terminal of 24 rows the window's last row is left out; pastes
   // come whole, for the prompts.
   info.terminal = {.rowLeftOutOf24 = 24, .bracketedPaste = true};

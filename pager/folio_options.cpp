@@ -1,6 +1,7 @@
 // What Folio's command line says and takes: the usage text, the options
 // and the notes of --help, and the settings read from them.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ const std::vector<OptionSpec>& FolioOptions() {
       {"binary", 0, "", "show a file that looks binary without asking first"},
       {"mouse", 0, "", "the mouse wheel scrolls, three lines a notch"},
       {"tabs", 0, "N", "tabs as blanks to the next multiple of N columns"},
+      IndexOption(),
+      {"resume", 0, "", "open the text where it was left"},
   };
   return options;
 }
@@ -110,5 +113,14 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
       return false;
     }
   }
+  if (line.Has("index")) {
+    const std::optional<IndexPlace> place = ParseIndexPlace(line.Value("index"));
+    if (!place) {
+      error = "invalid index place '" + line.Value("index") + "': beside, cache or never";
+      return false;
+    }
+    settings.indexPlace = *place;
+  }
+  settings.resume = line.Has("resume");
   return ReadEncodingOption(line, settings.encoding, error);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ struct FolioSettings {
   int tabs = -1;
   // --binary: a file that looks binary is shown without the question.
   bool binary = false;
+  // --index=WHERE (or FOLIO_INDEX): where index files live.
+  IndexPlace indexPlace = IndexPlace::kBeside;
+  // --resume: the text opens at its last place.
+  bool resume = false;
 };
 
 // The most --tabs takes: the width of a row.
@@ -110,6 +115,11 @@ struct Pager {
   int highlightRow = 0;
   PositionHistory history;
   bool indexInUse = false;
+  // Where the reader left the text the last time, found again at start-up
+  // (' goes there), and whether this run's places are kept at the end: a
+  // text named on the command line, with index files allowed.
+  std::optional<ViewPosition> lastPlace;
+  bool keepsPlaces = false;
   // The rebuilds of the table that the pager has answered: a table from
   // the index file that a load found to be another text's is rebuilt, and
   // its save offered, as at start-up.
@@ -213,6 +223,14 @@ void ColumnsRight(Pager& pager, Console& console);
 void Align(Pager& pager, Console& console);
 void SetBookmark(Pager& pager, Console& console);
 void GoToBookmark(Pager& pager, Console& console);
+void GoToLastPlace(Pager& pager, Console& console);
+
+// The reading places (pager/reading_places.cpp): after start-up, the last
+// place and, where the table had to be made anew, the bookmark are found
+// again from the text's record, and --resume opens at the last place; at
+// the end, both are kept for the next run.
+void FindReadingPlaces(Pager& pager, Console& console, const FolioSettings& settings);
+void KeepReadingPlaces(Pager& pager);
 // The last scan again: forward, the way of the last scan prompt, the other
 // way.
 void RepeatScanForward(Pager& pager, Console& console);

@@ -86,7 +86,9 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
     // case-sensitive.
     pager.textName = settings.fileName;
     if (!settings.binary) AskBeforeBinaryFile(console, settings.fileName);
+    pager.text.indexPlace = settings.indexPlace;
     pager.indexInUse = StartUpOnFile(pager, console, settings.fileName);
+    FindReadingPlaces(pager, console, settings);
   }
   // Tabs stand for the blanks up to the next multiple of 8 in every
   // encoding, so that a text looks the same opened by name as through a
@@ -95,6 +97,7 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   if (settings.tabs >= 0) pager.tabStop = settings.tabs;
 
   CommandLoop(pager, console);
+  KeepReadingPlaces(pager);
 
   ClearScreen(console.screen);
   // A text from a pipe is most often a moment's reading for another

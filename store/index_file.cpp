@@ -232,6 +232,14 @@ bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmar
 }
 
 bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& view) {
+  // The cache is written without asking, for a text of any size; with no
+  // index files, nothing is.
+  if (text.indexPlace == IndexPlace::kNever) return false;
+  if (text.indexPlace == IndexPlace::kCache) {
+    // A record found at start-up keeps its bookmark, to be found again.
+    WriteCacheEntry(text, text.startRecord ? nullptr : &view, nullptr);
+    return true;
+  }
   // Never for a table the layout cannot hold: a file at the index name
   // is then left as it is.
   if (text.lastBlock < kSmallestOffered || !IndexLayoutDescribes(text)) return false;
@@ -263,6 +271,10 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
 }
 
 void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark) {
+  if (text.indexPlace == IndexPlace::kCache) {
+    WriteCacheEntry(text, &bookmark, nullptr);
+    return;
+  }
   // Written through the handle held since the file was read or written: a
   // file put at the name since (which may even have been given the same
   // inode number) is never touched.

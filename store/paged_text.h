@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/file_primitives.h"
+#include "store/reading_place.h"
 #include "store/store_events.h"
 #include "store/table_count.h"
 #include "text/text_encoding.h"
@@ -166,6 +167,11 @@ struct PagedText {
   // it has no index file.
   bool growing = false;
   TableCount growth;
+  // Where the index file lives, the text's absolute path (the key of its
+  // records) and the record of its places that start-up found, if any.
+  IndexPlace indexPlace = IndexPlace::kBeside;
+  std::string textPath;
+  std::optional<PlaceRecord> startRecord;
   // Where the store reports what it does; the program sets its own. None
   // reports to no one.
   StoreEvents* events = nullptr;

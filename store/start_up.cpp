@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/cache_folder.h"
 #include "files/mapped_file.h"
 #include "store/index_capacity.h"
 #include "store/paged_text.h"
@@ -107,6 +108,15 @@ bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& f
 
   ChooseEncoding(text, files);
   text.indexFileName = IndexFileName(text.textFileName);
+  text.textPath = AbsolutePath(text.textFileName);
+  // In the cache the table is read without a word on the screen, and
+  // nothing is looked for beside the text; with no index files at all,
+  // the table is always made by a pass.
+  if (text.indexPlace != IndexPlace::kBeside) {
+    text.Events().TableStarted();
+    text.blockTable[1] = 0;
+    return text.indexPlace == IndexPlace::kNever || !ReadCachedTable(text, bookmark);
+  }
   const bool present = IndexFilePresent(text, files);
   text.Events().TableStarted();
   text.blockTable[1] = 0;

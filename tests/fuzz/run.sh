@@ -6,7 +6,7 @@
 #
 # seconds: how long each target runs (default 60, or FUZZ_SECONDS).
 # targets: index_file, block_table, key_decoder, pattern_search,
-# unicode_text, one_pass, entries_file (default all). FUZZ_BUILD_DIR names the build
+# unicode_text, one_pass, entries_file, config_file (default all). FUZZ_BUILD_DIR names the build
 # folder (default build-fuzz, that of the fuzz preset of CMakePresets.json).
 #
 # Every run starts from the inputs written at run time by fuzz_seeds and
@@ -24,7 +24,7 @@ cd "$(dirname "$0")/../.."
 source tools/require.sh
 require_packages "${FOLIO_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 
-all_targets=(index_file block_table key_decoder pattern_search unicode_text one_pass entries_file)
+all_targets=(index_file block_table key_decoder pattern_search unicode_text one_pass entries_file config_file)
 seconds=${FUZZ_SECONDS:-60}
 if [ $# -gt 0 ]; then
   seconds=$1

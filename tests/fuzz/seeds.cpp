@@ -173,6 +173,15 @@ void OnePassSeeds(SeedWriter& seeds) {
   add(0x33, "caf\xE9\r\n\xC9T\xC9\r\n", "caf\xE9 CAF\xC9 \xE9t\xE9\r\n");
 }
 
+void ConfigFileSeeds(SeedWriter& seeds) {
+  seeds.Add(
+      "# folio and concord\n--encoding=utf-8\n\n[folio]\n--mouse\n--tabs 4\n"
+      "[concord]\n--index=cache\n");
+  seeds.Add("--tabs='4'\n  # comment\r\n\"--a b\" c\\ d\n[folio]\n");
+  seeds.Add("[pager]\n--mouse\n");
+  seeds.Add("--encoding 'open\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,5 +201,7 @@ int main(int argc, char** argv) {
   UnicodeTextSeeds(unicode);
   SeedWriter onePass(argv[1], "one_pass");
   OnePassSeeds(onePass);
+  SeedWriter config(argv[1], "config_file");
+  ConfigFileSeeds(config);
   return 0;
 }

@@ -22,7 +22,7 @@ offer="Save Index to disk for faster future loading (Y/N - only 46 bytes) ?"
 # An earlier index file of another text: read, found invalid, replaced.
 printf 'an index file of an earlier text, 46 bytes..\r\n' >"$work/stale.NDX"
 temporary_name='^\.folio-index-[A-Za-z0-9]{12}\.tmp$'
-known='^(folio|book2?\.(txt|NDX)|(stale|saved)\.NDX|fifo|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|(tmux-[0-9]+|second)\.socket|bell|strace\.log)$'
+known='^(folio|book2?\.(txt|NDX)|(stale|saved)\.NDX|fifo|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|(tmux-[0-9]+|second)\.socket|bell|strace\.log|\.local)$'
 # others: what the work folder holds besides what the test put there.
 others() { ls -A "$work" | grep -Ev "$known"; }
 

@@ -56,7 +56,7 @@ little_endian() {
 no_leftovers() {
   local extra
   extra=$(cd "$work" && ls -A | grep -v -x -E \
-    'folio|book\.(txt|NDX)|stale\.NDX|leftover\.bytes|gap\.txt|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|tmux-[0-9]+\.socket|bell|strace\.log')
+    'folio|book\.(txt|NDX)|stale\.NDX|leftover\.bytes|gap\.txt|run\.sh|pid\.sh|pid|exit|modes\.(before|after)|tmux-[0-9]+\.socket|bell|strace\.log|\.local')
   check "$name: no file is left behind (found: ${extra//$'\n'/ })" [ -z "$extra" ]
 }
 
