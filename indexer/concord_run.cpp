@@ -9,6 +9,7 @@
 #include "console/text_screen.h"
 #include "files/file_primitives.h"
 #include "indexer/indexer.h"
+#include "indexer/piped_text.h"
 #include "indexer/reports.h"
 
 namespace {
@@ -56,6 +57,11 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
   settings.ranges = line.Has("ranges");
   settings.wordsFile = line.Value("words");
   if (!ReadReportSettings(line, settings.report, error)) return false;
+  const bool readsWords = !settings.report.vocabulary && settings.report.entriesFile.empty();
+  if (TextIsStandardInput(settings.fileName) && readsWords && settings.wordsFile.empty()) {
+    error = "the text '-' is standard input: the words then need --words FILE";
+    return false;
+  }
   if (line.Has("index")) {
     const std::optional<IndexPlace> place = ParseIndexPlace(line.Value("index"));
     if (!place) {
@@ -104,6 +110,7 @@ void EndingOnStoreFailure(Indexer& indexer, Console& console, const std::functio
 }
 
 bool StartUpToTableOnFile(Indexer& indexer, Console& console, const std::string& fileName) {
+  if (TextFromPipe(fileName)) return StartUpToTableOnPipe(indexer, console, fileName);
   AttachStoreScreen(indexer, console);
   bool tableDue = false;
   EndingOnStoreFailure(indexer, console, [&] {
@@ -113,6 +120,14 @@ bool StartUpToTableOnFile(Indexer& indexer, Console& console, const std::string&
 }
 
 void StartUpOnFile(Indexer& indexer, Console& console, const std::string& fileName) {
+  if (TextFromPipe(fileName)) {
+    StartUpToTableOnPipe(indexer, console, fileName);
+    EndingOnStoreFailure(indexer, console, [&] {
+      BuildTableAtStartUp(indexer.text, console.files);
+      LoadBlock(indexer.text, console.files, 1);
+    });
+    return;
+  }
   AttachStoreScreen(indexer, console);
   EndingOnStoreFailure(indexer, console, [&] {
     StartUp(indexer.text, console.files, fileName, nullptr, /*offerSave=*/false);
@@ -175,6 +190,8 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
 }  // namespace
 
 void RunConcord(Indexer& indexer, Console& console, const ConcordSettings& settings) {
+  indexer.textInFd = console.io.inFd;
+  indexer.textInIsTerminal = console.io.inIsTerminal;
   AttachStoreScreen(indexer, console);
   EndingOnStoreFailure(indexer, console, [&] {
     if (settings.report.OwnReport()) {

@@ -90,6 +90,10 @@ struct Indexer {
   // standard error when the run ends.
   std::string wordListName = "(standard input)";
   std::string notes;
+  // Standard input as the run began, before a word list of --words took
+  // its place in the console: the text, when the command line names it "-".
+  int textInFd = 0;
+  bool textInIsTerminal = false;
   // The folded words of the text, once a report has needed them.
   std::shared_ptr<std::vector<std::string>> vocabularyWords;
 };
