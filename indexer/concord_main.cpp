@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   // terminal, Concord is a filter and leaves the terminal alone.
   info.usesTerminal = ConcordUsesTerminal;
   info.defaults = {"concord", "CONCORD", {{"FOLIO_INDEX", "index"}}};
+  info.helpNotes = {"FILE may be a pipe, or - for standard input (the words then from --words)."};
   // On a terminal of 24 rows the prompt stays; the oldest line of the
   // output below it is the one left out.
   info.terminal.rowLeftOutOf24 = 2;
