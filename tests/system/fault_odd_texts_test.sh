@@ -210,13 +210,11 @@ rm -f "$work/hole.txt"
 
 # --- Names that stand for no text: refused at once, with exit code 1 and
 # the name and the cause on standard error. The zero and null devices and a
-# /proc file, whose length the system gives as 0, by both programs; a FIFO
-# with no writer by concord (folio reads a FIFO as standard input, and
-# waits for its writer). On the terminal folio also shows the reason as it
-# always has.
-mkfifo "$work/fifo"
+# /proc file, whose length the system gives as 0, by both programs (a FIFO
+# is no such name: both read it as standard input, waiting for its writer,
+# as concord_pipe_test.sh and folio_pipe_test.sh show). On the terminal
+# folio also shows the reason as it always has.
 refused=(
-  "fifo|ERROR! File not found.|Not a regular file|concord"
   "/dev/zero|ERROR! File not found.|Not a regular file|both"
   "/dev/null|ERROR! File not found.|Not a regular file|both"
   "/proc/self/status|ERROR! Empty file.|Empty file|both"
@@ -240,7 +238,7 @@ for item in "${refused[@]}"; do
   check "$name: folio says '$cause' ('$(cat "$work/folio.err")')" \
     [ "$(cat "$work/folio.err")" == "folio: $file: $cause" ]
 done
-rm -f "$work/fifo" "$work/folio.err"
+rm -f "$work/folio.err"
 
 # --- Cut to nothing between the table pass and the first load. folio
 # holds there with its save offer, then shows blank rows and says the text
