@@ -20,7 +20,8 @@ if ! command -v setsid >/dev/null; then
   exit 77
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/concord-pipe-XXXXXX")
+outer_tmp=${TMPDIR:-/tmp}
+work=$(mktemp -d "$outer_tmp/concord-pipe-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {
@@ -163,6 +164,39 @@ exec 7>&-
 [[ $code == $((128 + 15)) ]] || fail "concord did not end by SIGTERM: exit code $code"
 leftover=$(find tmp -mindepth 1)
 [[ -z $leftover ]] || fail "the copy was left behind after SIGTERM: $leftover"
+
+# In a terminal: standard input that is the terminal is not taken for the
+# text, and a text from a pipe shows on the terminal as the file does.
+if command -v tmux >/dev/null; then
+  socket=$(mktemp -u "$outer_tmp/concord-pipe-tmux-XXXXXX")
+  tmx() { tmux -S "$socket" "$@"; }
+  trap 'tmx kill-server 2>/dev/null; rm -f "$socket"; rm -rf "$work"' EXIT
+  tmx new-session -d -x 80 -y 25 -s pipe "env -u TMUX bash --norc --noprofile"
+  # on_terminal NAME COMMAND: the command in the cleared pane, its screen
+  # when it has ended (the exit code on the line "code=N NAME") in
+  # NAME.screen, the name taken off that line.
+  on_terminal() {
+    local name=$1
+    tmx send-keys -t pipe "clear; cd '$work' && C='$CONCORD_BIN' && $2; echo code=\$? $name" Enter
+    for ((i = 0; i < 100; i++)); do
+      tmx capture-pane -p -t pipe | grep -qx "code=[0-9]* $name" && break
+      sleep 0.1
+    done
+    tmx capture-pane -p -t pipe | sed "s/^\(code=[0-9]*\) $name\$/\1/" >"$name.screen"
+  }
+  on_terminal tty-text '$C --plain --words words -'
+  grep -qx 'code=1' tty-text.screen || fail "a terminal as the text: $(cat tty-text.screen)"
+  grep -qxF 'concord: standard input is a terminal: name a file to read' tty-text.screen ||
+    fail "a terminal as the text is not told: $(cat tty-text.screen)"
+  on_terminal tty-file '$C --plain --words words book.txt'
+  on_terminal tty-pipe 'cat book.txt | $C --plain --words words -'
+  grep -qx 'code=0' tty-pipe.screen || fail "a pipe on the terminal: $(cat tty-pipe.screen)"
+  grep -qF 'Concord' tty-file.screen || fail "the file on the terminal: $(cat tty-file.screen)"
+  cmp -s tty-file.screen tty-pipe.screen ||
+    fail "a pipe on the terminal does not show as the file: $(diff tty-file.screen tty-pipe.screen)"
+else
+  echo "note: tmux is missing, so concord is not run on a terminal"
+fi
 
 if ((failures > 0)); then
   echo "$failures check(s) failed"
