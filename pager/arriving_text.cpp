@@ -23,6 +23,9 @@ constexpr int64_t kFirstPageWaitMs = 500;
 // How far past the last line shown the input is read: ten blocks, a
 // hundred pages, so that paging down never waits for the pipe.
 constexpr int kReadAheadBlocks = 10;
+// How long the start waits for a pipe to bring the page or the text it is
+// to open at (+N, +/TEXT); what has come by then is what it opens in.
+constexpr int64_t kStartPlaceWaitMs = 3000;
 
 // The lines the reader may want soon: those up to the last one the view
 // shows, and the read-ahead after it.
@@ -103,4 +106,22 @@ void TakeArrivedText(Pager& pager, Console& console) {
   // The buffer holds the block shown and the first page of the next: rows
   // of the last block, or of the one before it, may have grown.
   if (pager.view.block >= lastBlock - 1) LoadBlock(text, console.files, pager.view.block);
+}
+
+void TakeTextForStartPlace(Pager& pager, Console& console, InputCopy& copy,
+                           const FolioSettings& settings) {
+  // A page to open at is waited for up to its last line and the read-ahead
+  // past it; a text to open at, as far as the input goes.
+  const int64_t wanted =
+      settings.startText.empty() && settings.startPage < INT64_MAX / kLinesPerPage - kLinesPerBlock
+          ? settings.startPage * kLinesPerPage + int64_t{kReadAheadBlocks} * kLinesPerBlock
+          : INT64_MAX;
+  copy.WantLines(wanted);
+  const int64_t deadline = NowMs() + kStartPlaceWaitMs;
+  for (int64_t now = NowMs();
+       !copy.Ended() && !copy.Paused() && copy.LinesArrived() < wanted && now < deadline;
+       now = NowMs()) {
+    copy.Wait(static_cast<int>(deadline - now));
+  }
+  EndingOnStoreFailure(pager, console, [&] { TakeArrivedText(pager, console); });
 }

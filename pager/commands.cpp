@@ -41,10 +41,6 @@ void RepeatScan(Pager& pager, Console& console, bool backward) {
 
 }  // namespace
 
-int ScreenfulLines(const Console& console) {
-  return VisibleRows(console) - 1;
-}
-
 void LineUp(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
   if (view.row > 0) {
@@ -150,6 +146,10 @@ void ColumnsLeft(Pager& pager, Console& /*console*/) {
   if (pager.leftColumn > kColumnStep) pager.leftColumn -= kColumnStep;
 }
 
+void ToggleLighting(Pager& pager, Console& /*console*/) {
+  pager.lighting.on = !pager.lighting.on;
+}
+
 void ColumnsRight(Pager& pager, Console& /*console*/) {
   if (pager.leftColumn <= kMaxLeftColumn - kColumnStep) pager.leftColumn += kColumnStep;
 }
@@ -167,9 +167,9 @@ void SetBookmark(Pager& pager, Console& console) {
   if (pager.indexInUse) SaveBookmark(pager.text, console.files, pager.view);
   // The page number blinks twice as the sign that the mark is set.
   for (int blink = 0; blink < 2; ++blink) {
-    PrintAt(console.screen, "    ", kStatusRow, kPageNumberColumn, kPageNumberAttribute);
+    PrintAt(console.screen, "    ", StatusRow(console), kPageNumberColumn, kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
-    PrintAt(console.screen, pager.pageNumberText, kStatusRow, kPageNumberColumn,
+    PrintAt(console.screen, pager.pageNumberText, StatusRow(console), kPageNumberColumn,
             kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
   }
@@ -196,11 +196,12 @@ void RepeatScanOtherWay(Pager& pager, Console& console) {
   RepeatScan(pager, console, !pager.scanBackward);
 }
 
-// Space, f: a page on, as PgDn, when the screen shows whole pages; on a
-// terminal of 24 rows a screenful of 23 lines, line by line.
+// Space, f: a page on, as PgDn, when the screen shows a page; else the
+// lines it shows (23 on a terminal of 24 rows, more on a larger one), line
+// by line.
 void ScreenForward(Pager& pager, Console& console) {
   const int lines = ScreenfulLines(console);
-  if (lines >= kLinesPerPage) {
+  if (lines == kLinesPerPage) {
     NextPage(pager, console);
     return;
   }
@@ -210,7 +211,7 @@ void ScreenForward(Pager& pager, Console& console) {
 // b: the mirror of Space.
 void ScreenBack(Pager& pager, Console& console) {
   const int lines = ScreenfulLines(console);
-  if (lines >= kLinesPerPage) {
+  if (lines == kLinesPerPage) {
     PageUp(pager, console);
     return;
   }
@@ -262,8 +263,9 @@ namespace {
 int ReadCommandKey(Pager& pager, Console& console) {
   for (;;) {
     const int key = ReadKeyOrText(console);
-    if (key == keys::kTextArrived) {
-      TakeArrivedText(pager, console);
+    if (key == keys::kTextArrived || key == keys::kResized) {
+      // The window follows the terminal's new size at once.
+      if (key == keys::kTextArrived) TakeArrivedText(pager, console);
       if (pager.highlightRow < 0) pager.highlightRow = -pager.highlightRow;
       DrawScreen(pager, console);
     } else if (key != keys::kPaste) {

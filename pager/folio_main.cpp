@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
   // Standard input may be the text.
   info.synopsis = "[FILE]";
   // On a terminal of 24 rows the window's last row is left out; pastes
-  // come whole, for the prompts.
-  info.terminal = {.rowLeftOutOf24 = 24, .bracketedPaste = true};
+  // come whole, for the prompts; a larger window is used whole.
+  info.terminal = {.rowLeftOutOf24 = 24, .bracketedPaste = true, .followsWindow = true};
   info.helpNotes = FolioHelpNotes();
   // Without a terminal, a file that cannot be read is named first.
   info.checkWithoutTerminal = [&info](Console& console, const CommandLine& line) {

@@ -133,7 +133,8 @@ TEST_F(PageNumberPromptTest, EnterWithEmptyHistoryReloadsTheBlockAndKeepsTheView
   EXPECT_EQ(View(), (ViewPosition{2, 3, 4}));
   EXPECT_TRUE(pager->history.Empty());
   EXPECT_EQ(ShownRow(1), "L317");
-  EXPECT_EQ(ShownRow(20), MarkedRow("L336"));
+  EXPECT_EQ(ShownRow(20), "L336");
+  EXPECT_TRUE(RowUnderlined(Shown(), 20));
   EXPECT_EQ(ShownRow(21), "L337");
   EXPECT_EQ(ShownRow(24), "L340");
 }

@@ -67,8 +67,8 @@ TEST_F(PagerTest, TabsControlBytesAndBytesAbove127ShowAsTheyAre) {
 
 // The window shows consecutive lines of the text wherever it starts: the
 // row after a page's last line is the next page's first line, and the last
-// line of a page ends in the page-break mark when the line after it is
-// shown too. Both ways of drawing a row are tried: CP437 rows copied as
+// line of a page is underlined when the line after it is shown too, and
+// no character of it is hidden. Both ways of drawing a row are tried: CP437 rows copied as
 // they are (tabs as glyphs) and rows laid out with tab stops.
 TEST_F(PagerTest, WindowShowsConsecutiveLinesWithThePageBreakMarked) {
   const struct {
@@ -95,9 +95,8 @@ TEST_F(PagerTest, WindowShowsConsecutiveLinesWithThePageBreakMarked) {
       terminal.rows = c.rows;
       Run({});
       for (int row = 1; row <= 24; ++row) {
-        std::string expected = Padded(LineText(c.firstLine + row - 1));
-        if (row == c.markedRow) expected.back() = static_cast<char>(kPageBreakMark);
-        ExpectRow(Shown(), row, expected, 23);
+        ExpectRow(Shown(), row, Padded(LineText(c.firstLine + row - 1)), 23);
+        EXPECT_EQ(RowUnderlined(Shown(), row), row == c.markedRow) << "row " << row;
       }
     }
   }
