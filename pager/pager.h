@@ -180,9 +180,10 @@ int ScreenfulLines(const Console& console);
 int StatusRow(const Console& console);
 // The rows of text the screen holds above the status line.
 int WindowLines(const Console& console);
-// The most rows of text a window shows: the line buffer and the next
-// block's rows reach this far below any place the view can take.
-constexpr int kMaxWindowLines = kBufferLines + 1;
+// The most rows of text a window shows: from the lowest place the view
+// can take (page group 10, the buffer's last page), the next block's rows
+// reach 264 lines on.
+constexpr int kMaxWindowLines = kBufferLines;
 // Makes the screen as large as the terminal's window, from 80 x 25 up to
 // kMaxWindowLines rows of text: a smaller window keeps 80 x 25, which the
 // terminal shows as it can.

@@ -334,3 +334,49 @@ TEST_F(RunFolioTest, TabStopsEveryEightOrFromTabs) {
 }
 
 }  // namespace
+
+// +N and +/TEXT before the file's name, and --page=N, say where folio
+// opens; the file's name is what follows them. A number past every book
+// is kept as the largest, which opens the last page.
+TEST(FolioSettings, ThePlaceToOpenAt) {
+  const struct {
+    std::vector<const char*> arguments;
+    bool valid;
+    int64_t page;
+    std::string text;
+    std::string fileName;
+    std::string error;
+  } cases[] = {
+      {{"+5", "book.txt"}, true, 5, "", "book.txt", ""},
+      {{"--page=12", "book.txt"}, true, 12, "", "book.txt", ""},
+      {{"--page", "3", "my", "book.txt"}, true, 3, "", "my book.txt", ""},
+      {{"+/netrw", "book.txt"}, true, 0, "netrw", "book.txt", ""},
+      {{"+/two words", "book.txt"}, true, 0, "two words", "book.txt", ""},
+      {{"+99999999999999999999", "book.txt"}, true, INT64_MAX, "", "book.txt", ""},
+      {{"book.txt", "+5"}, true, 0, "", "book.txt +5", ""},
+      {{"+5"}, true, 5, "", "", ""},
+      {{"+", "book.txt"}, true, 0, "", "+ book.txt", ""},
+      {{"+0", "book.txt"}, false, 0, "", "", "invalid page '0': a page number from 1"},
+      {{"+5x", "book.txt"}, false, 0, "", "", "invalid page '5x': a page number from 1"},
+      {{"--page=", "book.txt"}, false, 0, "", "", "invalid page '': a page number from 1"},
+      {{"+/", "book.txt"}, false, 0, "", "", "+/ needs the text to open at"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"folio"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data(), FolioOptions(), line, error))
+        << error;
+    FolioSettings settings;
+    EXPECT_EQ(ReadFolioSettings(line, settings, error), c.valid) << c.arguments[0];
+    if (c.valid) {
+      EXPECT_EQ(settings.startPage, c.page) << c.arguments[0];
+      EXPECT_EQ(settings.startText, c.text) << c.arguments[0];
+      EXPECT_EQ(settings.fileName, c.fileName) << c.arguments[0];
+    } else {
+      EXPECT_EQ(error, c.error) << c.arguments[0];
+    }
+  }
+}

@@ -60,6 +60,7 @@ class ScriptedTerminal : public Terminal {
     return paste;
   }
   int VisibleRows() const override { return rows; }
+  TerminalSize WindowSize() const override { return {rows, columns}; }
 
   std::deque<int> keys;
   bool typedAhead = false;
@@ -76,6 +77,8 @@ class ScriptedTerminal : public Terminal {
   // terminal that speaks UTF-8.
   bool unicodeKeys = false;
   std::deque<std::vector<int>> pastes;
-  // The rows the terminal shows: 25, or 24.
+  // The window's size: 80 x 25, or 24 rows, or a larger window, which
+  // Folio's screen follows.
   int rows = kScreenRows;
+  int columns = kScreenColumns;
 };
