@@ -270,7 +270,7 @@ done
 # The usage as Linux commands write it comes first; the PC's usage text is
 # only for a start without a file name.
 check "--help starts with the short usage and the options, with plain line ends" \
-  [ "$("$FOLIO_BIN" --help | head -2 | od -An -c)" == "$(printf 'Usage: folio [OPTION]... [FILE]\nOptions:\n' | od -An -c)" ]
+  [ "$("$FOLIO_BIN" --help | head -2 | od -An -c)" == "$(printf 'Usage: folio [OPTION]... [+N | +/TEXT] [FILE]\nOptions:\n' | od -An -c)" ]
 check "--help holds nothing of the PC's usage text" \
   [ "$("$FOLIO_BIN" --help | grep -cF -e "${usage[0]}" -e 'ASCII file' -e '175,000 lines max')" == 0 ]
 check "--help has no CR" [ "$("$FOLIO_BIN" --help | tr -cd '\r' | wc -c)" == 0 ]
