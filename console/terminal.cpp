@@ -374,43 +374,45 @@ class TtyTerminal : public Terminal {
       const int rows = leftOut != 0 ? screen.rows : std::min(screen.rows, height);
       std::vector<cchar_t> row(static_cast<size_t>(columns));
       for (int r = 1; r <= rows; ++r) {
-        if (r == leftOut) continue;
-        const int y = TerminalRow(r, leftOut);
-        for (int c = 1; c <= columns; ++c) {
-          const Cell& cell = screen.At(r, c);
-          // The halves of a wide character are drawn below, once the row
-          // is in place; a half without its other half shows as a blank.
-          SetCell(row[c - 1], cell,
-                  cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
-        }
-        mvwadd_wchnstr(stdscr, y, 0, row.data(), columns);
-        for (int c = 1; c < columns; ++c) {
-          const Cell& cell = screen.At(r, c);
-          if (cell.part != CellPart::kWideLeft ||
-              screen.At(r, c + 1).part != CellPart::kWideRight) {
-            continue;
-          }
-          if (utf8_) {
-            cchar_t wide;
-            SetCell(wide, cell, cell);
-            mvwadd_wch(stdscr, y, c - 1, &wide);
-          } else {
-            // A terminal that cannot show it gets a stand-in in its two cells.
-            const std::string standIn = WideStandIn(cell.code);
-            for (int half = 0; half < 2; ++half) {
-              Cell halfCell{static_cast<uint8_t>(standIn[half]), cell.attribute};
-              SetCell(row[c - 1 + half], halfCell, halfCell);
-              mvwadd_wchnstr(stdscr, y, c - 1 + half, &row[c - 1 + half], 1);
-            }
-          }
-          ++c;
-        }
+        if (r != leftOut) DrawRow(screen, r, TerminalRow(r, leftOut), row);
       }
       wmove(stdscr, std::min(TerminalRow(screen.cursorRow, leftOut), height - 1),
             std::min(screen.cursorColumn, columns) - 1);
     }
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  // Screen row r on terminal row y, in as many columns as row holds.
+  void DrawRow(const TextScreen& screen, int r, int y, std::vector<cchar_t>& row) {
+    const int columns = static_cast<int>(row.size());
+    for (int c = 1; c <= columns; ++c) {
+      const Cell& cell = screen.At(r, c);
+      // The halves of a wide character are drawn below, once the row is in
+      // place; a half without its other half shows as a blank.
+      SetCell(row[c - 1], cell, cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
+    }
+    mvwadd_wchnstr(stdscr, y, 0, row.data(), columns);
+    for (int c = 1; c < columns; ++c) {
+      const Cell& cell = screen.At(r, c);
+      if (cell.part != CellPart::kWideLeft || screen.At(r, c + 1).part != CellPart::kWideRight) {
+        continue;
+      }
+      if (utf8_) {
+        cchar_t wide;
+        SetCell(wide, cell, cell);
+        mvwadd_wch(stdscr, y, c - 1, &wide);
+      } else {
+        // A terminal that cannot show it gets a stand-in in its two cells.
+        const std::string standIn = WideStandIn(cell.code);
+        for (int half = 0; half < 2; ++half) {
+          const Cell halfCell{static_cast<uint8_t>(standIn[half]), cell.attribute};
+          SetCell(row[c - 1 + half], cell, halfCell);
+          mvwadd_wchnstr(stdscr, y, c - 1 + half, &row[c - 1 + half], 1);
+        }
+      }
+      ++c;
+    }
   }
 
   // The curses cell for a screen cell: its glyph from shown, its colours
