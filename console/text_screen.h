@@ -40,11 +40,14 @@ struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = kClearAttribute;
   CellPart part = CellPart::kWhole;
+  // In the one byte left over after part, so that a cell stays 16 bytes,
+  // which the screen's writers copy in one move.
+  Light light : 2 = Light::kNone;
+  bool underline : 1 = false;
   char32_t code = 0;
   std::array<char32_t, kMarksPerCell> marks{};
-  Light light = Light::kNone;
-  bool underline = false;
 };
+static_assert(sizeof(Cell) == 16);
 
 struct TextScreen {
   int rows = kScreenRows;

@@ -30,18 +30,19 @@ void LayOut(std::string_view text, const TextEncoding& encoding, int tabStop, in
             Place place, Mark mark) {
   int64_t x = 0;
   size_t pos = 0;
-  while (pos < text.size() && x < end) {
-    const size_t at = pos;
-    if (!encoding.IsUnicode()) {
-      ++pos;
-      if (text[at] == '\t' && tabStop > 0) {
+  if (!encoding.IsUnicode()) {
+    for (; pos < text.size() && x < end; ++pos) {
+      if (text[pos] == '\t' && tabStop > 0) {
         x = (x / tabStop + 1) * tabStop;
         continue;
       }
-      place(at, x, Look{Look::kGlyphByte, static_cast<uint8_t>(text[at]), 1});
+      place(pos, x, Look{Look::kGlyphByte, static_cast<uint8_t>(text[pos]), 1});
       ++x;
-      continue;
     }
+    return;
+  }
+  while (pos < text.size() && x < end) {
+    const size_t at = pos;
     const Decoded character = encoding.Next(text.data() + pos, text.size() - pos);
     pos += character.length;
     const Look look = LookOf(character.code);
@@ -67,6 +68,17 @@ void ShowTextRow(TextScreen& screen, int row, std::string_view text, const TextE
   if (row < 1 || row > screen.rows) return;
   const int columns = screen.columns;
   Cell* cells = &screen.cells[static_cast<size_t>(row - 1) * static_cast<size_t>(columns)];
+  if (!encoding.IsUnicode() && layout.tabStop <= 0 && lit.empty()) {
+    // The bytes of a CP437 row, each in its cell: the common case, kept
+    // plain, as the pager draws every row before every key.
+    for (int k = 0; k < columns; ++k) {
+      const int64_t i = int64_t{layout.startColumn} - 1 + k;
+      const bool inText = i >= 0 && i < static_cast<int64_t>(text.size());
+      cells[k] = Cell{inText ? static_cast<uint8_t>(text[static_cast<size_t>(i)]) : uint8_t{' '},
+                      attribute};
+    }
+    return;
+  }
   std::fill(cells, cells + columns, Cell{' ', attribute});
   // Text columns from 0; the screen shows first to first + columns - 1.
   const int64_t first = int64_t{layout.startColumn} - 1;
