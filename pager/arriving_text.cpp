@@ -9,6 +9,7 @@
 // as long as the reader reads. The table grows with the copy; no index
 // file is offered or written, and the bookmark lasts for the session.
 
+#include <algorithm>
 #include <string>
 
 #include "console/error_exit.h"
@@ -111,11 +112,14 @@ void TakeArrivedText(Pager& pager, Console& console) {
 void TakeTextForStartPlace(Pager& pager, Console& console, InputCopy& copy,
                            const FolioSettings& settings) {
   // A page to open at is waited for up to its last line and the read-ahead
-  // past it; a text to open at, as far as the input goes.
+  // past it; a text to open at, as far as the input goes. Either way no
+  // further than the lines a table holds: an input that never ends (yes)
+  // must not fill the copy while the start waits.
   const int64_t wanted =
-      settings.startText.empty() && settings.startPage < INT64_MAX / kLinesPerPage - kLinesPerBlock
-          ? settings.startPage * kLinesPerPage + int64_t{kReadAheadBlocks} * kLinesPerBlock
-          : INT64_MAX;
+      settings.startText.empty() && settings.startPage <= kMaxLines
+          ? std::min<int64_t>(kMaxLines, settings.startPage * kLinesPerPage +
+                                             int64_t{kReadAheadBlocks} * kLinesPerBlock)
+          : kMaxLines;
   copy.WantLines(wanted);
   const int64_t deadline = NowMs() + kStartPlaceWaitMs;
   for (int64_t now = NowMs();

@@ -6,8 +6,9 @@
 # with NO_COLOR), also after the view moves, until Alt+U turns it off; a
 # find at column 100 is brought into view in steps of 5 columns; +N and
 # --page=N open at a page (the last for an N past it), +/TEXT at the first
-# line holding TEXT, lit, from a file and from standard input, and Enter
-# alone goes back to page 1 from there as after a jump.
+# line holding TEXT, lit, from a file and from standard input (also one
+# that never ends), and Enter alone goes back to page 1 from there as
+# after a jump.
 
 set -u
 : "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
@@ -156,8 +157,20 @@ for size in 80x24 80x25 120x40; do
   done
 done
 
-# The options' faults end folio with a message and exit status 2.
+# An input that never ends: +/TEXT scans what came within the wait and
+# says it is not there; +N opens at the page once it has come.
 tmux_start 80 25
+pane_run sh -c "yes | ./folio +/zzz"
+expect_text "yes, +/zzz: not found" "Not found: zzz" 10
+quit "yes, +/zzz"
+pane_run sh -c "yes | ./folio +7000"
+if wait_for_text "(standard input)" 10; then
+  status=$(pane_row 25)
+  check "yes, +7000: page 7000 ('${status:74:6}')" matches "${status:74:6}" '^7000 *$'
+fi
+quit "yes, +7000"
+
+# The options' faults end folio with a message and exit status 2.
 for bad in "+0" "+x" "--page=" "+/"; do
   pane_run ./folio "$bad" book.txt
   pane_wait_exit 10 && check "folio $bad: exit code 2" [ "$exit_code" == 2 ]
