@@ -30,7 +30,12 @@ int ReadKey(Console& console) {
 
 int ReadKeyOrText(Console& console) {
   if (console.terminal == nullptr) return 27;
-  return console.terminal->WaitCommandKey(console.screen, console.arrivingText);
+  return console.terminal->WaitCommandKey(console.screen, console.arrivingText, true);
+}
+
+int ReadKeyOrResize(Console& console) {
+  if (console.terminal == nullptr) return 27;
+  return console.terminal->WaitCommandKey(console.screen, console.arrivingText, false);
 }
 
 std::vector<int> PastedKeys(Console& console) {

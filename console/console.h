@@ -33,11 +33,12 @@ class Terminal {
   virtual int WaitKeyOrText(const TextScreen& screen, ArrivingText&, bool) {
     return WaitKey(screen);
   }
-  // The wait of a program's command loop: WaitKeyOrText when text is
-  // arriving, else WaitKey; a terminal whose screen follows the window
-  // also ends it with keys::kResized once the window's size has changed.
-  virtual int WaitCommandKey(const TextScreen& screen, ArrivingText* text) {
-    return text != nullptr ? WaitKeyOrText(screen, *text, true) : WaitKey(screen);
+  // The wait of a program's command loop or prompt: WaitKeyOrText when
+  // text is arriving, else WaitKey; a terminal whose screen follows the
+  // window also ends it with keys::kResized once the window's size has
+  // changed.
+  virtual int WaitCommandKey(const TextScreen& screen, ArrivingText* text, bool wakeOnText) {
+    return text != nullptr ? WaitKeyOrText(screen, *text, wakeOnText) : WaitKey(screen);
   }
   // Once a wait gave keys::kPaste: the characters pasted, as keys.
   virtual std::vector<int> PastedKeys() { return {}; }
@@ -103,6 +104,10 @@ int ReadKey(Console& console);
 // wait also ends with keys::kTextArrived when some of it did, and, for a
 // program that follows the window, with keys::kResized.
 int ReadKeyOrText(Console& console);
+// As ReadKey, for a prompt that redraws itself when the window changes:
+// for a program that follows the window the wait also ends with
+// keys::kResized.
+int ReadKeyOrResize(Console& console);
 // The characters of the paste that the last wait gave as keys::kPaste.
 std::vector<int> PastedKeys(Console& console);
 // The rows of the screen that the terminal shows: 25, or 24 (or all of a

@@ -126,8 +126,8 @@ class TtyTerminal : public Terminal {
     return window;
   }
 
-  int WaitCommandKey(const TextScreen& screen, ArrivingText* text) override {
-    return Wait(screen, text, text != nullptr, setup_.followsWindow);
+  int WaitCommandKey(const TextScreen& screen, ArrivingText* text, bool wakeOnText) override {
+    return Wait(screen, text, wakeOnText && text != nullptr, setup_.followsWindow);
   }
 
   void UseMouseWheel() override {

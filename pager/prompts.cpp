@@ -116,15 +116,25 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
   pager.scanBackward = key == '?';
   std::string line = ScanLabel(key);
   line.resize(kScanLineLength, ' ');
-
-  MoveCursor(console.screen, StatusRow(console), kScanFieldColumn);
-  PrintAt(console.screen, line, StatusRow(console), 1, kScanAttribute);
+  auto showLine = [&] {
+    MoveCursor(console.screen, StatusRow(console), kScanFieldColumn);
+    PrintAt(console.screen, line, StatusRow(console), 1, kScanAttribute);
+  };
+  showLine();
 
   Field field(kScanFieldLength, kScanFieldColumn, kScanAttribute, pager.text.Encoding());
   int next;
   for (;;) {
-    next = ReadKey(console);
+    next = ReadKeyOrResize(console);
     if (next == keys::kEnter || next == keys::kEsc) break;
+    if (next == keys::kResized) {
+      // The window changed its size: the screen follows it, and the
+      // prompt stands on the new status line with what was typed.
+      DrawScreen(pager, console);
+      showLine();
+      field.Show(console);
+      continue;
+    }
     if (next == keys::kPaste) {
       // Line ends and other controls in a paste are no part of a line of
       // the text; they neither end the prompt nor edit the field.
@@ -154,8 +164,15 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
   field.Show(console);
 
   // The key that opened the prompt is its first key.
-  for (int next = key; next != keys::kEnter; next = ReadKey(console)) {
+  for (int next = key; next != keys::kEnter; next = ReadKeyOrResize(console)) {
     if (next == keys::kEsc) return;
+    if (next == keys::kResized) {
+      // As in the scan prompt: the screen follows the window, the field
+      // with it.
+      DrawScreen(pager, console);
+      field.Show(console);
+      continue;
+    }
     if (next >= '0' && next <= '9') {
       field.Put(console, std::string(1, static_cast<char>(next)));
     } else if (next == keys::kBackspace) {

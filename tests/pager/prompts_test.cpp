@@ -565,3 +565,33 @@ TEST_F(PagerTest, AltUTurnsTheLightingOffAndOn) {
   // Page 2 shows L25 to L48: L25 to L29 lit.
   EXPECT_EQ(litCells(Shown()), 10);
 }
+
+// A window that changes its size while the command loop or a prompt waits
+// is followed at once: the screen takes the new size, the status line its
+// new last row, and a prompt stands on it with what was typed so far.
+TEST_F(PagerTest, TheScreenFollowsAResizedWindowAlsoInAPrompt) {
+  Start(NumberedLines(300));
+  terminal.resizes = {{40, 120}, {25, 80}, {30, 100}};
+  Run({keys::kResized, 's', 'L', '5', keys::kResized, '0', keys::kEnter, '1', keys::kResized});
+  // At each wait: the first page at 80 x 25, then at 120 x 40, the scan
+  // prompt there, and after the second resize at 80 x 25 with "L5"...
+  const std::vector<TextScreen>& shown = terminal.shownAtKey;
+  ASSERT_EQ(shown.size(), 11u);
+  EXPECT_EQ(shown[0].rows, 25);
+  EXPECT_EQ(shown[1].rows, 40);
+  EXPECT_EQ(shown[1].columns, 120);
+  EXPECT_EQ(Trimmed(shown[1].RowText(39)), "L39");
+  EXPECT_EQ(shown[2].RowText(40).substr(0, 11), "scan for : ");
+  EXPECT_EQ(shown[5].rows, 25);
+  EXPECT_EQ(shown[5].columns, 80);
+  EXPECT_EQ(Trimmed(shown[5].RowText(25).substr(0, 20)), "scan for : L5");
+  EXPECT_EQ(shown[5].cursorRow, 25);
+  // ... then the find of L50 on 80 x 25, and the page-number prompt with
+  // its 1 on the status line of 100 x 30.
+  EXPECT_EQ(Trimmed(shown[7].RowText(1)), "L49");
+  EXPECT_EQ(shown[7].At(2, 1).attribute, 31);
+  EXPECT_EQ(shown[9].rows, 30);
+  EXPECT_EQ(shown[9].columns, 100);
+  EXPECT_EQ(shown[9].RowText(30).substr(74, 4), "1   ");
+  EXPECT_EQ(Trimmed(shown[9].RowText(29)), "L77");
+}

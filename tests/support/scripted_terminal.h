@@ -26,6 +26,12 @@ class ScriptedTerminal : public Terminal {
     if (keys.empty()) return 27;
     int key = keys.front();
     keys.pop_front();
+    // A resize in the script takes the window to the next size given.
+    if (key == ::keys::kResized && !resizes.empty()) {
+      rows = resizes.front().rows;
+      columns = resizes.front().columns;
+      resizes.pop_front();
+    }
     return key;
   }
   // What the text holds now is taken in before the key, as the real
@@ -81,4 +87,6 @@ class ScriptedTerminal : public Terminal {
   // Folio's screen follows.
   int rows = kScreenRows;
   int columns = kScreenColumns;
+  // The sizes that the keys::kResized of the script bring, in turn.
+  std::deque<TerminalSize> resizes;
 };

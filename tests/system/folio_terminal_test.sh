@@ -135,6 +135,19 @@ tmux_resize 80 25
 wait_for_gone "Line 25 of the terminal test book." 5
 first_page "shrunk to 80 x 25"
 check "shrunk to 80 x 25: nothing right of column 80" [ "$(longest_row)" -le 80 ]
+# A prompt moves with the status line, keeping what was typed.
+pane_keys s
+pane_keys -l "Line 3"
+wait_for_text "scan for : Line 3" 5
+tmux_resize 100 30
+wait_for_text "Line 29 of the terminal test book." 5
+check "resized in the prompt: the prompt on row 30 ('$(pane_row 30)')" \
+  matches "$(pane_row 30)" '^scan for : Line 3 {60}'
+pane_keys -l 0
+pane_keys Enter
+expect_text "resized in the prompt: the find" "Line 30 of the terminal test book."
+check "resized in the prompt: line 25 on row 1 ('$(pane_row 1)')" \
+  [ "$(pane_row 1)" == "Line 25 of the terminal test book." ]
 pane_keys Escape
 pane_wait_exit
 check "resized: exit code 0" [ "$exit_code" == 0 ]
