@@ -146,12 +146,12 @@ void ColumnsLeft(Pager& pager, Console& /*console*/) {
   if (pager.leftColumn > kColumnStep) pager.leftColumn -= kColumnStep;
 }
 
-void ToggleLighting(Pager& pager, Console& /*console*/) {
-  pager.lighting.on = !pager.lighting.on;
-}
-
 void ColumnsRight(Pager& pager, Console& /*console*/) {
   if (pager.leftColumn <= kMaxLeftColumn - kColumnStep) pager.leftColumn += kColumnStep;
+}
+
+void ToggleLighting(Pager& pager, Console& /*console*/) {
+  pager.lighting.on = !pager.lighting.on;
 }
 
 // Snaps back to the top of the page when at most 15 of its rows have
@@ -258,13 +258,15 @@ void WheelDown(Pager& pager, Console& console) {
 namespace {
 
 // The next key of the loop. Text that arrives meanwhile is shown as it
-// comes, the screen otherwise as it was (a highlight drawn stays drawn);
-// a paste outside a prompt is passed over.
+// comes, and a window resized meanwhile at its new size, the screen
+// otherwise as it was (a highlight drawn stays drawn); a paste outside a
+// prompt is passed over.
 int ReadCommandKey(Pager& pager, Console& console) {
   for (;;) {
     const int key = ReadKeyOrText(console);
     if (key == keys::kTextArrived || key == keys::kResized) {
-      // The window follows the terminal's new size at once.
+      // A window whose size changed is followed at once, as text that
+      // arrives is shown.
       if (key == keys::kTextArrived) TakeArrivedText(pager, console);
       if (pager.highlightRow < 0) pager.highlightRow = -pager.highlightRow;
       DrawScreen(pager, console);

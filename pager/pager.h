@@ -48,9 +48,9 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
 
 constexpr int kHistoryDepth = 50;
 
-// The last row of the screen holds the status line (row 25 of the PC's
-// screen), with the page number from column 75; the prompts write over the
-// same row.
+// The last row of the screen holds the status line (StatusRow; row 25 of
+// the PC's screen), with the page number from column 75; the prompts write
+// over the same row.
 constexpr int kStatusRow = kScreenRows;
 constexpr int kPageNumberColumn = 75;
 constexpr uint8_t kStatusAttribute = 15;     // bright white on black
@@ -220,11 +220,10 @@ struct BufferRow {
 // the window holds consecutive lines of the text, so the never written
 // row 24 of every page is passed over.
 BufferRow WindowRow(const ViewPosition& view, int k);
-// The last line of a page is underlined when the next page's first line
-// is in the window too: that marks the page break without taking a line's
-// place or hiding a character.
-
-// Repaints the whole screen from the line buffer and the position values.
+// Repaints the whole screen from the line buffer and the position values,
+// at the window's size. The last line of a page is underlined when the
+// next page's first line is in the window too: that marks the page break
+// without taking a line's place or hiding a character.
 void DrawScreen(Pager& pager, Console& console);
 // Carries out the command of one key, as the key list binds it; a key
 // that it does not hold does nothing.
@@ -258,6 +257,7 @@ void ScreenForward(Pager& pager, Console& console);
 void HalfScreenBack(Pager& pager, Console& console);
 void HalfScreenForward(Pager& pager, Console& console);
 void ColumnsLeft(Pager& pager, Console& console);
+void ColumnsRight(Pager& pager, Console& console);
 // Alt+U: the lighting of the scan text off, or on again.
 void ToggleLighting(Pager& pager, Console& console);
 // The lighting of the scan text that the scan has just run for.
@@ -269,7 +269,6 @@ void BringFindIntoView(Pager& pager, Console& console);
 // To page number (from 1) as the page-number prompt goes there, recorded
 // in the history; a page past the end of the book is the last page.
 void GoToPage(Pager& pager, Console& console, int64_t number);
-void ColumnsRight(Pager& pager, Console& console);
 void Align(Pager& pager, Console& console);
 void SetBookmark(Pager& pager, Console& console);
 void GoToBookmark(Pager& pager, Console& console);
