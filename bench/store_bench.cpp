@@ -1,7 +1,8 @@
 // In-process measurements of what a Folio reader waits for, on a book of
 // 176,400 lines: a block load in the middle of the book, a repaint, and
 // whole key turns as the command loop makes them (the command, the repaint
-// and the wait for the next key) for PgDn across a block edge and for End.
+// and the wait for the next key) for PgDn across a block edge, for End, and
+// for Down on a large window with the scan text lit.
 //
 // The book is generated into a temporary folder, unless --book=FILE names
 // one. No terminal is involved: the null terminal below takes the place of
@@ -30,6 +31,9 @@ constexpr int kMiddleBlock = (kMaxBlocks + 1) / 2;  // 368 of 735
 // offer to save an index file.
 class NullTerminal : public Terminal {
  public:
+  TerminalSize WindowSize() const override { return window; }
+  // 80 x 25 unless a benchmark makes it larger.
+  TerminalSize window;
   void Present(const TextScreen&) override {}
   int WaitKey(const TextScreen&) override { return keys::kEsc; }
   void DiscardTypeAhead() override {}
@@ -140,6 +144,33 @@ void BM_KeyTurn_End(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeyTurn_End)->Unit(benchmark::kMicrosecond);
+
+// Down on a window of 200 x 60 whose rows run past the line buffer into the
+// next block, with every occurrence of a scan text lit: the largest repaint
+// of a key turn, with the most lighting a common letter gives.
+void BM_KeyTurn_LargeWindowLit(benchmark::State& state) {
+  Reader reader;
+  if (!CheckBook(state, reader)) return;
+  reader.terminal.window = {60, 200};
+  reader.pager->scanText = "e";
+  reader.pager->ignoreCase = true;
+  LightScanText(*reader.pager);
+  const ViewPosition before{kMiddleBlock, kPagesPerBlock - 1, 5};
+  reader.Place(before);
+  reader.KeyTurn(keys::kDown);
+  if (reader.console.screen.columns != 200 ||
+      reader.pager->view != ViewPosition{kMiddleBlock, 9, 6}) {
+    state.SkipWithError("the window is not 200 x 60, or Down did not move a line");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    reader.Place(before);
+    state.ResumeTiming();
+    reader.KeyTurn(keys::kDown);
+  }
+}
+BENCHMARK(BM_KeyTurn_LargeWindowLit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

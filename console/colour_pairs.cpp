@@ -8,6 +8,7 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kPcLightGrey = 7;
 constexpr int kPcBlack = 0;
+constexpr int kPcYellow = 6;  // the PC's brown, which terminals show as yellow
 
 }  // namespace
 
@@ -48,6 +49,21 @@ void ColourPairs::Look(uint8_t attribute, attr_t* attrs, short* pair) {
     foreground -= 8;
   }
   *pair = PairFor(foreground, background);
+}
+
+void ColourPairs::Lit(Light light, uint8_t attribute, attr_t* attrs, short* pair) {
+  if (noColour_ || !hasColour_) {
+    *pair = 0;
+    *attrs = light == Light::kFound ? (A_BOLD | A_REVERSE) : A_REVERSE;
+    return;
+  }
+  if (light == Light::kFound) {
+    *attrs = A_BOLD;
+    *pair = PairFor(kPcBlack, kPcYellow);
+    return;
+  }
+  Look(attribute, attrs, pair);
+  *attrs |= A_REVERSE;
 }
 
 // Without colours the text is plain and what the colours set apart stands

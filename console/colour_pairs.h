@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/curses_api.h"
+#include "console/text_screen.h"
 
 class ColourPairs {
  public:
@@ -18,6 +19,10 @@ class ColourPairs {
 
   // The curses attributes and colour pair of a PC attribute byte.
   void Look(uint8_t attribute, attr_t* attrs, short* pair);
+  // The look of a lit cell of that attribute, in place of Look's: an
+  // occurrence in reverse video of its own colours, the found one in black
+  // on yellow and bold; without colours, reverse and bold reverse.
+  void Lit(Light light, uint8_t attribute, attr_t* attrs, short* pair);
 
  private:
   static attr_t PlainLook(int foreground, int background, bool blink);

@@ -16,21 +16,26 @@ constexpr int64_t kProgressIntervalMs = 40;
 
 namespace {
 
-int WaitForKey(Console& console, bool wakeOnText) {
+int WaitForKey(Console& console) {
   if (console.arrivingText == nullptr) return console.terminal->WaitKey(console.screen);
-  return console.terminal->WaitKeyOrText(console.screen, *console.arrivingText, wakeOnText);
+  return console.terminal->WaitKeyOrText(console.screen, *console.arrivingText, false);
 }
 
 }  // namespace
 
 int ReadKey(Console& console) {
   if (console.terminal == nullptr) return 27;
-  return WaitForKey(console, false);
+  return WaitForKey(console);
 }
 
 int ReadKeyOrText(Console& console) {
   if (console.terminal == nullptr) return 27;
-  return WaitForKey(console, true);
+  return console.terminal->WaitCommandKey(console.screen, console.arrivingText, true);
+}
+
+int ReadKeyOrResize(Console& console) {
+  if (console.terminal == nullptr) return 27;
+  return console.terminal->WaitCommandKey(console.screen, console.arrivingText, false);
 }
 
 std::vector<int> PastedKeys(Console& console) {
@@ -40,6 +45,10 @@ std::vector<int> PastedKeys(Console& console) {
 
 int VisibleRows(const Console& console) {
   return console.terminal == nullptr ? kScreenRows : console.terminal->VisibleRows();
+}
+
+TerminalSize WindowSize(const Console& console) {
+  return console.terminal == nullptr ? TerminalSize{} : console.terminal->WindowSize();
 }
 
 void FlushKeyboard(Console& console) {

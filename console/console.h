@@ -12,6 +12,12 @@
 #include "files/file_primitives.h"
 #include "text/text_encoding.h"
 
+// The rows and columns of the terminal's window.
+struct TerminalSize {
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+};
+
 // What stands behind the screen and the keyboard: the real terminal, or a
 // script in tests.
 class Terminal {
@@ -27,11 +33,20 @@ class Terminal {
   virtual int WaitKeyOrText(const TextScreen& screen, ArrivingText&, bool) {
     return WaitKey(screen);
   }
+  // The wait of a program's command loop or prompt: WaitKeyOrText when
+  // text is arriving, else WaitKey; a terminal whose screen follows the
+  // window also ends it with keys::kResized once the window's size has
+  // changed.
+  virtual int WaitCommandKey(const TextScreen& screen, ArrivingText* text, bool wakeOnText) {
+    return text != nullptr ? WaitKeyOrText(screen, *text, wakeOnText) : WaitKey(screen);
+  }
   // Once a wait gave keys::kPaste: the characters pasted, as keys.
   virtual std::vector<int> PastedKeys() { return {}; }
   // The rows of the screen that the terminal shows: all 25, or 24 on a
   // terminal of 24 rows, which leaves one row out.
   virtual int VisibleRows() const { return kScreenRows; }
+  // The size of the window as it is now.
+  virtual TerminalSize WindowSize() const { return {VisibleRows(), kScreenColumns}; }
   // From now on the mouse wheel gives keys (keys::kWheelUp, kWheelDown);
   // until then the terminal's own use of the mouse, selecting text, stays.
   virtual void UseMouseWheel() {}
@@ -85,13 +100,21 @@ constexpr int kTickMicroseconds = 54925;
 // over ssh, a page number and Enter sent at once); only FlushKeyboard drops
 // keys. A paste comes as keys::kPaste, with its characters in PastedKeys.
 int ReadKey(Console& console);
-// As ReadKey, for a loop whose text may still be arriving: the wait also
-// ends with keys::kTextArrived when some of it did.
+// As ReadKey, for a command loop whose text may still be arriving: the
+// wait also ends with keys::kTextArrived when some of it did, and, for a
+// program that follows the window, with keys::kResized.
 int ReadKeyOrText(Console& console);
+// As ReadKey, for a prompt that redraws itself when the window changes:
+// for a program that follows the window the wait also ends with
+// keys::kResized.
+int ReadKeyOrResize(Console& console);
 // The characters of the paste that the last wait gave as keys::kPaste.
 std::vector<int> PastedKeys(Console& console);
-// The rows of the screen that the terminal shows: 25, or 24.
+// The rows of the screen that the terminal shows: 25, or 24 (or all of a
+// larger window, for a program that follows it).
 int VisibleRows(const Console& console);
+// The terminal's window; 80 x 25 without a terminal.
+TerminalSize WindowSize(const Console& console);
 // Drops the keys typed ahead, for a question that keys typed before it
 // must not answer (the save offer, "Any key" after a failed save): the
 // answer is a key pressed once the question shows. A paste stays.

@@ -75,10 +75,12 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
       pending_.push_back(static_cast<char>(byte));
       return;
     }
-    // Esc and any other character is Alt with a key: not a PC key, dropped.
-    // After another Esc, that one was a key of its own.
+    // Esc and any other character is Alt with a key: Alt+U, or else not a
+    // key of the programs, dropped. After another Esc, that one was a key
+    // of its own.
     if (afterEsc_) queue_.Push(keys::kEsc);
     ClearPending();
+    if (byte == 'u' || byte == 'U') queue_.Push(keys::kAltU);
     return;
   }
   if (byte < 0x20 || byte > 0x7e) {

@@ -28,6 +28,9 @@ constexpr int kIns = -82;
 constexpr int kDel = -83;
 constexpr int kCtrlPgDn = -118;
 constexpr int kCtrlPgUp = -132;
+// Alt+U, the one letter with Alt that has a command (Folio's lighting of
+// the scan text); the others are dropped.
+constexpr int kAltU = -22;
 // Codes the PC keyboard never gave, below all of its scan codes: a notch
 // of the mouse wheel (reported only once the program asks for it), and a
 // piece of text pasted whole, whose characters TakePastedKeys gives.
@@ -37,6 +40,9 @@ constexpr int kPaste = -210;
 // Not a key: a wait for a key that ended because more of the text arrived
 // on standard input, so that the screen can show it.
 constexpr int kTextArrived = -220;
+// Not a key either: the window changed its size, for a program whose screen
+// follows it.
+constexpr int kResized = -221;
 }  // namespace keys
 
 class KeyDecoder {

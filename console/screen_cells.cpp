@@ -3,16 +3,17 @@
 #include "text/unicode.h"
 
 void ReleaseWideHalves(TextScreen& screen, int cell, int count) {
+  const int cells = screen.CellCount();
   auto blank = [&](int at) {
-    if (at < 0 || at >= kScreenCells) return;
+    if (at < 0 || at >= cells) return;
     Cell& other = screen.cells[at];
     other = Cell{' ', other.attribute};
   };
-  if (cell >= 0 && cell < kScreenCells && screen.cells[cell].part == CellPart::kWideRight) {
+  if (cell >= 0 && cell < cells && screen.cells[cell].part == CellPart::kWideRight) {
     blank(cell - 1);
   }
   const int last = cell + count - 1;
-  if (last >= 0 && last < kScreenCells && screen.cells[last].part == CellPart::kWideLeft) {
+  if (last >= 0 && last < cells && screen.cells[last].part == CellPart::kWideLeft) {
     blank(last + 1);
   }
 }

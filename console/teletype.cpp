@@ -1,5 +1,5 @@
 // Console output as the PC's teletype service writes it: characters at the
-// cursor, which moves on, wraps at column 80 and scrolls the screen up.
+// cursor, which moves on, wraps at the last column and scrolls the screen up.
 
 #include <algorithm>
 
@@ -10,12 +10,12 @@
 namespace {
 
 void ScrollUp(TextScreen& screen) {
-  std::copy(screen.cells.begin() + kScreenColumns, screen.cells.end(), screen.cells.begin());
-  std::fill(screen.cells.end() - kScreenColumns, screen.cells.end(), Cell{' ', kClearAttribute});
+  std::copy(screen.cells.begin() + screen.columns, screen.cells.end(), screen.cells.begin());
+  std::fill(screen.cells.end() - screen.columns, screen.cells.end(), Cell{' ', kClearAttribute});
 }
 
 void LineFeed(TextScreen& screen) {
-  if (screen.cursorRow == kScreenRows) {
+  if (screen.cursorRow == screen.rows) {
     ScrollUp(screen);
   } else {
     ++screen.cursorRow;
@@ -39,13 +39,13 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes) {
       case '\a':
         break;
       default: {
-        const int at = (screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1;
+        const int at = (screen.cursorRow - 1) * screen.columns + screen.cursorColumn - 1;
         ReleaseWideHalves(screen, at);
         Cell& cell = screen.cells[at];
         // Console output keeps the colours already in the cell, as the BIOS
         // teletype service does.
         cell = Cell{static_cast<uint8_t>(c), cell.attribute};
-        if (screen.cursorColumn == kScreenColumns) {
+        if (screen.cursorColumn == screen.columns) {
           screen.cursorColumn = 1;
           LineFeed(screen);
         } else {
@@ -68,7 +68,7 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncodin
     }
     const Look look = LookOf(code);
     if (look.kind == Look::kNothing) return;
-    Cell* cell = &screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
+    Cell* cell = &screen.cells[(screen.cursorRow - 1) * screen.columns + screen.cursorColumn - 1];
     if (look.kind == Look::kMark) {
       // The mark joins the character just written, left of the cursor.
       if (screen.cursorColumn > 1) {
@@ -77,9 +77,9 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncodin
       }
       return;
     }
-    if (look.width == 2 && screen.cursorColumn == kScreenColumns) {
+    if (look.width == 2 && screen.cursorColumn == screen.columns) {
       TeletypeWrite(screen, " ");
-      cell = &screen.cells[(screen.cursorRow - 1) * kScreenColumns + screen.cursorColumn - 1];
+      cell = &screen.cells[(screen.cursorRow - 1) * screen.columns + screen.cursorColumn - 1];
     }
     ReleaseWideHalves(screen, static_cast<int>(cell - screen.cells.data()), look.width);
     // Console output keeps the colours already in the cells.
@@ -92,7 +92,7 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncodin
       cell[1] = pair[1];
     }
     for (int k = 0; k < look.width; ++k) {
-      if (screen.cursorColumn == kScreenColumns) {
+      if (screen.cursorColumn == screen.columns) {
         screen.cursorColumn = 1;
         LineFeed(screen);
       } else {

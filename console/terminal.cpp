@@ -20,6 +20,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "console/colour_pairs.h"
 #include "console/curses_api.h"
@@ -31,6 +32,10 @@
 
 // After curses, which it needs.
 #include <term.h>
+// term.h names the terminfo numbers as macros; these two would stand for
+// the screen's own fields, and the window's size is asked of curses.
+#undef columns
+#undef lines
 
 namespace {
 
@@ -88,10 +93,10 @@ class TtyTerminal : public Terminal {
     Render(screen);
   }
 
-  int WaitKey(const TextScreen& screen) override { return Wait(screen, nullptr, false); }
+  int WaitKey(const TextScreen& screen) override { return Wait(screen, nullptr, false, false); }
 
   int WaitKeyOrText(const TextScreen& screen, ArrivingText& text, bool wakeOnText) override {
-    return Wait(screen, &text, wakeOnText);
+    return Wait(screen, &text, wakeOnText, false);
   }
 
   std::vector<int> PastedKeys() override { return pasted_; }
@@ -108,15 +113,21 @@ class TtyTerminal : public Terminal {
     decoder_.DiscardKeys();
   }
 
-  int VisibleRows() const override {
-    int height = kScreenRows;
+  int VisibleRows() const override { return ShownRows(WindowSize().rows); }
+
+  TerminalSize WindowSize() const override {
+    TerminalSize window;
     winsize size{};
     if (started_) {
-      height = getmaxy(stdscr);
-    } else if (ioctl(ttyFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-      height = size.ws_row;
+      window = {getmaxy(stdscr), getmaxx(stdscr)};
+    } else if (ioctl(ttyFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      window = {size.ws_row, size.ws_col};
     }
-    return ShownRows(height);
+    return window;
+  }
+
+  int WaitCommandKey(const TextScreen& screen, ArrivingText* text, bool wakeOnText) override {
+    return Wait(screen, text, wakeOnText && text != nullptr, setup_.followsWindow);
   }
 
   void UseMouseWheel() override {
@@ -296,6 +307,7 @@ class TtyTerminal : public Terminal {
     if (events.resized || events.resumed) {
       FitToWindow();
       redraw = true;
+      resizedUnseen_ = true;
     }
     if (redraw) {
       // What the terminal shows now is unknown: the next frame is drawn whole.
@@ -307,10 +319,11 @@ class TtyTerminal : public Terminal {
 
   // ---- Drawing: the whole frame is put together in curses' picture and
   // sent with one update, which writes only what changed.
-  // How many rows of the screen a terminal of that height shows: all 25,
-  // 24 when one row may be left out, or none.
+  // How many rows a terminal of that height shows: all 25 (or all it has,
+  // for a program whose screen follows the window), 24 when one row may be
+  // left out, or none.
   int ShownRows(int height) const {
-    if (height >= kScreenRows) return kScreenRows;
+    if (height >= kScreenRows) return setup_.followsWindow ? height : kScreenRows;
     return setup_.rowLeftOutOf24 != 0 && height == kScreenRows - 1 ? kScreenRows - 1 : 0;
   }
 
@@ -318,8 +331,8 @@ class TtyTerminal : public Terminal {
   // the last row is blank (Concord's output has not come down to it yet),
   // which then goes instead, and nothing is lost.
   int RowLeftOut(const TextScreen& screen, int shown) const {
-    if (shown == kScreenRows) return 0;
-    for (int column = 1; column <= kScreenColumns; ++column) {
+    if (shown >= screen.rows || screen.rows != kScreenRows) return 0;
+    for (int column = 1; column <= screen.columns; ++column) {
       const Cell& cell = screen.At(kScreenRows, column);
       if ((cell.character != ' ' && cell.character != 0) || cell.code != 0) {
         return setup_.rowLeftOutOf24;
@@ -338,11 +351,19 @@ class TtyTerminal : public Terminal {
   void Render(const TextScreen& screen) {
     int height = getmaxy(stdscr);
     int width = getmaxx(stdscr);
-    const int shown = ShownRows(height);
+    // A screen larger than the window (the window shrank while a prompt
+    // waits, say) shows the part that fits until the program follows.
+    const int shown = std::min(ShownRows(height), screen.rows);
+    const int columns = std::min(width, screen.columns);
     bool fits = shown > 0 && width >= kScreenColumns;
-    if (fits != fitted_ || shown != shownRows_) werase(stdscr);
+    if (fits != fitted_ || shown != shownRows_ || screen.rows != drawnRows_ ||
+        screen.columns != drawnColumns_) {
+      werase(stdscr);
+    }
     fitted_ = fits;
     shownRows_ = shown;
+    drawnRows_ = screen.rows;
+    drawnColumns_ = screen.columns;
     if (!fits) {
       const std::string_view notice = setup_.rowLeftOutOf24 != 0 ? kShortSizeNotice : kSizeNotice;
       int length = std::min(static_cast<int>(notice.size()), width);
@@ -350,44 +371,48 @@ class TtyTerminal : public Terminal {
       wmove(stdscr, 0, std::min(length, width - 1));
     } else {
       const int leftOut = RowLeftOut(screen, shown);
-      std::array<cchar_t, kScreenColumns> row;
-      for (int r = 1; r <= kScreenRows; ++r) {
-        if (r == leftOut) continue;
-        const int y = TerminalRow(r, leftOut);
-        for (int c = 1; c <= kScreenColumns; ++c) {
-          const Cell& cell = screen.At(r, c);
-          // The halves of a wide character are drawn below, once the row
-          // is in place; a half without its other half shows as a blank.
-          SetCell(row[c - 1], cell,
-                  cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
-        }
-        mvwadd_wchnstr(stdscr, y, 0, row.data(), kScreenColumns);
-        for (int c = 1; c < kScreenColumns; ++c) {
-          const Cell& cell = screen.At(r, c);
-          if (cell.part != CellPart::kWideLeft ||
-              screen.At(r, c + 1).part != CellPart::kWideRight) {
-            continue;
-          }
-          if (utf8_) {
-            cchar_t wide;
-            SetCell(wide, cell, cell);
-            mvwadd_wch(stdscr, y, c - 1, &wide);
-          } else {
-            // A terminal that cannot show it gets a stand-in in its two cells.
-            const std::string standIn = WideStandIn(cell.code);
-            for (int half = 0; half < 2; ++half) {
-              Cell halfCell{static_cast<uint8_t>(standIn[half]), cell.attribute};
-              SetCell(row[c - 1 + half], halfCell, halfCell);
-              mvwadd_wchnstr(stdscr, y, c - 1 + half, &row[c - 1 + half], 1);
-            }
-          }
-          ++c;
-        }
+      const int rows = leftOut != 0 ? screen.rows : std::min(screen.rows, height);
+      std::vector<cchar_t> row(static_cast<size_t>(columns));
+      for (int r = 1; r <= rows; ++r) {
+        if (r != leftOut) DrawRow(screen, r, TerminalRow(r, leftOut), row);
       }
-      wmove(stdscr, TerminalRow(screen.cursorRow, leftOut), screen.cursorColumn - 1);
+      wmove(stdscr, std::min(TerminalRow(screen.cursorRow, leftOut), height - 1),
+            std::min(screen.cursorColumn, columns) - 1);
     }
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  // Screen row r on terminal row y, in as many columns as row holds.
+  void DrawRow(const TextScreen& screen, int r, int y, std::vector<cchar_t>& row) {
+    const int columns = static_cast<int>(row.size());
+    for (int c = 1; c <= columns; ++c) {
+      const Cell& cell = screen.At(r, c);
+      // The halves of a wide character are drawn below, once the row is in
+      // place; a half without its other half shows as a blank.
+      SetCell(row[c - 1], cell, cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
+    }
+    mvwadd_wchnstr(stdscr, y, 0, row.data(), columns);
+    for (int c = 1; c < columns; ++c) {
+      const Cell& cell = screen.At(r, c);
+      if (cell.part != CellPart::kWideLeft || screen.At(r, c + 1).part != CellPart::kWideRight) {
+        continue;
+      }
+      if (utf8_) {
+        cchar_t wide;
+        SetCell(wide, cell, cell);
+        mvwadd_wch(stdscr, y, c - 1, &wide);
+      } else {
+        // A terminal that cannot show it gets a stand-in in its two cells.
+        const std::string standIn = WideStandIn(cell.code);
+        for (int half = 0; half < 2; ++half) {
+          const Cell halfCell{static_cast<uint8_t>(standIn[half]), cell.attribute};
+          SetCell(row[c - 1 + half], cell, halfCell);
+          mvwadd_wchnstr(stdscr, y, c - 1 + half, &row[c - 1 + half], 1);
+        }
+      }
+      ++c;
+    }
   }
 
   // The curses cell for a screen cell: its glyph from shown, its colours
@@ -409,13 +434,22 @@ class TtyTerminal : public Terminal {
     attr_t attrs;
     short pair;
     colours_.Look(colours.attribute, &attrs, &pair);
+    if (colours.light != Light::kNone)
+      colours_.Lit(colours.light, colours.attribute, &attrs, &pair);
+    if (colours.underline) attrs |= A_UNDERLINE;
     setcchar(&out, glyph, attrs, pair, nullptr);
   }
 
   // ---- Keys
-  int Wait(const TextScreen& screen, ArrivingText* text, bool wakeOnText) {
+  // With wakeOnResize the wait also ends, with keys::kResized, once the
+  // window has changed its size, so that the program can follow it.
+  int Wait(const TextScreen& screen, ArrivingText* text, bool wakeOnText, bool wakeOnResize) {
     Present(screen);
     for (;;) {
+      if (wakeOnResize && resizedUnseen_) {
+        resizedUnseen_ = false;
+        return keys::kResized;
+      }
       if (decoder_.HasKey()) {
         const int key = decoder_.TakeKey();
         if (key == keys::kPaste) pasted_ = decoder_.TakePastedKeys();
@@ -459,6 +493,12 @@ class TtyTerminal : public Terminal {
   bool closed_ = false;
   bool fitted_ = true;
   int shownRows_ = kScreenRows;
+  // The size of the screen last drawn: a screen of another size leaves
+  // nothing of the last one behind.
+  int drawnRows_ = kScreenRows;
+  int drawnColumns_ = kScreenColumns;
+  // The window's size changed since a wait that follows it last ended.
+  bool resizedUnseen_ = false;
   bool hasSecondScreen_ = true;
   // The modes the terminal had before curses started.
   termios saved_{};

@@ -18,6 +18,10 @@ struct TerminalSetup {
   // A paste reaches the program whole (bracketed paste), marked off from
   // keys, for as long as it runs.
   bool bracketedPaste = false;
+  // The program's screen follows the window: a terminal larger than 80 x 25
+  // shows all its rows, and the wait for a command ends with
+  // keys::kResized when the window changes its size.
+  bool followsWindow = false;
 };
 
 // Opens the terminal, or returns null (with the reason in error) when the

@@ -31,16 +31,16 @@ std::string CellText(const Cell& cell, bool utf8) {
 }  // namespace
 
 std::string TextScreen::RowText(int row) const {
-  std::string text(kScreenColumns, ' ');
-  for (int column = 1; column <= kScreenColumns; ++column) {
+  std::string text(static_cast<size_t>(columns), ' ');
+  for (int column = 1; column <= columns; ++column) {
     text[column - 1] = static_cast<char>(At(row, column).character);
   }
   return text;
 }
 
 std::string TextScreen::RowAttributes(int row) const {
-  std::string attributes(kScreenColumns, '\0');
-  for (int column = 1; column <= kScreenColumns; ++column) {
+  std::string attributes(static_cast<size_t>(columns), '\0');
+  for (int column = 1; column <= columns; ++column) {
     attributes[column - 1] = static_cast<char>(At(row, column).attribute);
   }
   return attributes;
@@ -48,7 +48,7 @@ std::string TextScreen::RowAttributes(int row) const {
 
 std::string TextScreen::RowGlyphs(int row) const {
   std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) {
+  for (int column = 1; column <= columns; ++column) {
     const Cell& cell = At(row, column);
     if (cell.part == CellPart::kWideRight) continue;
     if (cell.code == 0) {
@@ -63,10 +63,20 @@ std::string TextScreen::RowGlyphs(int row) const {
   return text;
 }
 
+void ResizeScreen(TextScreen& screen, int rows, int columns) {
+  screen.rows = rows;
+  screen.columns = columns;
+  screen.cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns),
+                      Cell{' ', kClearAttribute});
+  screen.cursorRow = 1;
+  screen.cursorColumn = 1;
+}
+
 void PrintAt(TextScreen& screen, std::string_view text, int row, int column, uint8_t attribute) {
-  int cell = (row - 1) * kScreenColumns + (column - 1);
+  int cell = (row - 1) * screen.columns + (column - 1);
+  const int cells = screen.CellCount();
   for (char c : text) {
-    if (cell >= kScreenCells) break;
+    if (cell >= cells) break;
     if (cell >= 0) {
       ReleaseWideHalves(screen, cell);
       screen.cells[cell] = Cell{static_cast<uint8_t>(c), attribute};
@@ -77,12 +87,13 @@ void PrintAt(TextScreen& screen, std::string_view text, int row, int column, uin
 
 void ShowWindow(TextScreen& screen, const char* firstRow, int stride, int rows, int startColumn,
                 int width, uint8_t attribute) {
-  int destination = (screen.cursorRow - 1) * kScreenColumns + (screen.cursorColumn - 1);
+  int destination = (screen.cursorRow - 1) * screen.columns + (screen.cursorColumn - 1);
+  const int cells = screen.CellCount();
   const char* source = firstRow;
   for (int r = 0; r < rows; ++r) {
     for (int k = 0; k < width; ++k) {
       int cell = destination + k;
-      if (cell < 0 || cell >= kScreenCells) continue;
+      if (cell < 0 || cell >= cells) continue;
       // The start column may lie far past the row: compare before adding.
       int64_t i = int64_t{startColumn} - 1 + k;
       uint8_t character = (i >= 0 && i < stride) ? static_cast<uint8_t>(source[i]) : ' ';
@@ -91,31 +102,31 @@ void ShowWindow(TextScreen& screen, const char* firstRow, int stride, int rows, 
       target = Cell{character, attribute != kKeepAttribute ? attribute : target.attribute};
     }
     source += stride;
-    destination += kScreenColumns;
+    destination += screen.columns;
   }
 }
 
 void ClearScreen(TextScreen& screen) {
-  screen.cells.fill(Cell{' ', kClearAttribute});
+  std::fill(screen.cells.begin(), screen.cells.end(), Cell{' ', kClearAttribute});
   screen.cursorRow = 1;
   screen.cursorColumn = 1;
 }
 
 void MoveCursor(TextScreen& screen, int row, int column) {
-  screen.cursorRow = std::clamp(row, 1, kScreenRows);
-  screen.cursorColumn = std::clamp(column, 1, kScreenColumns);
+  screen.cursorRow = std::clamp(row, 1, screen.rows);
+  screen.cursorColumn = std::clamp(column, 1, screen.columns);
 }
 
 std::string ScreenAsText(const TextScreen& screen, bool utf8) {
   int lastRow = 0;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
+  for (int row = 1; row <= screen.rows; ++row) {
+    for (int column = 1; column <= screen.columns; ++column) {
       if (!IsBlank(screen.At(row, column))) lastRow = row;
     }
   }
   std::string text;
   for (int row = 1; row <= lastRow; ++row) {
-    int end = kScreenColumns;
+    int end = screen.columns;
     while (end > 0 && IsBlank(screen.At(row, end))) --end;
     std::string line;
     for (int column = 1; column <= end; ++column) line += CellText(screen.At(row, column), utf8);

@@ -1,12 +1,16 @@
 #pragma once
 // The PC text screen held in memory: 25 rows of 80 cells, each a character
-// byte and an attribute byte, and the cursor. The renderer shows it on the
-// terminal; tests read it back cell by cell.
+// byte and an attribute byte, and the cursor. A program that follows the
+// terminal's window (Folio) makes it larger, never smaller. The renderer
+// shows it on the terminal; tests read it back cell by cell.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TextEncoding;
 
@@ -25,34 +29,53 @@ constexpr uint8_t kKeepAttribute = 255;
 constexpr int kMarksPerCell = 2;
 enum class CellPart : uint8_t { kWhole, kWideLeft, kWideRight };
 
+// What a cell shows beyond its PC attribute, which the PC had no room for:
+// an occurrence of what the reader looks for is lit (the found one more
+// strongly), and the last line of a page above the next page's first line
+// is underlined. The terminal maps these onto its own reverse, bold and
+// underline, with colours or without.
+enum class Light : uint8_t { kNone, kMatch, kFound };
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = kClearAttribute;
   CellPart part = CellPart::kWhole;
+  // In the one byte left over after part, so that a cell stays 16 bytes,
+  // which the screen's writers copy in one move.
+  Light light : 2 = Light::kNone;
+  bool underline : 1 = false;
   char32_t code = 0;
   std::array<char32_t, kMarksPerCell> marks{};
 };
+static_assert(sizeof(Cell) == 16);
 
 struct TextScreen {
-  std::array<Cell, kScreenCells> cells{};
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+  std::vector<Cell> cells = std::vector<Cell>(kScreenCells);
   // 1-based, as callers give them.
   int cursorRow = 1;
   int cursorColumn = 1;
 
+  int CellCount() const { return rows * columns; }
   const Cell& At(int row, int column) const {
-    return cells[(row - 1) * kScreenColumns + column - 1];
+    return cells[static_cast<size_t>((row - 1) * columns + column - 1)];
   }
-  // The 80 characters of a row, as bytes.
+  // The characters of a row, as bytes, one for each column.
   std::string RowText(int row) const;
-  // The 80 attribute bytes of a row.
+  // The attribute bytes of a row.
   std::string RowAttributes(int row) const;
   // The row as the terminal shows it, in UTF-8: PC glyphs for the bytes,
   // the Unicode characters with their marks, a wide character once.
   std::string RowGlyphs(int row) const;
 };
 
+// A screen of rows x columns, every cell a blank in the clear attribute,
+// the cursor at row 1, column 1.
+void ResizeScreen(TextScreen& screen, int rows, int columns);
+
 // Writes text into consecutive cells from (row, column); a text that runs
-// past column 80 goes on in the next row, and nothing is written past the
+// past the last column goes on in the next row, and nothing is written past the
 // last cell. The cursor does not move.
 void PrintAt(TextScreen& screen, std::string_view text, int row, int column, uint8_t attribute);
 
@@ -71,7 +94,27 @@ struct TextLayout {
   int tabStop = 0;
 };
 
-// Writes the characters of a row of text into the 80 cells of screen row
+// Bytes start to end of a row of text to be lit: the characters that begin
+// in it take the light. Spans may come from more than one source (the scan
+// text, a list of words); where they overlap the stronger light wins.
+struct LitSpan {
+  size_t start = 0;
+  size_t end = 0;
+  Light light = Light::kMatch;
+};
+
+// The text columns (from 1) that bytes start to end of a row take when it
+// is laid out as ShowTextRow lays it out: first is the column of the first
+// character, last that of the last cell; last < first for a span that
+// takes no cell.
+struct ColumnSpan {
+  int64_t first = 0;
+  int64_t last = -1;
+};
+ColumnSpan ColumnsOfBytes(std::string_view text, const TextEncoding& encoding, int tabStop,
+                          size_t start, size_t end);
+
+// Writes the characters of a row of text into the cells of screen row
 // row, from text column layout.startColumn on, blanks after its end.
 // Each character takes its width; a wide character cut by either edge of
 // the screen shows as blank cells. Control codes show as their PC glyphs
@@ -82,7 +125,7 @@ struct TextLayout {
 // ShowWindow of one row, with the tabs made blanks when there are tab
 // stops.
 void ShowTextRow(TextScreen& screen, int row, std::string_view text, const TextEncoding& encoding,
-                 const TextLayout& layout, uint8_t attribute);
+                 const TextLayout& layout, uint8_t attribute, std::span<const LitSpan> lit = {});
 
 // PrintAt for a text in an encoding: its characters in consecutive cells,
 // a wide one in two, running on into the next row. In CP437, PrintAt.
@@ -94,8 +137,8 @@ void ClearScreen(TextScreen& screen);
 
 void MoveCursor(TextScreen& screen, int row, int column);
 
-// Console output as a PC shows it: bytes at the cursor, wrapping at column
-// 80, CR to column 1, LF down a row, scrolling up at the bottom. With an
+// Console output as a PC shows it: bytes at the cursor, wrapping at the last
+// column, CR to column 1, LF down a row, scrolling up at the bottom. With an
 // encoding other than CP437, the characters of the text instead.
 void TeletypeWrite(TextScreen& screen, std::string_view bytes);
 void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncoding& encoding);

@@ -9,6 +9,7 @@
 // as long as the reader reads. The table grows with the copy; no index
 // file is offered or written, and the bookmark lasts for the session.
 
+#include <algorithm>
 #include <string>
 
 #include "console/error_exit.h"
@@ -23,6 +24,9 @@ constexpr int64_t kFirstPageWaitMs = 500;
 // How far past the last line shown the input is read: ten blocks, a
 // hundred pages, so that paging down never waits for the pipe.
 constexpr int kReadAheadBlocks = 10;
+// How long the start waits for a pipe to bring the page or the text it is
+// to open at (+N, +/TEXT); what has come by then is what it opens in.
+constexpr int64_t kStartPlaceWaitMs = 3000;
 
 // The lines the reader may want soon: those up to the last one the view
 // shows, and the read-ahead after it.
@@ -101,4 +105,25 @@ void TakeArrivedText(Pager& pager, Console& console) {
   // The buffer holds the block shown and the first page of the next: rows
   // of the last block, or of the one before it, may have grown.
   if (pager.view.block >= lastBlock - 1) LoadBlock(text, console.files, pager.view.block);
+}
+
+void TakeTextForStartPlace(Pager& pager, Console& console, InputCopy& copy,
+                           const FolioSettings& settings) {
+  // A page to open at is waited for up to its last line and the read-ahead
+  // past it; a text to open at, as far as the input goes. Either way no
+  // further than the lines a table holds: an input that never ends (yes)
+  // must not fill the copy while the start waits.
+  const int64_t wanted =
+      settings.startText.empty() && settings.startPage <= kMaxLines
+          ? std::min<int64_t>(kMaxLines, settings.startPage * kLinesPerPage +
+                                             int64_t{kReadAheadBlocks} * kLinesPerBlock)
+          : kMaxLines;
+  copy.WantLines(wanted);
+  const int64_t deadline = NowMs() + kStartPlaceWaitMs;
+  for (int64_t now = NowMs();
+       !copy.Ended() && !copy.Paused() && copy.LinesArrived() < wanted && now < deadline;
+       now = NowMs()) {
+    copy.Wait(static_cast<int>(deadline - now));
+  }
+  EndingOnStoreFailure(pager, console, [&] { TakeArrivedText(pager, console); });
 }

@@ -41,10 +41,6 @@ void RepeatScan(Pager& pager, Console& console, bool backward) {
 
 }  // namespace
 
-int ScreenfulLines(const Console& console) {
-  return VisibleRows(console) - 1;
-}
-
 void LineUp(Pager& pager, Console& console) {
   ViewPosition& view = pager.view;
   if (view.row > 0) {
@@ -154,6 +150,10 @@ void ColumnsRight(Pager& pager, Console& /*console*/) {
   if (pager.leftColumn <= kMaxLeftColumn - kColumnStep) pager.leftColumn += kColumnStep;
 }
 
+void ToggleLighting(Pager& pager, Console& /*console*/) {
+  pager.lighting.on = !pager.lighting.on;
+}
+
 // Snaps back to the top of the page when at most 15 of its rows have
 // scrolled off, and forward to the top of the next page otherwise.
 void Align(Pager& pager, Console& console) {
@@ -169,10 +169,11 @@ void SetBookmark(Pager& pager, Console& console) {
   const int digits = static_cast<int>(pager.pageNumberText.size());
   const int column = PageNumberColumnFor(digits);
   for (int blink = 0; blink < 2; ++blink) {
-    PrintAt(console.screen, std::string(std::max(4, digits), ' '), kStatusRow, column,
+    PrintAt(console.screen, std::string(std::max(4, digits), ' '), StatusRow(console), column,
             kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
-    PrintAt(console.screen, pager.pageNumberText, kStatusRow, column, kPageNumberAttribute);
+    PrintAt(console.screen, pager.pageNumberText, StatusRow(console), column,
+            kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
   }
 }
@@ -204,11 +205,12 @@ void RepeatScanOtherWay(Pager& pager, Console& console) {
   RepeatScan(pager, console, !pager.scanBackward);
 }
 
-// Space, f: a page on, as PgDn, when the screen shows whole pages; on a
-// terminal of 24 rows a screenful of 23 lines, line by line.
+// Space, f: a page on, as PgDn, when the screen shows a page; else the
+// lines it shows (23 on a terminal of 24 rows, more on a larger one), line
+// by line.
 void ScreenForward(Pager& pager, Console& console) {
   const int lines = ScreenfulLines(console);
-  if (lines >= kLinesPerPage) {
+  if (lines == kLinesPerPage) {
     NextPage(pager, console);
     return;
   }
@@ -218,7 +220,7 @@ void ScreenForward(Pager& pager, Console& console) {
 // b: the mirror of Space.
 void ScreenBack(Pager& pager, Console& console) {
   const int lines = ScreenfulLines(console);
-  if (lines >= kLinesPerPage) {
+  if (lines == kLinesPerPage) {
     PageUp(pager, console);
     return;
   }
@@ -265,13 +267,16 @@ void WheelDown(Pager& pager, Console& console) {
 namespace {
 
 // The next key of the loop. Text that arrives meanwhile is shown as it
-// comes, the screen otherwise as it was (a highlight drawn stays drawn);
-// a paste outside a prompt is passed over.
+// comes, and a window resized meanwhile at its new size, the screen
+// otherwise as it was (a highlight drawn stays drawn); a paste outside a
+// prompt is passed over.
 int ReadCommandKey(Pager& pager, Console& console) {
   for (;;) {
     const int key = ReadKeyOrText(console);
-    if (key == keys::kTextArrived) {
-      TakeArrivedText(pager, console);
+    if (key == keys::kTextArrived || key == keys::kResized) {
+      // A window whose size changed is followed at once, as text that
+      // arrives is shown.
+      if (key == keys::kTextArrived) TakeArrivedText(pager, console);
       if (pager.highlightRow < 0) pager.highlightRow = -pager.highlightRow;
       DrawScreen(pager, console);
     } else if (key != keys::kPaste) {

@@ -7,12 +7,12 @@
 
 int main(int argc, char** argv) {
   ProgramInfo info{"Folio", /*needsTerminal=*/true, "folio", FolioOptions()};
-  // Standard input may be the text.
-  info.synopsis = "[FILE]";
+  // Standard input may be the text; +N or +/TEXT says where to open it.
+  info.synopsis = "[+N | +/TEXT] [FILE]";
   info.defaults = {"folio", "FOLIO", {{"FOLIO_INDEX", "index"}}};
   // On a terminal of 24 rows the window's last row is left out; pastes
-  // come whole, for the prompts.
-  info.terminal = {.rowLeftOutOf24 = 24, .bracketedPaste = true};
+  // come whole, for the prompts; a larger window is used whole.
+  info.terminal = {.rowLeftOutOf24 = 24, .bracketedPaste = true, .followsWindow = true};
   info.helpNotes = FolioHelpNotes();
   // Without a terminal, a file that cannot be read is named first.
   info.checkWithoutTerminal = [&info](Console& console, const CommandLine& line) {

@@ -2,6 +2,7 @@
 // and the notes of --help, and the settings read from them.
 
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,10 @@ const std::vector<OptionSpec>& FolioOptions() {
       EncodingOption(),
       {"binary", 0, "", "show a file that looks binary without asking first"},
       {"mouse", 0, "", "the mouse wheel scrolls, three lines a notch"},
-      {"tabs", 0, "N", "tabs as blanks to the next multiple of N columns"},
+      {"tabs", 0, "N", "tab stops every N columns (8; 0 shows the PC's glyph)"},
       IndexOption(),
       {"resume", 0, "", "open the text where it was left"},
+      {"page", 0, "N", "open at page N, as +N does"},
   };
   return options;
 }
@@ -35,7 +37,7 @@ const std::vector<OptionSpec>& FolioOptions() {
 namespace {
 
 // The paragraph on the keys is filled to 76 columns.
-constexpr size_t kKeyNoteWidth = 76;
+constexpr size_t kKeyNoteWidth = 79;
 
 // Adds the keys as one piece, which a line break never splits (a list of
 // keys cut after one of its commas reads as if it ended there), and then
@@ -88,9 +90,8 @@ const std::vector<std::string>& FolioHelpNotes() {
   static const std::vector<std::string> notes = [] {
     std::vector<std::string> lines = {
         "",
-        "With no FILE, or when FILE is -, folio reads standard input: git log | folio;",
-        "a pipe named as FILE is read the same way: folio <(git log).",
-        "--tabs: 8 by default, in every encoding; 0 shows the tab glyph of the PC.",
+        "No FILE, or -: standard input (git log | folio), as for a pipe named as FILE.",
+        "+N, --page=N: open at page N; +/TEXT: at the first line holding TEXT, lit.",
         "",
     };
     for (const std::string& line : KeyNotes()) lines.push_back(line);
@@ -99,8 +100,49 @@ const std::vector<std::string>& FolioHelpNotes() {
   return notes;
 }
 
+namespace {
+
+// A page number as +N or --page=N give it: digits only, from 1; a number
+// past any book's pages is kept as the largest, which opens the last page.
+bool ReadStartPage(const std::string& value, int64_t& page, std::string& error) {
+  constexpr size_t kMostDigits = 18;
+  const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  page = !digits ? 0 : value.size() > kMostDigits ? INT64_MAX : std::stoll(value);
+  if (page < 1) {
+    error = "invalid page '" + value + "': a page number from 1";
+    return false;
+  }
+  return true;
+}
+
+// +N or +/TEXT before the file's name says where to open: it is taken off
+// the operands, and the rest name the file. A file whose name begins
+// with + is named as ./+NAME.
+bool ReadStartPlace(const CommandLine& line, FolioSettings& settings, std::string& error) {
+  CommandLine rest = line;
+  if (!rest.operands.empty() && rest.operands.front().size() > 1 &&
+      rest.operands.front().front() == '+') {
+    const std::string place = rest.operands.front().substr(1);
+    rest.operands.erase(rest.operands.begin());
+    if (place.front() == '/') {
+      settings.startText = place.substr(1);
+      if (settings.startText.empty()) {
+        error = "+/ needs the text to open at";
+        return false;
+      }
+    } else if (!ReadStartPage(place, settings.startPage, error)) {
+      return false;
+    }
+  }
+  settings.fileName = rest.Tail();
+  if (line.Has("page")) return ReadStartPage(line.Value("page"), settings.startPage, error);
+  return true;
+}
+
+}  // namespace
+
 bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::string& error) {
-  settings.fileName = line.Tail();
+  if (!ReadStartPlace(line, settings, error)) return false;
   settings.mouse = line.Has("mouse");
   settings.binary = line.Has("binary");
   if (line.Has("tabs")) {

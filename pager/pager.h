@@ -17,6 +17,7 @@
 #include "files/input_copy.h"
 #include "pager/store_screen.h"
 #include "store/paged_text.h"
+#include "text/occurrences.h"
 
 // What the command line asks of Folio; its options are read in one place,
 // ReadFolioSettings.
@@ -34,6 +35,10 @@ struct FolioSettings {
   IndexPlace indexPlace = IndexPlace::kBeside;
   // --resume: the text opens at its last place.
   bool resume = false;
+  // +N or --page=N: the page to open at (0: the first); +/TEXT: the text
+  // whose first line to open at, lit as a scan lights it.
+  int64_t startPage = 0;
+  std::string startText = {};
 };
 
 // The most --tabs takes: the width of a row.
@@ -49,9 +54,10 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
 
 constexpr int kHistoryDepth = 50;
 
-// Row 25 holds the status line, with the page number from column 75; the
-// prompts write over the same row.
-constexpr int kStatusRow = 25;
+// The last row of the screen holds the status line (StatusRow; row 25 of
+// the PC's screen), with the page number from column 75; the prompts write
+// over the same row.
+constexpr int kStatusRow = kScreenRows;
 constexpr int kPageNumberColumn = 75;
 constexpr uint8_t kStatusAttribute = 15;     // bright white on black
 constexpr uint8_t kPageNumberAttribute = 7;  // light grey on black
@@ -100,6 +106,26 @@ struct StatusMessage {
   bool utf8 = false;
 };
 
+// The occurrences of the last scan's text that the window lights, until
+// the next scan; Alt+U turns the lighting off and on. The found line's
+// first occurrence is lit more strongly while that line is highlighted.
+struct ScanLighting {
+  OccurrenceFinder finder;
+  bool on = true;
+};
+
+// The rows of a window taller than the line buffer reaches: the next
+// block's, loaded into a buffer of their own for the block named.
+struct RowsBelow {
+  LineBuffer rows;
+  int block = 0;
+  // What the rows were loaded from, so that a text that grew or a table
+  // rebuilt has them loaded again.
+  int64_t textLength = -1;
+  int tableRebuilds = -1;
+  int lastBlock = -1;
+};
+
 struct Pager {
   PagedText text;
   // What the text's store shows on the screen while it works.
@@ -141,6 +167,13 @@ struct Pager {
   // Tabs show as blanks up to the next multiple of this many columns; 0
   // shows them as their PC glyph.
   int tabStop = 0;
+  ScanLighting lighting;
+  RowsBelow below;
+  // The line total as the wide status line last counted it, for the table
+  // it was counted by.
+  int64_t lineTotal = -1;
+  int lineTotalBlock = -1;
+  int64_t lineTotalEnd = -1;
 };
 
 // The usage text of ErrorExit reason 1.
@@ -157,8 +190,30 @@ int PageNumber(const ViewPosition& view);
 // last block's pages up to lastPage, which counts even when it is blank.
 int PageTotal(const PagedText& text);
 // The text lines of one screen: 24 (a page) on a terminal of 25 rows, 23
-// on one of 24.
+// on one of 24, all rows but the status line's on a larger one.
 int ScreenfulLines(const Console& console);
+// The row of the status line: the screen's last.
+int StatusRow(const Console& console);
+// The rows of text the screen holds above the status line.
+int WindowLines(const Console& console);
+// The most rows of text a window shows: from the lowest place the view
+// can take (page group 10, the buffer's last page), the next block's rows
+// reach 264 lines on.
+constexpr int kMaxWindowLines = kBufferLines;
+// Makes the screen as large as the terminal's window, from 80 x 25 up to
+// kMaxWindowLines rows of text: a smaller window keeps 80 x 25, which the
+// terminal shows as it can.
+void FitScreenToWindow(Console& console);
+// The text of window row k (from 0): a row of the line buffer, of the
+// next block's rows below it, or blank past the end of the book.
+std::string_view WindowRowText(Pager& pager, Console& console, int k);
+// The lines of the view, from 1, for the places the status line tells.
+int64_t TopLine(const ViewPosition& view);
+// How far through the text the window reaches, in percent: the lines up
+// to the last one on the screen, so that the last page says 100%.
+int64_t PercentThrough(Pager& pager, Console& console, int64_t lines);
+// LineTotal, counted again only when the table has changed at its end.
+int64_t CountedLineTotal(Pager& pager, Console& console);
 // 1234567 as "1,234,567", as the README writes numbers.
 std::string Grouped(int64_t number);
 // The longest start, or end, of a UTF-8 text that takes at most columns
@@ -181,11 +236,10 @@ struct BufferRow {
 // the window holds consecutive lines of the text, so the never written
 // row 24 of every page is passed over.
 BufferRow WindowRow(const ViewPosition& view, int k);
-// The glyph in column 80 of a page's last line when the next line is in
-// the window too: it marks the page break without taking a line's place.
-constexpr uint8_t kPageBreakMark = 0xDC;  // lower half block
-
-// Repaints the whole screen from the line buffer and the position values.
+// Repaints the whole screen from the line buffer and the position values,
+// at the window's size. The last line of a page is underlined when the
+// next page's first line is in the window too: that marks the page break
+// without taking a line's place or hiding a character.
 void DrawScreen(Pager& pager, Console& console);
 // Carries out the command of one key, as the key list binds it; a key
 // that it does not hold does nothing.
@@ -220,6 +274,17 @@ void HalfScreenBack(Pager& pager, Console& console);
 void HalfScreenForward(Pager& pager, Console& console);
 void ColumnsLeft(Pager& pager, Console& console);
 void ColumnsRight(Pager& pager, Console& console);
+// Alt+U: the lighting of the scan text off, or on again.
+void ToggleLighting(Pager& pager, Console& console);
+// The lighting of the scan text that the scan has just run for.
+void LightScanText(Pager& pager);
+// After a find, which shows the text from column 1: the view moves
+// sideways in steps of 5 columns until the whole of the find's first
+// occurrence in its line shows (the moves after it keep that column).
+void BringFindIntoView(Pager& pager, Console& console);
+// To page number (from 1) as the page-number prompt goes there, recorded
+// in the history; a page past the end of the book is the last page.
+void GoToPage(Pager& pager, Console& console, int64_t number);
 void Align(Pager& pager, Console& console);
 void SetBookmark(Pager& pager, Console& console);
 void GoToBookmark(Pager& pager, Console& console);
@@ -263,6 +328,15 @@ void StartUpOnPipe(Pager& pager, Console& console, InputCopy& copy, const std::s
 // Carries the table on over what has arrived since, and loads the block
 // shown again when its rows may have grown.
 void TakeArrivedText(Pager& pager, Console& console);
+// Before a pipe's text opens at the place the command line names: waits a
+// while for the input to bring that page (and the read-ahead past it) or,
+// for a text to find, to end, and takes in what came.
+void TakeTextForStartPlace(Pager& pager, Console& console, InputCopy& copy,
+                           const FolioSettings& settings);
+// Opens at the place the command line names: the page, as the page-number
+// prompt goes there, then the first line holding the text, as s finds it;
+// each is recorded in the history as a jump.
+void OpenAtStartPlace(Pager& pager, Console& console, const FolioSettings& settings);
 
 // From now on the text's store shows its work on the console's screen.
 void AttachStoreScreen(Pager& pager, Console& console);

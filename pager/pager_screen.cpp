@@ -1,16 +1,18 @@
-// The pager's screen: rows 1 to 24 are a window onto consecutive lines of
-// the line buffer, row 25 the status line with the page number at its right end. It is painted
-// whole before every key, so a command only has to change the position
-// values.
+// The pager's screen: every row but the last is a window onto consecutive
+// lines of the text, the last row the status line with the page number at
+// the end of its first 80 columns. It is painted whole before every key,
+// so a command only has to change the position values.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/messages.h"
 #include "pager/pager.h"
 
 namespace {
 
-constexpr int kWindowRows = 24;
 constexpr uint8_t kTextAttribute = 23;   // white on blue
 constexpr uint8_t kFoundAttribute = 31;  // bright white on blue
 // The status line covers columns 1 to 79.
@@ -49,56 +51,101 @@ BufferRow WindowRow(const ViewPosition& view, int k) {
 
 namespace {
 
-// Draws screen row k + 1 of the window from its row of the buffer, with
-// the page-break mark when the row is the last line of a page and the line
+// The spans of a window row to light: the occurrences of the scan text,
+// the found line's first one more strongly. Another source of spans adds
+// its own here.
+std::vector<LitSpan> RowLights(const Pager& pager, std::string_view row, bool foundRow) {
+  std::vector<LitSpan> lit;
+  const ScanLighting& lighting = pager.lighting;
+  if (lighting.on && !lighting.finder.FindsNothing()) {
+    for (const ByteSpan& span : lighting.finder.FindAll(row)) {
+      const bool found = foundRow && lit.empty();
+      lit.push_back({span.start, span.end, found ? Light::kFound : Light::kMatch});
+    }
+  }
+  return lit;
+}
+
+// Draws screen row k + 1 of the window from its row of the text, with the
+// page-break mark when the row is the last line of a page and the line
 // after it is shown too (a break at the bottom edge of the window needs no
 // mark: the status line is there).
-void DrawWindowRow(Pager& pager, Console& console, int k, uint8_t attribute) {
+void DrawWindowRow(Pager& pager, Console& console, int k, uint8_t attribute, bool foundRow) {
   TextScreen& screen = console.screen;
-  const LineBuffer& buffer = pager.text.lineBuffer;
-  const TextEncoding& encoding = pager.text.Encoding();
-  const BufferRow from = WindowRow(pager.view, k);
-  // CP437 rows are copied as they are, unless tabs are to be blanks.
-  if (encoding.IsUnicode() || pager.tabStop > 0) {
-    ShowTextRow(screen, k + 1, buffer.RowText(from.page, from.row), encoding,
-                TextLayout{pager.leftColumn, pager.tabStop}, attribute);
-  } else {
-    MoveCursor(screen, k + 1, 1);
-    ShowWindow(screen, buffer.Row(from.page, from.row), kRowLength, 1, pager.leftColumn,
-               kScreenColumns, attribute);
+  const std::string_view row = WindowRowText(pager, console, k);
+  const std::vector<LitSpan> lit = RowLights(pager, row, foundRow);
+  ShowTextRow(screen, k + 1, row, pager.text.Encoding(),
+              TextLayout{pager.leftColumn, pager.tabStop}, attribute, lit);
+  if (WindowRow(pager.view, k).row == kLinesPerPage - 1 && k + 1 < ScreenfulLines(console)) {
+    const auto first = screen.cells.begin() + static_cast<ptrdiff_t>(k) * screen.columns;
+    std::for_each(first, first + screen.columns, [](Cell& cell) { cell.underline = true; });
   }
-  if (from.row == kLinesPerPage - 1 && k + 1 < ScreenfulLines(console)) {
-    PrintAt(screen, std::string(1, static_cast<char>(kPageBreakMark)), k + 1, kScreenColumns,
-            attribute);
+}
+
+// Past column 80 a wider status line tells the text's name, the page of
+// the book and how far through the text the view is, each piece apart
+// from the next. A piece that does not fit is left out: the name first,
+// which may also be cut to what is left, then the share.
+void DrawWideStatus(Pager& pager, Console& console) {
+  const int room = console.screen.columns - kScreenColumns;
+  if (room <= 0) return;
+  constexpr int kGap = 3;
+  constexpr int kShortestName = 8;
+  const int64_t lines = CountedLineTotal(pager, console);
+  // In the order they are kept; each is shown after a gap.
+  std::vector<std::string> kept;
+  int used = 0;
+  for (std::string piece :
+       {"page " + Grouped(PageNumber(pager.view)) + " of " + Grouped(PageTotal(pager.text)),
+        std::to_string(PercentThrough(pager, console, lines)) + "%"}) {
+    const int width = kGap + TextWidth(piece);
+    if (used + width > room) break;
+    kept.push_back(std::move(piece));
+    used += width;
   }
+  std::string status;
+  if (room - used - kGap >= kShortestName) {
+    status = std::string(kGap, ' ') + FittedName(ShowableName(pager.textName), room - used - kGap);
+  }
+  for (const std::string& piece : kept) status += std::string(kGap, ' ') + piece;
+  const int statusRow = StatusRow(console);
+  PrintAt(console.screen, std::string(static_cast<size_t>(room), ' '), statusRow,
+          kScreenColumns + 1, kStatusAttribute);
+  PrintTextAt(console.screen, status, EncodingFor(EncodingKind::kUtf8), statusRow,
+              kScreenColumns + 1, kStatusAttribute);
 }
 
 }  // namespace
 
 void DrawScreen(Pager& pager, Console& console) {
+  FitScreenToWindow(console);
   TextScreen& screen = console.screen;
   const ViewPosition& view = pager.view;
   const TextEncoding& encoding = pager.text.Encoding();
+  const int statusRow = StatusRow(console);
 
-  for (int k = 0; k < kWindowRows; ++k) DrawWindowRow(pager, console, k, kTextAttribute);
+  for (int k = 0; k < WindowLines(console); ++k) {
+    DrawWindowRow(pager, console, k, kTextAttribute, false);
+  }
 
   pager.pageNumberText = std::to_string(PageNumber(view));
-  PrintAt(screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
+  PrintAt(screen, pager.statusText, statusRow, 1, kStatusAttribute);
   const StatusMessage& message = pager.statusMessage;
   if (!message.text.empty()) {
-    PrintAt(screen, std::string(kStatusMessageColumns, ' '), kStatusRow, 1, kStatusAttribute);
+    PrintAt(screen, std::string(kStatusMessageColumns, ' '), statusRow, 1, kStatusAttribute);
     PrintTextAt(screen, message.text, message.utf8 ? EncodingFor(EncodingKind::kUtf8) : encoding,
-                kStatusRow, 1, kStatusAttribute);
+                statusRow, 1, kStatusAttribute);
   }
   const int pageColumn = PageNumberColumnFor(static_cast<int>(pager.pageNumberText.size()));
-  PrintAt(screen, pager.pageNumberText, kStatusRow, pageColumn, kPageNumberAttribute);
+  PrintAt(screen, pager.pageNumberText, statusRow, pageColumn, kPageNumberAttribute);
+  DrawWideStatus(pager, console);
 
   if (pager.highlightRow > 0) {
-    DrawWindowRow(pager, console, pager.highlightRow - 1, kFoundAttribute);
+    DrawWindowRow(pager, console, pager.highlightRow - 1, kFoundAttribute, true);
     // Drawn once: the loop clears it after the next key, and until then the
     // scan goes on from the row after it.
     pager.highlightRow = -pager.highlightRow;
   }
 
-  MoveCursor(screen, kStatusRow, kPageNumberColumn);
+  MoveCursor(screen, statusRow, kPageNumberColumn);
 }

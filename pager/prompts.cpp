@@ -1,4 +1,4 @@
-// The two prompts on row 25: the scan prompt (S, s, /, ?) takes the text
+// The two prompts on the status line: the scan prompt (S, s, /, ?) takes the text
 // for the scan, the page-number prompt (Enter, a digit) a page to jump to,
 // or, left empty, takes the most recent position back. Each reads its own
 // keys until Enter or Esc; Esc ends only the prompt. A paste goes into the
@@ -51,7 +51,7 @@ struct Field {
     return text;
   }
   void Show(Console& console) const {
-    PrintTextAt(console.screen, Text(), encoding, kStatusRow, column, attribute);
+    PrintTextAt(console.screen, Text(), encoding, StatusRow(console), column, attribute);
   }
   void Put(Console& console, std::string character) {
     if (count < static_cast<int>(characters.size())) ++count;
@@ -103,7 +103,12 @@ void RunScan(Pager& pager, Console& console, bool backward) {
                                         pager.view, pager.highlightRow, pager.leftColumn)
                          : ScanForward(pager.text, console.files, pager.scanText, pager.ignoreCase,
                                        pager.view, pager.highlightRow, pager.leftColumn);
-  if (!found) pager.statusMessage = {std::string(kNotFound) + pager.scanText};
+  LightScanText(pager);
+  if (found) {
+    BringFindIntoView(pager, console);
+  } else {
+    pager.statusMessage = {std::string(kNotFound) + pager.scanText};
+  }
 }
 
 void ScanPrompt(Pager& pager, Console& console, int key) {
@@ -111,15 +116,25 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
   pager.scanBackward = key == '?';
   std::string line = ScanLabel(key);
   line.resize(kScanLineLength, ' ');
-
-  MoveCursor(console.screen, kStatusRow, kScanFieldColumn);
-  PrintAt(console.screen, line, kStatusRow, 1, kScanAttribute);
+  auto showLine = [&] {
+    MoveCursor(console.screen, StatusRow(console), kScanFieldColumn);
+    PrintAt(console.screen, line, StatusRow(console), 1, kScanAttribute);
+  };
+  showLine();
 
   Field field(kScanFieldLength, kScanFieldColumn, kScanAttribute, pager.text.Encoding());
   int next;
   for (;;) {
-    next = ReadKey(console);
+    next = ReadKeyOrResize(console);
     if (next == keys::kEnter || next == keys::kEsc) break;
+    if (next == keys::kResized) {
+      // The window changed its size: the screen follows it, and the
+      // prompt stands on the new status line with what was typed.
+      DrawScreen(pager, console);
+      showLine();
+      field.Show(console);
+      continue;
+    }
     if (next == keys::kPaste) {
       // Line ends and other controls in a paste are no part of a line of
       // the text; they neither end the prompt nor edit the field.
@@ -139,7 +154,7 @@ void ScanPrompt(Pager& pager, Console& console, int key) {
     RecordPosition(pager.history, pager.view);
     RunScan(pager, console, pager.scanBackward);
   } else {
-    PrintAt(console.screen, pager.statusText, kStatusRow, 1, kStatusAttribute);
+    PrintAt(console.screen, pager.statusText, StatusRow(console), 1, kStatusAttribute);
   }
 }
 
@@ -154,8 +169,15 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
   field.Show(console);
 
   // The key that opened the prompt is its first key.
-  for (int next = key; next != keys::kEnter; next = ReadKey(console)) {
+  for (int next = key; next != keys::kEnter; next = ReadKeyOrResize(console)) {
     if (next == keys::kEsc) return;
+    if (next == keys::kResized) {
+      // As in the scan prompt: the screen follows the window, the field
+      // with it.
+      DrawScreen(pager, console);
+      field.Show(console);
+      continue;
+    }
     if (next >= '0' && next <= '9') {
       field.Put(console, std::string(1, static_cast<char>(next)));
     } else if (next == keys::kBackspace) {
@@ -171,23 +193,53 @@ void PageNumberPrompt(Pager& pager, Console& console, int key) {
   ViewPosition& view = pager.view;
   const int32_t number = ParseNumber(field.Text());
   if (number > 0) {
-    RecordPosition(pager.history, view);
-    const int64_t firstLine = (int64_t{number} - 1) * kLinesPerPage;
-    view.block = static_cast<int>(firstLine / kLinesPerBlock + 1);
-    view.pageGroup = static_cast<int>((firstLine % kLinesPerBlock) / kLinesPerPage);
-    // A page past the end of the book is cut back to the last page.
-    if (view.block > pager.text.lastBlock) {
-      view.block = pager.text.lastBlock;
-      view.pageGroup = pager.text.lastPage;
-    } else if (view.block == pager.text.lastBlock && view.pageGroup > pager.text.lastPage) {
-      view.pageGroup = pager.text.lastPage;
-    }
-    view.row = 0;
-  } else if (!pager.history.Empty()) {
+    GoToPage(pager, console, number);
+    return;
+  }
+  if (!pager.history.Empty()) {
     // Enter alone is the Back command.
     PopPosition(pager.history);
     view = pager.history.transfer;
   }
   // The block is loaded again even when nothing changed.
   LoadBlock(pager.text, console.files, view.block);
+}
+
+void GoToPage(Pager& pager, Console& console, int64_t number) {
+  ViewPosition& view = pager.view;
+  RecordPosition(pager.history, view);
+  const int64_t firstLine = (std::max<int64_t>(number, 1) - 1) * kLinesPerPage;
+  // A page past the end of the book is cut back to the last page.
+  if (firstLine / kLinesPerBlock + 1 > pager.text.lastBlock) {
+    view.block = pager.text.lastBlock;
+    view.pageGroup = pager.text.lastPage;
+  } else {
+    view.block = static_cast<int>(firstLine / kLinesPerBlock) + 1;
+    view.pageGroup = static_cast<int>((firstLine % kLinesPerBlock) / kLinesPerPage);
+    if (view.block == pager.text.lastBlock && view.pageGroup > pager.text.lastPage) {
+      view.pageGroup = pager.text.lastPage;
+    }
+  }
+  view.row = 0;
+  LoadBlock(pager.text, console.files, view.block);
+}
+
+void LightScanText(Pager& pager) {
+  pager.lighting.finder = OccurrenceFinder(pager.scanText, pager.text.Encoding(), pager.ignoreCase);
+}
+
+void BringFindIntoView(Pager& pager, Console& console) {
+  if (pager.highlightRow <= 0) return;
+  const std::string_view row = WindowRowText(pager, console, pager.highlightRow - 1);
+  const std::vector<ByteSpan> spans = pager.lighting.finder.FindAll(row);
+  if (spans.empty()) return;
+  const ColumnSpan columns = ColumnsOfBytes(row, pager.text.Encoding(), pager.tabStop,
+                                            spans.front().start, spans.front().end);
+  if (columns.last < columns.first) return;
+  int& left = pager.leftColumn;
+  const int width = console.screen.columns;
+  while (columns.last > int64_t{left} + width - 1 && left <= kMaxLeftColumn - kColumnStep) {
+    left += kColumnStep;
+  }
+  while (columns.first < left && left > kColumnStep) left -= kColumnStep;
 }

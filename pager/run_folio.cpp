@@ -5,10 +5,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/error_exit.h"
 #include "pager/pager.h"
+#include "text/unicode.h"
 
 namespace {
 
@@ -95,6 +97,10 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   // pipe; --tabs sets the stops, and 0 shows the PC's glyph, a ring.
   pager.tabStop = kDefaultTabStop;
   if (settings.tabs >= 0) pager.tabStop = settings.tabs;
+  if (settings.startPage > 0 || !settings.startText.empty()) {
+    if (pager.arriving != nullptr) TakeTextForStartPlace(pager, console, copy, settings);
+    EndingOnStoreFailure(pager, console, [&] { OpenAtStartPlace(pager, console, settings); });
+  }
 
   CommandLoop(pager, console);
   KeepReadingPlaces(pager);
@@ -109,6 +115,33 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
 }
 
 }  // namespace
+
+void OpenAtStartPlace(Pager& pager, Console& console, const FolioSettings& settings) {
+  if (settings.startPage > 0) GoToPage(pager, console, settings.startPage);
+  if (settings.startText.empty()) return;
+  // The text as the scan prompt would hold it once typed: the characters
+  // of the command line (UTF-8) in the text's encoding. One that the
+  // encoding lacks can never be found, and the scan says so.
+  const TextEncoding& encoding = pager.text.Encoding();
+  std::string scanText;
+  const std::string& typed = settings.startText;
+  for (size_t pos = 0; pos < typed.size();) {
+    const Decoded character = DecodeUtf8(typed.data() + pos, typed.size() - pos);
+    pos += character.length;
+    const std::optional<std::string> bytes =
+        character.code == kBadByte ? std::nullopt : encoding.Encode(character.code);
+    scanText += bytes ? *bytes : std::string(1, '\0');
+  }
+  pager.scanText = scanText;
+  pager.ignoreCase = true;
+  pager.scanBackward = false;
+  // The find is brought into the window as wide as it will be drawn.
+  FitScreenToWindow(console);
+  RecordPosition(pager.history, pager.view);
+  RunScan(pager, console, /*backward=*/false);
+  // The status line tells what was looked for as typed.
+  if (!pager.statusMessage.text.empty()) pager.statusMessage = {"Not found: " + typed, true};
+}
 
 void CheckBeforeTerminal(Console& console, const FolioSettings& settings) {
   const std::string& name = settings.fileName;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint8_t kMessageAttribute = 7;
-constexpr int kStatusRow = 25;
 constexpr int kInvalidRow = 24;
 constexpr int kTableSpinnerColumn = 39;
 constexpr int kScanSpinnerColumn = 16;
@@ -49,27 +48,27 @@ void FolioStoreScreen::WorkStarted(StoreWork work) {
   if (work == StoreWork::kTablePass) {
     ShowBuildingIndex(console_);
   } else {
-    PrintAt(console_.screen, kScanMessage, kStatusRow, 1, kMessageAttribute);
+    PrintAt(console_.screen, kScanMessage, console_.screen.rows, 1, kMessageAttribute);
     ShowProgress(console_);
   }
 }
 
 // The cursor waits on the spinner while the file is read.
 void FolioStoreScreen::FilePassStarted(StoreWork work) {
-  MoveCursor(console_.screen, kStatusRow, SpinnerColumn(work));
+  MoveCursor(console_.screen, console_.screen.rows, SpinnerColumn(work));
 }
 
 void FolioStoreScreen::SpinnerTurned(StoreWork work, char mark) {
-  ShowSpinnerMark(console_, mark, kStatusRow, SpinnerColumn(work));
+  ShowSpinnerMark(console_, mark, console_.screen.rows, SpinnerColumn(work));
 }
 
 bool FolioStoreScreen::SaveWanted(int64_t indexBytes) {
-  MoveCursor(console_.screen, kStatusRow, kOfferCursorColumn);
+  MoveCursor(console_.screen, console_.screen.rows, kOfferCursorColumn);
   Tone(console_, kToneFrequency, kToneTicks);
   PrintAt(console_.screen,
           "Save Index to disk for faster future loading (Y/N - only " + std::to_string(indexBytes) +
               " bytes) ?  ",
-          kStatusRow, 1, kMessageAttribute);
+          console_.screen.rows, 1, kMessageAttribute);
   ShowProgress(console_);
   // The answer is a key pressed once the question shows: keys typed while
   // the table was built were meant for the text, and must not write a
@@ -83,8 +82,9 @@ void FolioStoreScreen::SaveFailed() {
   Tone(console_, kToneFrequency, kToneTicks);
   // The message is shorter than the offer it replaces; the rest of the row
   // is blanked so that no tail of the question stands behind it.
-  PrintAt(console_.screen, std::string(kScreenColumns, ' '), kStatusRow, 1, kMessageAttribute);
-  PrintAt(console_.screen, "Error creating Index file.  Any key . . .", kStatusRow, 1,
+  PrintAt(console_.screen, std::string(kScreenColumns, ' '), console_.screen.rows, 1,
+          kMessageAttribute);
+  PrintAt(console_.screen, "Error creating Index file.  Any key . . .", console_.screen.rows, 1,
           kMessageAttribute);
   ShowProgress(console_);
   // Only a key pressed once the message shows passes over it.

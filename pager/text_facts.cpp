@@ -88,15 +88,28 @@ std::string FittedName(const std::string& name, int columns) {
 void ShowPlace(Pager& pager, Console& console) {
   const ViewPosition& view = pager.view;
   const int64_t lines = LineTotal(pager.text, console.files);
-  const int64_t top = int64_t{view.block - 1} * kLinesPerBlock +
-                      int64_t{view.pageGroup} * kLinesPerPage + view.row + 1;
-  // The window shows consecutive lines, a page break among them or not.
-  const int64_t bottom = std::min(top + ScreenfulLines(console) - 1, lines);
-  const int64_t percent = lines > 0 ? bottom * 100 / lines : 100;
+  const int64_t percent = PercentThrough(pager, console, lines);
 
-  const std::string where = ": line " + Grouped(top) + " of " + Grouped(lines) + ", page " +
-                            Grouped(PageNumber(view)) + " of " + Grouped(PageTotal(pager.text)) +
-                            ", " + std::to_string(percent) + "%";
+  const std::string where = ": line " + Grouped(TopLine(view)) + " of " + Grouped(lines) +
+                            ", page " + Grouped(PageNumber(view)) + " of " +
+                            Grouped(PageTotal(pager.text)) + ", " + std::to_string(percent) + "%";
   const int room = kStatusMessageColumns - static_cast<int>(where.size());
   pager.statusMessage = {FittedName(ShowableName(pager.textName), room) + where, /*utf8=*/true};
+}
+
+int64_t PercentThrough(Pager& pager, Console& console, int64_t lines) {
+  // The window shows consecutive lines, a page break among them or not.
+  const int64_t bottom = std::min(TopLine(pager.view) + ScreenfulLines(console) - 1, lines);
+  return lines > 0 ? bottom * 100 / lines : 100;
+}
+
+int64_t CountedLineTotal(Pager& pager, Console& console) {
+  const PagedText& text = pager.text;
+  const int64_t end = text.blockTable[text.lastBlock + 1];
+  if (pager.lineTotal < 0 || pager.lineTotalBlock != text.lastBlock || pager.lineTotalEnd != end) {
+    pager.lineTotal = LineTotal(pager.text, console.files);
+    pager.lineTotalBlock = text.lastBlock;
+    pager.lineTotalEnd = end;
+  }
+  return pager.lineTotal;
 }

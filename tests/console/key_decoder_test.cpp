@@ -129,6 +129,10 @@ const KeyCase kKeyCases[] = {
     {"PasteEndAlone", "\x1b[201~g", {'g'}},
     {"UnknownSs3", "\x1bOzg", {'g'}},
     {"AltLetter", "\x1bxh", {'h'}},
+    // Alt+U alone of the letters has a command, in either case.
+    {"AltU", "\x1buh", {keys::kAltU, 'h'}},
+    {"AltShiftU", "\x1bU", {keys::kAltU}},
+    {"EscThenAltU", "\x1b\x1bu", {keys::kEsc, keys::kAltU}},
     {"OverLong", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12mi", {'i'}},
     {"OverLongSs3", "\x1bO1234567890123456789Aj", {'j'}},
     // A key that breaks into an unfinished sequence still counts.

@@ -30,7 +30,7 @@ inline const TextEncoding& Utf8() {
 // wide character, so that the columns can be counted.
 inline std::string Shown(const TextScreen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) {
+  for (int column = 1; column <= screen.columns; ++column) {
     const Cell& cell = screen.At(row, column);
     if (cell.part == CellPart::kWideRight) {
       text += "|";

@@ -128,3 +128,46 @@ TEST(ScreenText, ZeroBytesAreBlanksAndABlankScreenGivesNothing) {
 }
 
 }  // namespace
+
+// A screen made larger than the PC's, as Folio makes it for a larger
+// window: every row as wide as the screen, text running on at its last
+// column, the cursor kept inside it, a row of text shown across all its
+// columns up to the row's end.
+TEST(ResizeScreen, ALargerScreenIsUsedToItsLastRowAndColumn) {
+  TextScreen screen;
+  ResizeScreen(screen, 40, 120);
+  EXPECT_EQ(screen.CellCount(), 40 * 120);
+  EXPECT_EQ(screen.RowText(40), std::string(120, ' '));
+  PrintAt(screen, "abc", 1, 119, 7);
+  EXPECT_EQ(screen.RowText(1).substr(118), "ab");
+  EXPECT_EQ(screen.RowText(2).substr(0, 2), "c ");
+  PrintAt(screen, "xyz", 40, 119, 7);
+  EXPECT_EQ(screen.RowText(40).substr(118), "xy");
+  MoveCursor(screen, 99, 999);
+  EXPECT_EQ(screen.cursorRow, 40);
+  EXPECT_EQ(screen.cursorColumn, 120);
+  const std::string row = std::string(127, 'x') + "y";
+  ShowTextRow(screen, 20, row, EncodingFor(EncodingKind::kCp437), TextLayout{1, 0}, 23);
+  EXPECT_EQ(screen.RowText(20), std::string(120, 'x'));
+  ShowTextRow(screen, 20, row, EncodingFor(EncodingKind::kCp437), TextLayout{10, 0}, 23);
+  EXPECT_EQ(screen.RowText(20), std::string(118, 'x') + "y ");
+  const std::string text = ScreenAsText(screen, false);
+  EXPECT_NE(text.find("ab\r\nc\r\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 4), "xy\r\n");
+  // Back to the PC's size, blank.
+  ResizeScreen(screen, kScreenRows, kScreenColumns);
+  EXPECT_EQ(screen.CellCount(), kScreenCells);
+  EXPECT_EQ(ScreenAsText(screen, false), "");
+}
+
+// Console output wraps and scrolls at the screen's own edges.
+TEST(TeletypeWrite, WrapsAndScrollsAtTheEdgesOfALargerScreen) {
+  TextScreen screen;
+  ResizeScreen(screen, 30, 100);
+  MoveCursor(screen, 30, 99);
+  TeletypeWrite(screen, "abc");
+  EXPECT_EQ(screen.RowText(29).substr(98), "ab");
+  EXPECT_EQ(screen.RowText(30).substr(0, 2), "c ");
+  EXPECT_EQ(screen.cursorRow, 30);
+  EXPECT_EQ(screen.cursorColumn, 2);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/text_screen.h"
 #include "tests/console/screen_rows.h"
@@ -112,6 +113,106 @@ TEST(ShowTextRow, Cp437RowsAreBytesAsShowWindowShowsThem) {
   ShowTextRow(byRow, 1, row, EncodingFor(EncodingKind::kCp437), TextLayout{3, 8}, 23);
   EXPECT_EQ(byRow.RowText(1), byWindow.RowText(1));
   EXPECT_EQ(byRow.RowAttributes(1), byWindow.RowAttributes(1));
+}
+
+// The lights of the cells, one letter a column: '.' none, 'm' a match,
+// 'F' the found one.
+std::string LightsOf(const TextScreen& screen, int row, int columns) {
+  std::string lights;
+  for (int column = 1; column <= columns; ++column) {
+    const Light light = screen.At(row, column).light;
+    lights += light == Light::kFound ? 'F' : light == Light::kMatch ? 'm' : '.';
+  }
+  return lights;
+}
+
+// Spans of bytes light the cells of the characters that begin in them,
+// wherever the layout puts those characters: past tabs, over both halves
+// of a wide one, from a start column; the stronger light wins where spans
+// overlap.
+TEST(ShowTextRow, LitSpansLightTheCellsOfTheirCharacters) {
+  const TextEncoding& cp437 = EncodingFor(EncodingKind::kCp437);
+  const struct {
+    const char* name;
+    const TextEncoding& encoding;
+    std::string text;
+    TextLayout layout;
+    std::vector<LitSpan> lit;
+    std::string lights;  // of the first columns
+  } cases[] = {
+      {"CP437 bytes", cp437, Row128("abcdef"), {1, 0}, {{1, 3, Light::kMatch}}, ".mm..."},
+      {"two spans",
+       cp437,
+       Row128("abcdef"),
+       {1, 0},
+       {{0, 1, Light::kFound}, {4, 6, Light::kMatch}},
+       "F...mm."},
+      {"from a start column", cp437, Row128("abcdef"), {3, 0}, {{3, 5, Light::kMatch}}, ".mm.."},
+      {"past a tab, not the tab's blanks",
+       cp437,
+       Row128("a\tbc"),
+       {1, 4},
+       {{1, 4, Light::kMatch}},
+       "....mm."},
+      {"a wide character, both halves",
+       Utf8(),
+       "a\xE6\xBC\xA2"
+       "b",
+       {1, 0},
+       {{1, 4, Light::kMatch}},
+       ".mm."},
+      {"the stronger wins",
+       Utf8(),
+       "abcd",
+       {1, 0},
+       {{0, 4, Light::kMatch}, {2, 3, Light::kFound}},
+       "mmFm."},
+      {"a character with a mark", Utf8(), "e\xCC\x81x", {1, 0}, {{0, 3, Light::kMatch}}, "m.."},
+      {"no spans", Utf8(), "abc", {1, 0}, {}, "...."},
+  };
+  for (const auto& c : cases) {
+    TextScreen screen;
+    ClearScreen(screen);
+    ShowTextRow(screen, 2, c.text, c.encoding, c.layout, 23, c.lit);
+    EXPECT_EQ(LightsOf(screen, 2, static_cast<int>(c.lights.size())), c.lights) << c.name;
+    EXPECT_EQ(LightsOf(screen, 1, 80), std::string(80, '.')) << c.name;
+  }
+}
+
+// The text columns that bytes of a row take, as ShowTextRow lays them out.
+TEST(ColumnsOfBytes, TheColumnsThatTheCharactersTake) {
+  const TextEncoding& cp437 = EncodingFor(EncodingKind::kCp437);
+  const struct {
+    const char* name;
+    const TextEncoding& encoding;
+    std::string text;
+    int tabStop;
+    size_t start;
+    size_t end;
+    int64_t first;
+    int64_t last;
+  } cases[] = {
+      {"CP437 bytes", cp437, "abcdef", 0, 2, 4, 3, 4},
+      {"a tab as its glyph", cp437, "a\tbc", 0, 2, 3, 3, 3},
+      {"past a tab stop", cp437, "a\tbc", 8, 2, 4, 9, 10},
+      {"a wide character", Utf8(),
+       "a\xE6\xBC\xA2"
+       "b",
+       0, 1, 4, 2, 3},
+      {"after a wide one", Utf8(),
+       "a\xE6\xBC\xA2"
+       "b",
+       0, 4, 5, 4, 4},
+      {"far right", cp437, std::string(99, ' ') + "word", 0, 99, 103, 100, 103},
+  };
+  for (const auto& c : cases) {
+    const ColumnSpan span = ColumnsOfBytes(c.text, c.encoding, c.tabStop, c.start, c.end);
+    EXPECT_EQ(span.first, c.first) << c.name;
+    EXPECT_EQ(span.last, c.last) << c.name;
+  }
+  // Bytes that start no character take no column.
+  const ColumnSpan none = ColumnsOfBytes("abc", cp437, 0, 3, 3);
+  EXPECT_LT(none.last, none.first);
 }
 
 TEST(PrintTextAt, CharactersRunOnAndAWideOneNeverSplitsAcrossRows) {

@@ -15,22 +15,23 @@ namespace {
 constexpr int kBookLines = 610;
 
 // What screen row k (1 to 24) must show, told from the file's lines: the
-// window shows consecutive lines of the text, and the last line of a page
-// ends in the page-break mark in column 80 when the line after it is shown
-// too (rows is the terminal's, 25 or 24).
+// window shows consecutive lines of the text, each whole.
 std::string ExpectedRow(const std::vector<std::string>& lines, const ViewPosition& view,
-                        int leftColumn, int k, int rows) {
+                        int leftColumn, int k) {
   const int lineOfBlock = view.pageGroup * kLinesPerPage + view.row + k - 1;
   size_t index = static_cast<size_t>((view.block - 1) * kLinesPerBlock + lineOfBlock);
   std::string text = index < lines.size() ? lines[index].substr(0, kRowLength) : "";
   text = static_cast<size_t>(leftColumn - 1) >= text.size()
              ? ""
              : text.substr(static_cast<size_t>(leftColumn - 1), kScreenColumns);
-  if (lineOfBlock % kLinesPerPage == kLinesPerPage - 1 && k < rows - 1) {
-    text.resize(kScreenColumns - 1, ' ');
-    text += static_cast<char>(kPageBreakMark);
-  }
   return Trimmed(text);
+}
+
+// Whether screen row k is underlined as the last line of a page with the
+// line after it shown too (rows is the terminal's, 25 or 24).
+bool ExpectedUnderline(const ViewPosition& view, int k, int rows) {
+  const int lineOfBlock = view.pageGroup * kLinesPerPage + view.row + k - 1;
+  return lineOfBlock % kLinesPerPage == kLinesPerPage - 1 && k < rows - 1;
 }
 
 struct CommandCase {
@@ -71,7 +72,8 @@ TEST_P(CommandTableTest, MovesTheViewAndShowsIt) {
   // Every row of the window, so a block that was not loaded shows.
   std::vector<std::string> lines = NumberedLineList(kBookLines);
   for (int k = 1; k <= 24; ++k) {
-    EXPECT_EQ(ShownRow(k), ExpectedRow(lines, c.want, c.wantColumn, k, c.rows))
+    EXPECT_EQ(ShownRow(k), ExpectedRow(lines, c.want, c.wantColumn, k)) << "screen row " << k;
+    EXPECT_EQ(RowUnderlined(Shown(), k), ExpectedUnderline(c.want, k, c.rows))
         << "screen row " << k;
   }
 }
@@ -256,7 +258,8 @@ TEST_F(PagerTest, EndOnATextEndingWithAnEmptyBlock) {
   EXPECT_EQ(ShownRow(1), "");
   Run({kUp});
   EXPECT_EQ(View(), (ViewPosition{1, 9, 23}));
-  EXPECT_EQ(ShownRow(1), MarkedRow("L240"));
+  EXPECT_EQ(ShownRow(1), "L240");
+  EXPECT_TRUE(RowUnderlined(Shown(), 1));
 }
 
 // Home and End load their block even when it is the one loaded already:
@@ -329,7 +332,8 @@ TEST_F(LongBookTest, PgDnFromBlock735GoesOnIntoBlock736) {
 TEST_F(LongBookTest, DownAndEndReachTheLastLines) {
   Place({kMaxBlocks, 9, 22});
   Run({keys::kDown});
-  EXPECT_EQ(ShownRow(1), MarkedRow(LineText(kMaxLines)));
+  EXPECT_EQ(ShownRow(1), LineText(kMaxLines));
+  EXPECT_TRUE(RowUnderlined(Shown(), 1));
   EXPECT_EQ(ShownRow(2), LineText(kMaxLines + 1));
   Run({keys::kHome, keys::kEnd});
   EXPECT_EQ(View(), (ViewPosition{kMaxBlocks + 1, 1, 0}));

@@ -38,6 +38,7 @@ std::vector<int> CodesNamed(std::string_view name) {
       {"Space", {' '}},
       {"digits", {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
       {"mouse wheel", {kWheelUp, kWheelDown}},
+      {"Alt+U", {kAltU}},
   };
   if (auto found = named.find(name); found != named.end()) return found->second;
   if (name.size() == 1) return {static_cast<unsigned char>(name[0])};

@@ -47,12 +47,16 @@ inline std::string Trimmed(const std::string& row) {
   return last == std::string::npos ? std::string() : row.substr(0, last + 1);
 }
 
-// A row as ShownRow gives it for the last line of a page with the line
-// after it shown too: the text, and the page-break mark in column 80.
-inline std::string MarkedRow(const std::string& text) {
-  std::string row = text;
-  row.resize(kScreenColumns - 1, ' ');
-  return row + static_cast<char>(kPageBreakMark);
+// Whether every cell of a screen row is underlined, as the last line of a
+// page is when the line after it is shown too; a row with none of its
+// cells underlined gives false as well, and a row partly underlined fails.
+inline bool RowUnderlined(const TextScreen& screen, int row) {
+  int underlined = 0;
+  for (int column = 1; column <= screen.columns; ++column) {
+    if (screen.At(row, column).underline) ++underlined;
+  }
+  EXPECT_TRUE(underlined == 0 || underlined == screen.columns) << "row " << row << " partly";
+  return underlined == screen.columns;
 }
 
 // A scripted terminal that also keeps row 25 of every screen pushed out for

@@ -133,7 +133,8 @@ TEST_F(PageNumberPromptTest, EnterWithEmptyHistoryReloadsTheBlockAndKeepsTheView
   EXPECT_EQ(View(), (ViewPosition{2, 3, 4}));
   EXPECT_TRUE(pager->history.Empty());
   EXPECT_EQ(ShownRow(1), "L317");
-  EXPECT_EQ(ShownRow(20), MarkedRow("L336"));
+  EXPECT_EQ(ShownRow(20), "L336");
+  EXPECT_TRUE(RowUnderlined(Shown(), 20));
   EXPECT_EQ(ShownRow(21), "L337");
   EXPECT_EQ(ShownRow(24), "L340");
 }
@@ -478,3 +479,119 @@ TEST_F(ScanPromptTest, HighlightIsGoneAfterTheNextKey) {
 }
 
 }  // namespace
+
+// A find that the window does not show whole moves the view right in
+// steps of 5 columns from column 1 until it does, as wide as the window
+// is and wherever the layout puts the find (past tab stops, or with tabs
+// as their glyph); the next move keeps the column. Every occurrence of
+// the scan text in the window is lit, the find's first the strongest.
+TEST_F(PagerTest, AFindIsBroughtIntoViewAndEveryOccurrenceLit) {
+  const struct {
+    const char* name;
+    std::string line;
+    int tabStop;
+    int columns;
+    int wantColumn;
+  } cases[] = {
+      {"within 80 columns", std::string(70, '.') + "needle", 0, 80, 1},
+      {"ending just past column 80", std::string(75, '.') + "needle", 0, 80, 6},
+      {"at column 100", std::string(99, '.') + "needle", 0, 80, 26},
+      {"at the row's end", std::string(122, '.') + "needle", 0, 80, 51},
+      {"at column 100 of a wider window", std::string(99, '.') + "needle", 0, 120, 1},
+      {"past tab stops", std::string(12, '\t') + "needle", 8, 80, 26},
+      {"tabs as glyphs", std::string(12, '\t') + "needle", 0, 80, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = NumberedLineList(100);
+    lines[29] = c.line;  // page 2, row 6
+    lines[31] = "a needle and a needle";
+    pager = std::make_unique<Pager>();
+    Start(TextOfLines(lines));
+    pager->tabStop = c.tabStop;
+    terminal.columns = c.columns;
+    Run({'s', 'n', 'e', 'e', 'd', 'l', 'e', keys::kEnter, keys::kDown});
+    ASSERT_GE(terminal.shownAtKey.size(), 2u);
+    const TextScreen& found = terminal.shownAtKey[terminal.shownAtKey.size() - 2];
+    EXPECT_EQ(pager->leftColumn, c.wantColumn);
+    // The find on row 6, lit the strongest from its first column on screen.
+    int first = 0;
+    for (int column = 1; column <= found.columns && first == 0; ++column) {
+      if (found.At(6, column).light == Light::kFound) first = column;
+    }
+    ASSERT_GT(first, 0);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(found.At(6, first + k).light, Light::kFound);
+    EXPECT_EQ(found.At(6, first + 6).light, Light::kNone);
+    EXPECT_EQ(found.At(6, first).code == 0 ? found.At(6, first).character : 0, 'n');
+    // Row 8 holds two, in text columns 3 to 8 and 16 to 21, lit as
+    // matches where the window shows them.
+    std::string want(static_cast<size_t>(found.columns), '.');
+    for (int text : {3, 4, 5, 6, 7, 8, 16, 17, 18, 19, 20, 21}) {
+      if (text >= c.wantColumn) want[static_cast<size_t>(text - c.wantColumn)] = 'm';
+    }
+    std::string lights;
+    for (int column = 1; column <= found.columns; ++column) {
+      const Light light = found.At(8, column).light;
+      lights += light == Light::kMatch ? 'm' : light == Light::kNone ? '.' : 'F';
+    }
+    EXPECT_EQ(lights, want);
+    // After Down the column stays, the find no longer the strongest.
+    EXPECT_EQ(Shown().At(5, first).light, Light::kMatch);
+  }
+}
+
+TEST_F(PagerTest, AltUTurnsTheLightingOffAndOn) {
+  Start(NumberedLines(100));
+  Run({'s', 'L', '2', keys::kEnter, keys::kAltU});
+  auto litCells = [](const TextScreen& screen) {
+    int lit = 0;
+    for (int row = 1; row < screen.rows; ++row) {
+      for (int column = 1; column <= screen.columns; ++column) {
+        if (screen.At(row, column).light != Light::kNone) ++lit;
+      }
+    }
+    return lit;
+  };
+  // The screens at the last two waits: after the find, after Alt+U. On
+  // the first page L2 and L20 to L24 hold it: 6 lines, 2 cells each.
+  const size_t shown = terminal.shownAtKey.size();
+  ASSERT_GE(shown, 2u);
+  EXPECT_EQ(litCells(terminal.shownAtKey[shown - 2]), 12);
+  EXPECT_EQ(litCells(terminal.shownAtKey[shown - 1]), 0);
+  Run({keys::kAltU, keys::kPgDn});
+  ASSERT_EQ(terminal.shownAtKey.size(), 3u);
+  EXPECT_EQ(litCells(terminal.shownAtKey[0]), 0);
+  EXPECT_EQ(litCells(terminal.shownAtKey[1]), 12);
+  // Page 2 shows L25 to L48: L25 to L29 lit.
+  EXPECT_EQ(litCells(Shown()), 10);
+}
+
+// A window that changes its size while the command loop or a prompt waits
+// is followed at once: the screen takes the new size, the status line its
+// new last row, and a prompt stands on it with what was typed so far.
+TEST_F(PagerTest, TheScreenFollowsAResizedWindowAlsoInAPrompt) {
+  Start(NumberedLines(300));
+  terminal.resizes = {{40, 120}, {25, 80}, {30, 100}};
+  Run({keys::kResized, 's', 'L', '5', keys::kResized, '0', keys::kEnter, '1', keys::kResized});
+  // At each wait: the first page at 80 x 25, then at 120 x 40, the scan
+  // prompt there, and after the second resize at 80 x 25 with "L5"...
+  const std::vector<TextScreen>& shown = terminal.shownAtKey;
+  ASSERT_EQ(shown.size(), 11u);
+  EXPECT_EQ(shown[0].rows, 25);
+  EXPECT_EQ(shown[1].rows, 40);
+  EXPECT_EQ(shown[1].columns, 120);
+  EXPECT_EQ(Trimmed(shown[1].RowText(39)), "L39");
+  EXPECT_EQ(shown[2].RowText(40).substr(0, 11), "scan for : ");
+  EXPECT_EQ(shown[5].rows, 25);
+  EXPECT_EQ(shown[5].columns, 80);
+  EXPECT_EQ(Trimmed(shown[5].RowText(25).substr(0, 20)), "scan for : L5");
+  EXPECT_EQ(shown[5].cursorRow, 25);
+  // ... then the find of L50 on 80 x 25, and the page-number prompt with
+  // its 1 on the status line of 100 x 30.
+  EXPECT_EQ(Trimmed(shown[7].RowText(1)), "L49");
+  EXPECT_EQ(shown[7].At(2, 1).attribute, 31);
+  EXPECT_EQ(shown[9].rows, 30);
+  EXPECT_EQ(shown[9].columns, 100);
+  EXPECT_EQ(shown[9].RowText(30).substr(74, 4), "1   ");
+  EXPECT_EQ(Trimmed(shown[9].RowText(29)), "L77");
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pager/key_list.h"
 #include "pager_fixture.h"
 
 namespace {
@@ -67,8 +68,8 @@ TEST_F(PagerTest, TabsControlBytesAndBytesAbove127ShowAsTheyAre) {
 
 // The window shows consecutive lines of the text wherever it starts: the
 // row after a page's last line is the next page's first line, and the last
-// line of a page ends in the page-break mark when the line after it is
-// shown too. Both ways of drawing a row are tried: CP437 rows copied as
+// line of a page is underlined when the line after it is shown too, and
+// no character of it is hidden. Both ways of drawing a row are tried: CP437 rows copied as
 // they are (tabs as glyphs) and rows laid out with tab stops.
 TEST_F(PagerTest, WindowShowsConsecutiveLinesWithThePageBreakMarked) {
   const struct {
@@ -95,9 +96,8 @@ TEST_F(PagerTest, WindowShowsConsecutiveLinesWithThePageBreakMarked) {
       terminal.rows = c.rows;
       Run({});
       for (int row = 1; row <= 24; ++row) {
-        std::string expected = Padded(LineText(c.firstLine + row - 1));
-        if (row == c.markedRow) expected.back() = static_cast<char>(kPageBreakMark);
-        ExpectRow(Shown(), row, expected, 23);
+        ExpectRow(Shown(), row, Padded(LineText(c.firstLine + row - 1)), 23);
+        EXPECT_EQ(RowUnderlined(Shown(), row), row == c.markedRow) << "row " << row;
       }
     }
   }
@@ -212,3 +212,99 @@ TEST_F(PagerTest, RunFolioEndsOnEscWithTheTwoNoticeLinesOnAClearScreen) {
 }
 
 }  // namespace
+
+// On a window larger than 80 x 25 the screen takes all of it: consecutive
+// lines of the text in every row above the status line, also where they
+// lie past the line buffer (in the next block, or past the last line,
+// blank), the last line of each page underlined where the next one shows
+// below it, and the status line on the last row with its page number at
+// column 75.
+TEST_F(PagerTest, ALargerWindowShowsConsecutiveLinesOnEveryRow) {
+  const struct {
+    const char* name;
+    int rows;
+    int columns;
+    ViewPosition view;
+    int firstLine;
+  } cases[] = {
+      {"120 x 40 from the top", 40, 120, {1, 0, 0}, 1},
+      {"120 x 40 into the next block", 40, 120, {1, 9, 23}, 240},
+      {"120 x 40 from page group 10", 40, 120, {1, 10, 0}, 241},
+      {"100 x 60 across the block's end", 60, 100, {2, 8, 5}, 438},
+      {"80 x 200 over most of the next block", 200, 80, {1, 9, 23}, 240},
+      {"the tallest window from the buffer's end", kMaxWindowLines + 1, 90, {1, 10, 0}, 241},
+      {"past the last line", 60, 120, {4, 3, 0}, 793},
+  };
+  // 900 lines: blocks 1 to 3 full, block 4 up to page 6.
+  Start(NumberedLines(900));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal.rows = c.rows;
+    terminal.columns = c.columns;
+    Place(c.view);
+    Run({});
+    const TextScreen& screen = Shown();
+    ASSERT_EQ(screen.rows, c.rows);
+    ASSERT_EQ(screen.columns, c.columns);
+    for (int row = 1; row < c.rows; ++row) {
+      const int line = c.firstLine + row - 1;
+      EXPECT_EQ(Trimmed(screen.RowText(row)), line <= 900 ? LineText(line) : "") << "row " << row;
+      EXPECT_EQ(RowUnderlined(screen, row), line % kLinesPerPage == 0 && row < c.rows - 1)
+          << "row " << row;
+    }
+    EXPECT_EQ(Trimmed(screen.RowText(c.rows).substr(74, 6)), std::to_string(PageNumber(c.view)));
+    EXPECT_EQ(screen.cursorRow, c.rows);
+  }
+}
+
+// A wider status line keeps its first 80 columns and tells the text's
+// name, the page of the book and how far through the text the window
+// reaches; what does not fit is left out, the name first.
+TEST_F(PagerTest, AWiderStatusLineTellsTheNamePageAndShare) {
+  const struct {
+    int columns;
+    std::string tail;  // columns 81 on, trailing blanks dropped
+  } cases[] = {
+      {80, ""},
+      {100, "   page 3 of 13"},
+      {140, "   book.txt   page 3 of 13   24%"},
+  };
+  Start(NumberedLines(300), {}, "book.txt");
+  pager->textName = "book.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    terminal.rows = 25;
+    terminal.columns = c.columns;
+    Place({1, 2, 0});
+    Run({});
+    const std::string status = Shown().RowText(25);
+    EXPECT_EQ(status.substr(0, 80), kStatusLine.substr(0, 74) + "3     ");
+    // The pieces are ASCII, written as characters of UTF-8.
+    std::string tail;
+    for (int column = 81; column <= c.columns; ++column) {
+      const Cell& cell = Shown().At(25, column);
+      tail += static_cast<char>(cell.code != 0 ? cell.code : cell.character);
+    }
+    EXPECT_EQ(Trimmed(tail), c.tail);
+  }
+}
+
+// Space and b move by the lines the window shows, Ctrl+D by half of them;
+// PgDn and PgUp by a page, as on any window.
+TEST_F(PagerTest, SpaceAndBMoveByTheLinesOfALargerWindow) {
+  const struct {
+    std::vector<int> keys;
+    int topLine;
+  } cases[] = {
+      {{' '}, 40},          {{' ', ' '}, 79},    {{' ', ' ', 'b'}, 40},
+      {{CtrlKey('D')}, 20}, {{keys::kPgDn}, 25}, {{' ', keys::kPgUp}, 16},
+  };
+  Start(NumberedLines(700));
+  terminal.rows = 40;
+  terminal.columns = 120;
+  for (const auto& c : cases) {
+    Place({1, 0, 0});
+    RunKeys(c.keys);
+    EXPECT_EQ(ShownRow(1), LineText(c.topLine)) << c.keys.size() << " keys to " << c.topLine;
+  }
+}

@@ -21,7 +21,8 @@ constexpr int kSavedLines = 1500;
 class RunFolioTest : public PagerTest {
  protected:
   // Runs Folio on the tail and returns the exit code it ends with.
-  int RunWith(const std::string& tail, std::initializer_list<int> keys) {
+  int RunWith(const std::string& tail, std::initializer_list<int> keys,
+              const FolioSettings& given = {}) {
     terminal.keys.assign(keys.begin(), keys.end());
     terminal.shownAtKey.clear();
     terminal.presentedRow25.clear();
@@ -30,7 +31,9 @@ class RunFolioTest : public PagerTest {
     pager = std::make_unique<Pager>();
     errorText.clear();
     try {
-      RunFolio(*pager, console, FolioSettings{tail});
+      FolioSettings settings = given;
+      settings.fileName = tail;
+      RunFolio(*pager, console, settings);
     } catch (const ProgramExit& exit) {
       errorText = exit.errorText;
       return exit.code;
@@ -198,6 +201,59 @@ TEST_F(RunFolioTest, SavedIndexFileIsReadAtTheNextStartWithoutAPass) {
   EXPECT_EQ(TempDir::Read(index), saved);
 }
 
+// +N and +/TEXT open at their place on a text whose table comes from its
+// index file as on one that had the pass, and each is a jump of the
+// history: Enter alone goes back to where the jump left from.
+TEST_F(RunFolioTest, ThePlaceToOpenAtWithAndWithoutTheIndexFile) {
+  std::vector<std::string> lines = NumberedLineList(kSavedLines);
+  lines[1299] = "the one treasure";  // page 55, row 4
+  std::string file = dir.Write("story.txt", TextOfLines(lines));
+  const struct {
+    const char* name;
+    int64_t page;
+    std::string text;
+    std::string top;
+    int foundRow;  // highlighted, or 0
+    std::string back;
+  } cases[] = {
+      {"page 40", 40, "", "L937", 0, "L1"},
+      {"past the last page", 1000, "", "L1489", 0, "L1"},
+      {"a text", 0, "treasure", "L1297", 4, "L1"},
+      {"a page, then a text after it", 30, "TREASURE", "L1297", 4, "L697"},
+      {"a text that is not there", 0, "nowhere", "L1", 0, "L1"},
+  };
+  for (bool withIndex : {false, true}) {
+    // The save offer after the pass is declined, or taken once, and the
+    // runs after that read the index file.
+    if (withIndex) {
+      ASSERT_EQ(RunWith(file, {'Y'}), 0);
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << (withIndex ? ", index file" : ", pass"));
+      FolioSettings settings;
+      settings.startPage = c.page;
+      settings.startText = c.text;
+      if (withIndex) {
+        EXPECT_EQ(RunWith(file, {keys::kEnter}, settings), 0);
+      } else {
+        EXPECT_EQ(RunWith(file, {'N', keys::kEnter}, settings), 0);
+      }
+      EXPECT_EQ(pager->indexInUse, withIndex);
+      const size_t shown = terminal.shownAtKey.size();
+      ASSERT_GE(shown, 2u);
+      const TextScreen& opened = terminal.shownAtKey[shown - 2];
+      EXPECT_EQ(Trimmed(opened.RowText(1)), c.top);
+      if (c.foundRow > 0) {
+        EXPECT_EQ(opened.At(c.foundRow, 1).attribute, 31);
+        EXPECT_EQ(opened.At(c.foundRow, 9).light, Light::kFound);
+      } else if (!c.text.empty()) {
+        EXPECT_NE(std::string::npos, opened.RowGlyphs(25).find("Not found: " + c.text));
+      }
+      EXPECT_EQ(Row(static_cast<int>(shown) - 1, 1), c.back);
+    }
+  }
+}
+
 // An index file whose block 5 begins a line early passes every check of
 // the read: the table is found out when the reader comes to block 4 (of
 // 239 lines), rebuilt at once with the save offered again, and the pages
@@ -334,3 +390,49 @@ TEST_F(RunFolioTest, TabStopsEveryEightOrFromTabs) {
 }
 
 }  // namespace
+
+// +N and +/TEXT before the file's name, and --page=N, say where folio
+// opens; the file's name is what follows them. A number past every book
+// is kept as the largest, which opens the last page.
+TEST(FolioSettings, ThePlaceToOpenAt) {
+  const struct {
+    std::vector<const char*> arguments;
+    bool valid;
+    int64_t page;
+    std::string text;
+    std::string fileName;
+    std::string error;
+  } cases[] = {
+      {{"+5", "book.txt"}, true, 5, "", "book.txt", ""},
+      {{"--page=12", "book.txt"}, true, 12, "", "book.txt", ""},
+      {{"--page", "3", "my", "book.txt"}, true, 3, "", "my book.txt", ""},
+      {{"+/netrw", "book.txt"}, true, 0, "netrw", "book.txt", ""},
+      {{"+/two words", "book.txt"}, true, 0, "two words", "book.txt", ""},
+      {{"+99999999999999999999", "book.txt"}, true, INT64_MAX, "", "book.txt", ""},
+      {{"book.txt", "+5"}, true, 0, "", "book.txt +5", ""},
+      {{"+5"}, true, 5, "", "", ""},
+      {{"+", "book.txt"}, true, 0, "", "+ book.txt", ""},
+      {{"+0", "book.txt"}, false, 0, "", "", "invalid page '0': a page number from 1"},
+      {{"+5x", "book.txt"}, false, 0, "", "", "invalid page '5x': a page number from 1"},
+      {{"--page=", "book.txt"}, false, 0, "", "", "invalid page '': a page number from 1"},
+      {{"+/", "book.txt"}, false, 0, "", "", "+/ needs the text to open at"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"folio"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data(), FolioOptions(), line, error))
+        << error;
+    FolioSettings settings;
+    EXPECT_EQ(ReadFolioSettings(line, settings, error), c.valid) << c.arguments[0];
+    if (c.valid) {
+      EXPECT_EQ(settings.startPage, c.page) << c.arguments[0];
+      EXPECT_EQ(settings.startText, c.text) << c.arguments[0];
+      EXPECT_EQ(settings.fileName, c.fileName) << c.arguments[0];
+    } else {
+      EXPECT_EQ(error, c.error) << c.arguments[0];
+    }
+  }
+}

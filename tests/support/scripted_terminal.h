@@ -26,6 +26,12 @@ class ScriptedTerminal : public Terminal {
     if (keys.empty()) return 27;
     int key = keys.front();
     keys.pop_front();
+    // A resize in the script takes the window to the next size given.
+    if (key == ::keys::kResized && !resizes.empty()) {
+      rows = resizes.front().rows;
+      columns = resizes.front().columns;
+      resizes.pop_front();
+    }
     return key;
   }
   // What the text holds now is taken in before the key, as the real
@@ -60,6 +66,7 @@ class ScriptedTerminal : public Terminal {
     return paste;
   }
   int VisibleRows() const override { return rows; }
+  TerminalSize WindowSize() const override { return {rows, columns}; }
 
   std::deque<int> keys;
   bool typedAhead = false;
@@ -76,6 +83,10 @@ class ScriptedTerminal : public Terminal {
   // terminal that speaks UTF-8.
   bool unicodeKeys = false;
   std::deque<std::vector<int>> pastes;
-  // The rows the terminal shows: 25, or 24.
+  // The window's size: 80 x 25, or 24 rows, or a larger window, which
+  // Folio's screen follows.
   int rows = kScreenRows;
+  int columns = kScreenColumns;
+  // The sizes that the keys::kResized of the script bring, in turn.
+  std::deque<TerminalSize> resizes;
 };

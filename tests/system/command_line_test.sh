@@ -108,12 +108,12 @@ row "folio: no file name" tty 1 "" "$folio_usage_lf" "" "Syntax  : Folio filenam
 # (git log --author=nobody | folio).
 row "folio: no file name, standard input empty" - 0 "" "" = "" - ./folio
 row "folio: - reads standard input" list.txt 0 "" "" = - "quince" ./folio -
-row "folio: -h" - 0 "~Usage: folio \[OPTION\]... \[FILE\]"$'\n'"Options:"$'\n'"*--help*standard input*" "" = \
-  "Usage: folio [OPTION]... [FILE]" - ./folio -h
+row "folio: -h" - 0 "~Usage: folio \[OPTION\]... \[+N | +/TEXT\] \[FILE\]"$'\n'"Options:"$'\n'"*--help*standard input*" "" = \
+  "Usage: folio [OPTION]... [+N | +/TEXT] [FILE]" - ./folio -h
 row "folio: -V" - 0 "Folio $version"$'\n' "" = "Folio $version" - ./folio -V
-row "folio: --bogus" - 2 "" "$(bad folio "unknown option '--bogus'" "[FILE]")"$'\n' = "" - ./folio --bogus book.txt
+row "folio: --bogus" - 2 "" "$(bad folio "unknown option '--bogus'" "[+N | +/TEXT] [FILE]")"$'\n' = "" - ./folio --bogus book.txt
 row "folio: --tabs out of range" - 2 "" \
-  "$(bad folio "invalid tab stop '200': a number from 0 to 128" "[FILE]")"$'\n' = "" - ./folio --tabs=200 book.txt
+  "$(bad folio "invalid tab stop '200': a number from 0 to 128" "[+N | +/TEXT] [FILE]")"$'\n' = "" - ./folio --tabs=200 book.txt
 row "folio: -- then a file named -h" - 0 "" "" = - "Filler line 0001" ./folio -- -h
 row "folio: a name holding an escape sequence" - 1 "" $'folio: ^[[31mred: No such file or directory\n' = \
   "ERROR! File not found." - ./folio $'\e[31mred'

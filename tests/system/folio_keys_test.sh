@@ -194,7 +194,7 @@ cases 24
 # move by those 23, PgUp and PgDn and the page numbers keep their pages,
 # and Down brings the 24th line of a page into view.
 run_case 24 "the window and its moves" ./folio\ book.txt \
-  'r:23:^Line 023 ' 'r:24:^↑ ↓ ← → PgUp.* 1 *$' k:Space 'r:1:^Line 024 .*▄$' 'r:2:^Line 025 ' 'r:3:^Line 026 ' 'r:24: 2 *$' \
+  'r:23:^Line 023 ' 'r:24:^↑ ↓ ← → PgUp.* 1 *$' k:Space 'r:1:^Line 024 of the book\.$' 'c:1:L 7 4 u' 'r:2:^Line 025 ' 'r:3:^Line 026 ' 'r:24: 2 *$' \
   k:b 'r:1:^Line 001 ' k:PageDown 'r:1:^Line 025 ' 'r:24: 2 *$' k:PageUp 'r:1:^Line 001 ' k:Down 'r:1:^Line 002 ' 'r:23:^Line 024 ' \
   k:f 'r:1:^Line 025 ' k:PageDown 'r:1:^Line 049 '
 run_case 25 "Space, f and b by a page on 25 rows" ./folio\ book.txt \

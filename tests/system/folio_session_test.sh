@@ -171,7 +171,8 @@ pane_keys End
 expect_row "End" 1 '^Line 1681 '
 pane_keys k
 expect_row "K" 1 '^Line 0051 '
-expect_row "K" 22 '^Line 0072 .*▄$'
+expect_row "K" 22 '^Line 0072 '
+check "K: row 22, the last line of page 3, is underlined" grep -qx 22 <<<"$(underlined_rows)"
 expect_row "K" 23 '^Line 0073 '
 expect_row "K" 24 '^Line 0074 '
 expect_page "K" 3

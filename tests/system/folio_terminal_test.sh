@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # folio in a real terminal under tmux, as a user runs it: the first page
 # and the status line, Esc with the closing notice left readable, windows
-# larger and smaller than 80 x 25, the error exits, the question before a
+# larger (used whole, and followed as they change) and smaller than
+# 80 x 25, the error exits, the question before a
 # binary file, and no terminal at all. After every run the terminal must be
 # in the modes it had before.
 
@@ -35,27 +36,28 @@ longest_row() {
   echo "$longest"
 }
 
-# The status line's page number stands at column 75.
-column_75() { local row; row=$(pane_row 25); echo "${row:74:1}"; }
+# The status line's page number stands at column 75 of the last row.
+column_75() { local row; row=$(pane_row "${1:-25}"); echo "${row:74:1}"; }
 
-# first_page NAME: rows 1 to 24 hold lines 1 to 24, row 25 the status line
-# with its arrows and page 1, and the cursor waits at row 25, column 75.
+# first_page NAME [ROWS]: on a window of ROWS rows (25 by default) the rows
+# above the last hold lines 1 on, the last row the status line with its
+# arrows and page 1, and the cursor waits there at column 75.
 first_page() {
-  local name=$1 row lines=""
+  local name=$1 rows=${2:-25} row lines=""
   expect_text "$name: the first page" "Line 24 of the terminal test book." || return
-  for ((row = 1; row <= 24; row++)); do
+  for ((row = 1; row < rows; row++)); do
     [[ $(pane_row "$row") == "$(printf 'Line %02d of the terminal test book.' "$row")" ]] ||
       lines+=" $row"
   done
-  check "$name: rows 1-24 hold lines 1-24 (wrong:$lines)" [ -z "$lines" ]
-  check "$name: the status line starts with its arrows" matches "$(pane_row 25)" '^↑ ↓ ← → '
-  check "$name: page 1 at column 75" [ "$(column_75)" == 1 ]
-  check "$name: cursor at row 25, column 75" \
-    [ "$(tmx display -p -t test '#{cursor_y},#{cursor_x}')" == "24,74" ]
+  check "$name: rows 1-$((rows - 1)) hold lines 1-$((rows - 1)) (wrong:$lines)" [ -z "$lines" ]
+  check "$name: the status line starts with its arrows" matches "$(pane_row "$rows")" '^↑ ↓ ← → '
+  check "$name: page 1 at column 75" [ "$(column_75 "$rows")" == 1 ]
+  check "$name: cursor at row $rows, column 75" \
+    [ "$(tmx display -p -t test '#{cursor_y},#{cursor_x}')" == "$((rows - 1)),74" ]
   # The text window is light grey on blue (attribute 23), the status line
   # bright white on black (15), bold where the terminal has 8 colours.
   check "$name: text window light grey on blue" [ "$(pane_cells 1 | head -1)" == "L 7 4 " ]
-  check "$name: status line bright white" [ "$(pane_cells 25 | head -1)" == "↑ 7 0 b" ]
+  check "$name: status line bright white" [ "$(pane_cells "$rows" | head -1)" == "↑ 7 0 b" ]
 }
 
 # closing_notice NAME: after Esc, the two notice lines stay on the normal
@@ -99,17 +101,56 @@ check "80 x 25: Esc ends with exit code 0" [ "$exit_code" == 0 ]
 modes_unchanged "80 x 25"
 closing_notice "80 x 25"
 
-# --- 100 x 40: the screen at the top left, nothing beyond it.
-tmux_start 100 40
+# --- 120 x 40: the whole window: 39 lines of the text above the status
+# line on row 40, whose first 80 columns are as on 80 x 25 and whose rest
+# names the text, the page of the book and how far through it the view is.
+tmux_start 120 40
 pane_run_keep ./folio book.txt
-first_page "100 x 40"
-check "100 x 40: nothing right of column 80" [ "$(longest_row)" -le 80 ]
-check "100 x 40: nothing below row 25" [ -z "$(pane_screen | sed -n '26,$p' | tr -d ' \n')" ]
+first_page "120 x 40" 40
+status=$(pane_row 40)
+check "120 x 40: the status line past column 80 ('${status:80}')" \
+  matches "${status:80}" '^ +book\.txt +page 1 of 3 +65%$'
+check "120 x 40: the first 80 columns of the status line as on 80 x 25" \
+  matches "${status:0:80}" '^↑ ↓ ← → PgUp, PgDn, Home, End, Pg #, \[A\]lign, \[S\]can, \[R\]epeat, ESC=End +1 *$'
+pane_keys Space
+expect_text "120 x 40: Space moves by the 39 lines shown" "Line 40 of the terminal test book."
+check "120 x 40: Space: line 40 on row 1" \
+  [ "$(pane_row 1)" == "Line 40 of the terminal test book." ]
+check "120 x 40: Space: 100% through" matches "$(pane_row 40)" 'page 3 of 3 +100%$'
 pane_keys Escape
 pane_wait_exit
-check "100 x 40: exit code 0" [ "$exit_code" == 0 ]
-modes_unchanged "100 x 40"
-closing_notice "100 x 40"
+check "120 x 40: exit code 0" [ "$exit_code" == 0 ]
+modes_unchanged "120 x 40"
+closing_notice "120 x 40"
+
+# --- 100 x 40 grown to 120 x 45 and back to 80 x 25: the window follows
+# at once, before any key.
+tmux_start 100 40
+pane_run_keep ./folio book.txt
+first_page "before the resize" 40
+tmux_resize 120 45
+wait_for_text "Line 44 of the terminal test book." 5
+first_page "grown to 120 x 45" 45
+tmux_resize 80 25
+wait_for_gone "Line 25 of the terminal test book." 5
+first_page "shrunk to 80 x 25"
+check "shrunk to 80 x 25: nothing right of column 80" [ "$(longest_row)" -le 80 ]
+# A prompt moves with the status line, keeping what was typed.
+pane_keys s
+pane_keys -l "Line 3"
+wait_for_text "scan for : Line 3" 5
+tmux_resize 100 30
+wait_for_text "Line 29 of the terminal test book." 5
+check "resized in the prompt: the prompt on row 30 ('$(pane_row 30)')" \
+  matches "$(pane_row 30)" '^scan for : Line 3 {60}'
+pane_keys -l 0
+pane_keys Enter
+expect_text "resized in the prompt: the find" "Line 30 of the terminal test book."
+check "resized in the prompt: line 25 on row 1 ('$(pane_row 1)')" \
+  [ "$(pane_row 1)" == "Line 25 of the terminal test book." ]
+pane_keys Escape
+pane_wait_exit
+check "resized: exit code 0" [ "$exit_code" == 0 ]
 
 # --- 70 x 20: one line asks for a larger window; grown to 80 x 25 the page
 # shows at once.
@@ -242,7 +283,7 @@ done
 # The usage as Linux commands write it comes first; the PC's usage text is
 # only for a start without a file name.
 check "--help starts with the short usage and the options, with plain line ends" \
-  [ "$("$FOLIO_BIN" --help | head -2 | od -An -c)" == "$(printf 'Usage: folio [OPTION]... [FILE]\nOptions:\n' | od -An -c)" ]
+  [ "$("$FOLIO_BIN" --help | head -2 | od -An -c)" == "$(printf 'Usage: folio [OPTION]... [+N | +/TEXT] [FILE]\nOptions:\n' | od -An -c)" ]
 check "--help holds nothing of the PC's usage text" \
   [ "$("$FOLIO_BIN" --help | grep -cF -e "${usage[0]}" -e 'ASCII file' -e 'any number of lines')" == 0 ]
 check "--help has no CR" [ "$("$FOLIO_BIN" --help | tr -cd '\r' | wc -c)" == 0 ]

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The window of folio in a real terminal under tmux, at 80 x 25 and 80 x 24:
-# from every row offset of a page (0 to 23 Downs), paging on with Space,
-# PgDn and Down and back with b and PgUp shows consecutive lines of the
-# text on every screen, and every move goes on by its own number of lines,
-# so Space and Down show every line exactly once and in order, across
-# page breaks and the edge of a block. The last line of a page ends in the
-# page-break mark in column 80 when the line after it is shown too, with
-# colours and with NO_COLOR.
+# The window of folio in a real terminal under tmux, at 80 x 25, 80 x 24
+# and 120 x 40: from every row offset of a page (0 to 23 Downs), paging on
+# with Space, PgDn and Down and back with b and PgUp shows consecutive
+# lines of the text on every screen, and every move goes on by its own
+# number of lines (Space and b by the lines shown), so Space and Down show
+# every line exactly once and in order, across page breaks and the edge of
+# a block. The last line of a page is underlined, whole, when the line
+# after it is shown too, with colours and with NO_COLOR.
 
 set -u
 : "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
@@ -17,7 +17,6 @@ ln -s "$FOLIO_BIN" "$work/folio"
 # 700 lines: blocks 1 and 2 full (a block is 240 lines, 10 pages of 24).
 for ((n = 1; n <= 700; n++)); do printf 'Line %04d of the book.\n' "$n"; done >"$work/book.txt"
 
-mark='▄'
 # Enough moves by a screenful to pass the edge of block 1 from any offset.
 screenfuls=11
 # Enough Downs to pass a page break from any offset.
@@ -26,14 +25,16 @@ downs=25
 # expected_window ROWS TOP: the rows above the status line as they must
 # show when line TOP is on row 1, trailing blanks dropped.
 expected_window() {
-  local rows=$1 top=$2 r n text
-  for ((r = 1; r < rows; r++)); do
-    n=$((top + r - 1))
-    printf -v text 'Line %04d of the book.' "$n"
-    if ((n % 24 == 0 && r < rows - 1)); then
-      printf -v text '%-79s%s' "$text" "$mark"
-    fi
-    printf '%s\n' "$text"
+  local rows=$1 top=$2 r
+  for ((r = 1; r < rows; r++)); do printf 'Line %04d of the book.\n' "$((top + r - 1))"; done
+}
+
+# expected_marks ROWS TOP: the rows underlined then: each last line of a
+# page with the next line shown below it.
+expected_marks() {
+  local rows=$1 top=$2 r
+  for ((r = 1; r < rows - 1; r++)); do
+    if (((top + r - 1) % 24 == 0)); then echo "$r"; fi
   done
 }
 
@@ -44,7 +45,7 @@ shown_window() {
 # expect_window NAME ROWS TOP: the window comes to show line TOP on row 1
 # and the consecutive lines below it, with the marks where they belong.
 expect_window() {
-  local name=$1 rows=$2 top=$3 want waited=0
+  local name=$1 rows=$2 top=$3 want marks waited=0
   want=$(expected_window "$rows" "$top")
   until [[ $(shown_window "$rows") == "$want" ]]; do
     if ((waited >= 250)); then
@@ -55,6 +56,11 @@ expect_window() {
     sleep 0.02
     waited=$((waited + 1))
   done
+  marks=$(underlined_rows)
+  if [[ $marks != "$(expected_marks "$rows" "$top")" ]]; then
+    fail "$name: the rows underlined are $(echo $marks), not $(echo $(expected_marks "$rows" "$top"))"
+    return 1
+  fi
 }
 
 # moves NAME ROWS TOP KEY COUNT STEP: presses KEY COUNT times from line TOP
@@ -86,10 +92,11 @@ from_offset() {
     check "$name: back where the moves began" [ "$top" == "$((start + downs))" ]
 }
 
-for rows in 25 24; do
-  tmux_start 80 "$rows"
+for size in 80x25 80x24 120x40; do
+  columns=${size%x*} rows=${size#*x}
+  tmux_start "$columns" "$rows"
   for ((offset = 0; offset < 24; offset++)); do
-    name="$rows rows, $offset lines down"
+    name="$size, $offset lines down"
     pane_run ./folio book.txt
     expect_window "$name: the first page" "$rows" 1 && from_offset "$name" "$rows" "$offset"
     # Ended however the moves went, so the next case starts on a shell.
@@ -99,17 +106,22 @@ for rows in 25 24; do
 done
 
 # The mark in the colours of the text, and with NO_COLOR in the plain look
-# of the text: the mark is a glyph, not a colour, so it shows either way.
-# mark_case NAME ENVIRONMENT CELL: one line down on 25 rows, column 80 of
-# row 23 (line 24, the last of page 1) is CELL as pane_cells gives it.
+# of the text: an underline, not a colour, so it shows either way, and the
+# line's own characters all stay.
+# mark_case NAME ENVIRONMENT FIRST: one line down on 25 rows, row 23
+# (line 24, the last of page 1) shows its whole line, every cell of it
+# underlined, the first cell FIRST as pane_cells gives it.
 mark_case() {
-  local name=$1 environment=$2 want=$3 cell
+  local name=$1 environment=$2 first=$3 cells
   pane_run sh -c "$environment ./folio book.txt"
   if expect_window "$name: the first page" 25 1; then
     pane_keys Down
     if expect_window "$name: one line down" 25 2; then
-      cell=$(pane_cells 23 | tail -1)
-      check "$name: row 23, column 80 is '$cell'" [ "$cell" == "$want" ]
+      cells=$(pane_cells 23)
+      check "$name: row 23, column 1 is '$(head -1 <<<"$cells")'" [ "$(head -1 <<<"$cells")" == "$first" ]
+      check "$name: row 23 shows the whole line" \
+        [ "$(cut -c1 <<<"$cells" | tr -d '\n')" == "Line 0024 of the book." ]
+      check "$name: every cell of row 23 is underlined" [ "$(grep -vc 'u$' <<<"$cells")" == 0 ]
     fi
   fi
   pane_keys q
@@ -117,7 +129,7 @@ mark_case() {
 }
 
 tmux_start 80 25
-mark_case "the mark in colour" "" "$mark 7 4 "
-mark_case "the mark with NO_COLOR" "NO_COLOR=1" "$mark 7 0 "
+mark_case "the mark in colour" "" "L 7 4 u"
+mark_case "the mark with NO_COLOR" "NO_COLOR=1" "L 7 0 u"
 
 finish

@@ -58,7 +58,7 @@ run "FOLIO does not reach concord" 0 "$plain" "" FOLIO=--foo -- "$CONCORD_BIN" -
 printf '# both programs\n--encoding=cp437\n\n[folio]\n--bogus\n[concord]\n  --plain\n' >"$config"
 run "the file's section" 0 "$plain" "" -- "$CONCORD_BIN" book.txt
 run "the file and the variable" 0 "$ranges" "" CONCORD=--ranges -- "$CONCORD_BIN" book.txt
-run "a bad option in folio's section" 2 "" "$(bad folio "$config:5: unknown option '--bogus'" '[FILE]')" \
+run "a bad option in folio's section" 2 "" "$(bad folio "$config:5: unknown option '--bogus'" '[+N | +/TEXT] [FILE]')" \
   -- "$FOLIO_BIN" book.txt
 printf '[concord]\n--encoding=klingon\n' >"$config"
 run "the command line wins" 0 "$plain" "" -- "$CONCORD_BIN" --encoding=cp437 --plain book.txt
@@ -71,8 +71,8 @@ printf '[pager]\n' >"$config"
 run "an unknown section" 2 "" "$(bad concord "$config:1: unknown section '[pager]': [folio] or [concord]" FILE)" \
   -- "$CONCORD_BIN" book.txt
 : >"$config"
-run "FOLIO bad" 2 "" "$(bad folio "FOLIO: unknown option '--foo'" '[FILE]')" FOLIO=--foo -- "$FOLIO_BIN" book.txt
-run "FOLIO unterminated" 2 "" "$(bad folio "FOLIO: unterminated quote" '[FILE]')" "FOLIO=--tabs '4" -- \
+run "FOLIO bad" 2 "" "$(bad folio "FOLIO: unknown option '--foo'" '[+N | +/TEXT] [FILE]')" FOLIO=--foo -- "$FOLIO_BIN" book.txt
+run "FOLIO unterminated" 2 "" "$(bad folio "FOLIO: unterminated quote" '[+N | +/TEXT] [FILE]')" "FOLIO=--tabs '4" -- \
   "$FOLIO_BIN" book.txt
 run "FOLIO=--version" 0 "$("$FOLIO_BIN" --version)" "" FOLIO=--version -- "$FOLIO_BIN"
 

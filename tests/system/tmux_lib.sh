@@ -18,6 +18,7 @@
 #   pane_row N                  row N (from 1) of the screen
 #   after_command               the rows below the command line
 #   pane_cells N                row N as "character fg bg flags" per cell
+#   underlined_rows             the rows that show underlined characters
 #   modes_unchanged NAME        checks the modes before and after are equal
 #   check / fail / finish       counting of failures; finish ends the test
 
@@ -225,13 +226,13 @@ modes_unchanged() {
 
 # pane_cells N: the cells of row N, one line each: the character, the
 # foreground and background colour numbers (the terminal's defaults count
-# as 7 on 0, light grey on black) and the flags b (bold), k (blink) and r
-# (reverse).
+# as 7 on 0, light grey on black) and the flags b (bold), k (blink), r
+# (reverse) and u (underline).
 # capture-pane -e writes a change of colour only where it happens, so the
 # colours in force at the start of row N come from the rows above it.
 pane_cells() {
   local row=$1 number=0 line rest codes final
-  sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink='' sgr_reverse=''
+  sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink='' sgr_reverse='' sgr_underline=''
   while IFS= read -r line; do
     number=$((number + 1))
     if ((number < row)); then
@@ -253,7 +254,8 @@ pane_cells() {
         line=${rest:${#codes}+1}
         continue
       fi
-      printf '%s %d %d %s%s%s\n' "${line:0:1}" "$sgr_fg" "$sgr_bg" "$sgr_bold" "$sgr_blink" "$sgr_reverse"
+      printf '%s %d %d %s%s%s%s\n' "${line:0:1}" "$sgr_fg" "$sgr_bg" "$sgr_bold" "$sgr_blink" \
+        "$sgr_reverse" "$sgr_underline"
       line=${line:1}
     done
     break
@@ -261,8 +263,8 @@ pane_cells() {
 }
 
 # apply_sgr CODES: one "select graphic rendition" (the numbers between
-# "Esc [" and "m") applied to sgr_fg, sgr_bg, sgr_bold, sgr_blink and
-# sgr_reverse.
+# "Esc [" and "m") applied to sgr_fg, sgr_bg, sgr_bold, sgr_blink,
+# sgr_reverse and sgr_underline.
 apply_sgr() {
   local -a parts
   local i code
@@ -270,13 +272,15 @@ apply_sgr() {
   for ((i = 0; i < ${#parts[@]}; i++)); do
     code=$((10#${parts[i]:-0}))
     case $code in
-      0) sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink='' sgr_reverse='' ;;
+      0) sgr_fg=7 sgr_bg=0 sgr_bold='' sgr_blink='' sgr_reverse='' sgr_underline='' ;;
       1) sgr_bold=b ;;
       22) sgr_bold='' ;;
       5) sgr_blink=k ;;
       25) sgr_blink='' ;;
       7) sgr_reverse=r ;;
       27) sgr_reverse='' ;;
+      4) sgr_underline=u ;;
+      24) sgr_underline='' ;;
       3[0-7]) sgr_fg=$((code - 30)) ;;
       39) sgr_fg=7 ;;
       4[0-7]) sgr_bg=$((code - 40)) ;;
@@ -291,6 +295,37 @@ apply_sgr() {
         ;;
     esac
   done
+}
+
+# underlined_rows: the numbers of the rows of the screen that show an
+# underlined character, one a line; faster than pane_cells for a whole
+# screen, as it reads only the underline.
+underlined_rows() {
+  tmx capture-pane -p -e -t test | awk '
+    BEGIN { esc = sprintf("%c", 27); on = 0 }
+    {
+      line = $0; seen = 0
+      while (length(line) > 0) {
+        at = index(line, esc "[")
+        text = at == 0 ? line : substr(line, 1, at - 1)
+        if (on && length(text) > 0) seen = 1
+        if (at == 0) break
+        line = substr(line, at + 2)
+        match(line, /^[0-9;]*/)
+        codes = substr(line, 1, RLENGTH)
+        final = substr(line, RLENGTH + 1, 1)
+        line = substr(line, RLENGTH + 2)
+        if (final != "m") continue
+        n = split(codes == "" ? "0" : codes, part, ";")
+        for (i = 1; i <= n; i++) {
+          code = part[i] + 0
+          if (code == 38 || code == 48) { if (part[i + 1] == 5) i += 2; else if (part[i + 1] == 2) i += 4; continue }
+          if (code == 0 || code == 24) on = 0
+          if (code == 4) on = 1
+        }
+      }
+      if (seen) print NR
+    }'
 }
 
 # ---- For the fault tests: the program's own process id, rows by pattern.
