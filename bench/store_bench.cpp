@@ -74,9 +74,13 @@ struct Reader {
   }
 };
 
-// The book must be what the figures claim to be measured on.
+// The book must be what the figures claim to be measured on: 735 full
+// blocks. Now that the table has no cap, the line end of the book's last
+// line opens an empty block 736 after them, as that of any text whose
+// lines fill their last block does.
 bool CheckBook(benchmark::State& state, const Reader& reader) {
-  if (reader.pager->text.lastBlock != kMaxBlocks) {
+  const int blocks = reader.pager->text.lastBlock;
+  if (blocks != kMaxBlocks && blocks != kMaxBlocks + 1) {
     state.SkipWithError("the book does not have 735 blocks");
     return false;
   }
@@ -132,8 +136,13 @@ void BM_KeyTurn_End(benchmark::State& state) {
   const ViewPosition before{kMiddleBlock, 3, 0};
   reader.Place(before);
   reader.KeyTurn(keys::kEnd);
-  if (reader.pager->view.block != kMaxBlocks) {
-    state.SkipWithError("End did not reach the last block");
+  // The view's block is the one at the top of the window: the last full
+  // block, or the empty one after it where the table has one.
+  if (reader.pager->view.block < kMaxBlocks ||
+      reader.pager->view.block > reader.pager->text.lastBlock) {
+    state.SkipWithError(("End did not reach the last block: it shows block " +
+                         std::to_string(reader.pager->view.block))
+                            .c_str());
     return;
   }
   for (auto _ : state) {
