@@ -8,6 +8,7 @@
 
 #include "store/paged_text.h"
 #include "text/line_ends.h"
+#include "text/row_breaks.h"
 
 namespace {
 
@@ -97,9 +98,28 @@ void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
   if (text.lineBuffer.WideRows()) carried.limit = kWideRowLength;
   size_t skip = text.byteOrderMark && text.blockTable[k] == 0 ? kByteOrderMarkLength : 0;
   if (skip > 0) carried.limit += skip;
+  // A wrapped layout cuts the lines into rows by the row rule, from the
+  // block's first row on, as the table pass counted them.
+  const bool wraps = text.wrapWidth > 0;
+  RowBreaker rows;
+  rows.width = text.wrapWidth;
+  rows.utf8 = text.encoding == EncodingKind::kUtf8;
+  LineBuffer& buffer = text.lineBuffer;
+  buffer.lineStarts.fill(-1);
+  int64_t rowStart = text.blockTable[k];  // where the carried row begins
   bool lfMayFollow = false;
   bool failed = false;
   int stored = 0;
+  int64_t chunkStart = text.blockTable[k];
+  auto storeRow = [&](int64_t nextRow) {
+    buffer.lineStarts[static_cast<size_t>(stored)] = rowStart;
+    StoreLine(buffer, stored++, carried, skip);
+    if (skip > 0) {
+      skip = 0;
+      carried.limit -= kByteOrderMarkLength;
+    }
+    rowStart = nextRow;
+  };
   while (remaining > 0 && stored < kBufferLines) {
     size_t size = static_cast<size_t>(std::min<int64_t>(kChunkSize, remaining));
     const size_t got = files.ReadBytes(handle, chunk.data(), size);
@@ -114,19 +134,44 @@ void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
       size = got;
     }
     size_t pos;
-    SkipCarriedLineFeed(chunk.data(), size, lfMayFollow, pos);
+    if (SkipCarriedLineFeed(chunk.data(), size, lfMayFollow, pos)) ++rowStart;
     while (pos < size && stored < kBufferLines) {
       size_t end = FindLineEnd(chunk.data(), pos, size);
-      carried.Append(chunk.data() + pos, end - pos);
-      if (end == size) break;
-      StoreLine(text.lineBuffer, stored++, carried, skip);
-      if (skip > 0) {
-        skip = 0;
-        carried.limit -= kByteOrderMarkLength;
+      if (wraps) {
+        // The bytes of the line up to each break go to the row before it;
+        // what lies past its last blank moves on to the next.
+        size_t taken = pos;
+        const size_t from = skip > 0 && rowStart == 0 ? std::max(pos, skip) : pos;
+        if (from > pos) carried.Append(chunk.data() + pos, from - pos);
+        taken = from;
+        rows.Feed(chunk.data() + from, end - from, chunkStart + static_cast<int64_t>(from),
+                  [&](int64_t nextRow, int64_t byte) {
+                    const size_t at = static_cast<size_t>(byte - chunkStart);
+                    carried.Append(chunk.data() + taken, at - taken);
+                    taken = at;
+                    const size_t keep = static_cast<size_t>(nextRow - rowStart);
+                    CarriedLine rest;
+                    rest.limit = carried.limit;
+                    rest.Append(carried.bytes.data() + keep, carried.length - keep);
+                    carried.length = keep;
+                    carried.open = true;
+                    storeRow(nextRow);
+                    rest.limit = carried.limit;
+                    carried = rest;
+                    return stored < kBufferLines;
+                  });
+        if (stored >= kBufferLines) break;
+        carried.Append(chunk.data() + taken, end - taken);
+      } else {
+        carried.Append(chunk.data() + pos, end - pos);
       }
+      if (end == size) break;
       pos = NextLineStart(chunk.data(), end, size, lfMayFollow);
+      storeRow(chunkStart + static_cast<int64_t>(pos));
+      rows.StartLine();
     }
     remaining -= static_cast<int64_t>(size);
+    chunkStart += static_cast<int64_t>(size);
     if (cut) {
       // Only a cut that took lines the buffer wanted counts.
       if (stored < kBufferLines) ++text.textCuts;
@@ -136,7 +181,7 @@ void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
   if (failed) throw TextReadFailure{files.FailureText()};
 
   // A final line without a line end is stored like any other.
-  if (stored < kBufferLines && carried.open) StoreLine(text.lineBuffer, stored++, carried, skip);
+  if (stored < kBufferLines && carried.open) storeRow(-1);
   // Rows that received no line are blanked up to row 23 of the last page;
   // rows 24 keep their zero bytes.
   for (int line = stored; line < kBufferLines; ++line) BlankLine(text.lineBuffer, line);

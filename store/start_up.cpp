@@ -106,7 +106,11 @@ bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& f
 
   ChooseEncoding(text, files);
   text.indexFileName = IndexFileName(text.textFileName);
-  const bool present = IndexFilePresent(text, files);
+  // An index file has no field that names a layout, so a plain reader, and
+  // the PC's programs, would take a table of wrapped rows for their own: a
+  // wrapped layout neither reads one nor writes one, and makes its table
+  // by a pass every time.
+  const bool present = text.wrapWidth == 0 && IndexFilePresent(text, files);
   text.Events().TableStarted();
   text.blockTable[1] = 0;
 
@@ -121,6 +125,7 @@ bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& f
 
 bool StartUp(PagedText& text, FilePrimitives& files, const std::string& fileName,
              ViewPosition* bookmark, bool offerSave) {
+  offerSave = offerSave && text.wrapWidth == 0;
   if (StartUpToTable(text, files, fileName, bookmark)) {
     BuildTableAtStartUp(text, files);
     // The pass has just put the view at the start of the text.

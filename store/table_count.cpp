@@ -1,6 +1,7 @@
 #include "store/table_count.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "store/paged_text.h"
 #include "text/line_count.h"
@@ -11,37 +12,237 @@ size_t ChunksIn(size_t bytes) {
   return (bytes + kChunkSize - 1) / kChunkSize;
 }
 
+constexpr size_t kMaskWords = kChunkSize / 64;
+
+// One chunk of a piece, with its line ends as bit masks (LineEndMasks).
+struct MarkedChunk {
+  const char* bytes;  // the piece
+  size_t from;        // the chunk's first byte in the piece
+  size_t to;          // just after its last
+  size_t usable;      // the bytes of the piece that may be looked at
+  const uint64_t* masks;
+
+  // A line of at least 127 bytes that lies in the chunk holds 64 bytes
+  // that start at a multiple of 64 and hold no line end.
+  bool MayHoldLongLine() const {
+    for (size_t w = 0; (w + 1) * 64 <= to - from; ++w) {
+      if (masks[w] == 0) return true;
+    }
+    return false;
+  }
+};
+
+// The count of one chunk line by line: the rows of the lines longer than
+// the wrap width, or the long lines of the plain layout. countRows counts
+// the rows into the block table (a wrapped layout); else the lines are
+// counted elsewhere and only told.
+class RowCounter {
+ public:
+  RowCounter(int64_t* table, TableCount& count) : table_(table), count_(count) {}
+
+  // Gives the line's bytes from lineRest up to end (a piece index) to the
+  // row rule, when the line may be longer than a row. False once the cap
+  // is reached.
+  bool Feed(const char* bytes, size_t end, bool lineEnds) {
+    TableCount& c = count_;
+    const int64_t endOffset = c.pieceStart + static_cast<int64_t>(end);
+    const int64_t from = std::max(c.lineRest, c.rowsFrom);
+    if (from >= endOffset) return true;
+    const int width = c.Wraps() ? c.wrapWidth : kRowLength;
+    // A line that ends here and has no more bytes than a row has
+    // characters holds one row.
+    if (lineEnds && !c.lineFed && endOffset - from <= width) return true;
+    if (!c.Wraps() && c.lineTold) return true;
+    bool going = true;
+    c.rows.Feed(bytes + (from - c.pieceStart), static_cast<size_t>(endOffset - from), from,
+                [&](int64_t rowStart, int64_t /*byte*/) {
+                  if (!c.Wraps()) {
+                    ++c.longLines;
+                    c.lineTold = true;
+                    return false;
+                  }
+                  going = RowEnded(rowStart);
+                  return going;
+                });
+    c.lineFed = true;
+    c.lineRest = endOffset;
+    return going;
+  }
+
+  // A row ended inside a line; the next begins at rowStart. False at the
+  // cap.
+  bool RowEnded(int64_t rowStart) {
+    TableCount& c = count_;
+    if (++c.lines < kLinesPerBlock) return true;
+    if (c.block == kMaxBlocks) {
+      c.capLineEnd = rowStart - 1;
+      c.capNextLine = rowStart;
+      return false;
+    }
+    ++c.block;
+    table_[c.block] = rowStart;
+    c.lines = 0;
+    return true;
+  }
+
+  void LineStarts(int64_t at) {
+    TableCount& c = count_;
+    c.rows.StartLine();
+    c.lineRest = at;
+    c.lineFed = false;
+    c.lineTold = false;
+  }
+
+ private:
+  int64_t* table_;
+  TableCount& count_;
+};
+
+// Where the line after the line end at end begins, for the row rule; an
+// LF that a piece's first byte brings after a CR is left to the next
+// piece, which skips it.
+size_t LineStartAfter(const char* bytes, size_t end, size_t usable) {
+  if (bytes[end] == kCarriageReturn && end + 1 < usable && bytes[end + 1] == kLineFeed) {
+    return end + 2;
+  }
+  return end + 1;
+}
+
+// The wrapped layout's count of one chunk: every line end ends a row, and
+// a line longer than the width ends a row at each of its breaks. Returns
+// false at the cap.
+bool CountWrappedChunk(int64_t* table, TableCount& count, const MarkedChunk& chunk) {
+  RowCounter rows(table, count);
+  for (size_t w = 0; w * 64 < chunk.to - chunk.from; ++w) {
+    for (uint64_t bits = chunk.masks[w]; bits != 0; bits &= bits - 1) {
+      const size_t end = chunk.from + w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      if (!rows.Feed(chunk.bytes, end, /*lineEnds=*/true)) return false;
+      const size_t next = LineStartAfter(chunk.bytes, end, chunk.usable);
+      if (++count.lines == kLinesPerBlock) {
+        bool awaitsLf = false;
+        const size_t start = NextLineStart(chunk.bytes, end, chunk.usable, awaitsLf);
+        if (count.block == kMaxBlocks) {
+          count.capLineEnd = count.pieceStart + static_cast<int64_t>(end);
+          count.capNextLine = count.pieceStart + static_cast<int64_t>(start);
+          return false;
+        }
+        ++count.block;
+        table[count.block] = count.pieceStart + static_cast<int64_t>(start);
+        count.blockStartAwaitsLf = awaitsLf;
+        count.lines = 0;
+      }
+      rows.LineStarts(count.pieceStart + static_cast<int64_t>(next));
+    }
+  }
+  return rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+}
+
+// The plain layout's telling of long lines in one chunk; the lines are
+// counted by the block count. Only a chunk that may hold a long line, and
+// the lines that cross its edges, are looked at line by line.
+void TellLongLines(TableCount& count, const MarkedChunk& chunk) {
+  RowCounter rows(nullptr, count);
+  const bool inside = chunk.MayHoldLongLine();
+  for (size_t w = 0; w * 64 < chunk.to - chunk.from; ++w) {
+    for (uint64_t bits = chunk.masks[w]; bits != 0; bits &= bits - 1) {
+      const size_t end = chunk.from + w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      if (inside || count.lineFed) rows.Feed(chunk.bytes, end, /*lineEnds=*/true);
+      rows.LineStarts(count.pieceStart +
+                      static_cast<int64_t>(LineStartAfter(chunk.bytes, end, chunk.usable)));
+      if (!inside) {
+        // The last line end of the chunk: the line after it is open.
+        const uint64_t* last = chunk.masks + (chunk.to - chunk.from + 63) / 64;
+        while (last > chunk.masks && *(last - 1) == 0) --last;
+        const size_t lastWord = static_cast<size_t>(last - chunk.masks) - 1;
+        const size_t lastEnd = chunk.from + lastWord * 64 + 63 -
+                               static_cast<size_t>(std::countl_zero(chunk.masks[lastWord]));
+        rows.LineStarts(count.pieceStart +
+                        static_cast<int64_t>(LineStartAfter(chunk.bytes, lastEnd, chunk.usable)));
+        w = lastWord;
+        break;
+      }
+    }
+  }
+  rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+}
+
+// The plain layout's count of one chunk: every 240th line end notes where
+// the next block begins. Returns false at the cap.
+bool CountPlainChunk(int64_t* table, TableCount& count, const MarkedChunk& chunk) {
+  const size_t size = chunk.to - chunk.from;
+  for (size_t pos = 0; pos < size;) {
+    const int64_t wanted = kLinesPerBlock - count.lines;
+    size_t at = 0;
+    const int64_t found = CountMarkedLineEnds(chunk.masks, pos, size, wanted, at);
+    count.lines += found;
+    if (found < wanted) break;
+    // Line 240 of the block ends at end: the next block begins after it.
+    const size_t end = chunk.from + at;
+    const size_t next = NextLineStart(chunk.bytes, end, chunk.usable, count.blockStartAwaitsLf);
+    if (count.block == kMaxBlocks) {
+      // The line after line 176,400 is never shown: nothing beyond it is
+      // counted.
+      count.capLineEnd = count.pieceStart + static_cast<int64_t>(end);
+      count.capNextLine = count.pieceStart + static_cast<int64_t>(next);
+      return false;
+    }
+    ++count.block;
+    table[count.block] = count.pieceStart + static_cast<int64_t>(next);
+    count.lines = 0;
+    pos = at + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+TableCount TableCountFor(const PagedText& text) {
+  TableCount count;
+  count.wrapWidth = text.wrapWidth;
+  count.utf8 = text.encoding == EncodingKind::kUtf8;
+  count.rows.width = text.wrapWidth > 0 ? text.wrapWidth : kRowLength;
+  count.rows.utf8 = count.utf8;
+  count.rowsFrom = text.byteOrderMark ? kByteOrderMarkLength : 0;
+  return count;
+}
 
 size_t CountTablePiece(int64_t* table, TableCount& count, const char* bytes, size_t usable,
                        size_t size) {
-  size_t pos = 0;
   // Set, not stepped: a piece counted and then given up is counted again,
   // and the entry must come out the same.
   if (count.blockStartAwaitsLf && usable > 0 && bytes[0] == kLineFeed) {
     table[count.block] = count.pieceStart + 1;
   }
   count.blockStartAwaitsLf = false;
-  while (pos < usable && !count.Capped()) {
-    int64_t counted;
-    const size_t end =
-        FindLineEndNumber(bytes, pos, usable, kLinesPerBlock - count.lines, counted, count.afterCr);
-    count.lines += counted;
-    if (end == usable) break;
-    // Line 240 of the block ends at end: the next block begins after it.
-    pos = end + 1;
-    const size_t next = NextLineStart(bytes, end, usable, count.blockStartAwaitsLf);
-    if (count.block == kMaxBlocks) {
-      // The line after line 176,400 is never shown: nothing beyond it is
-      // counted.
-      count.capLineEnd = count.pieceStart + static_cast<int64_t>(end);
-      count.capNextLine = count.pieceStart + static_cast<int64_t>(next);
-      return end / kChunkSize + 1;
-    }
-    ++count.block;
-    table[count.block] = count.pieceStart + static_cast<int64_t>(next);
-    count.lines = 0;
+  // An LF that completes a CR of the piece before is no byte of a row.
+  if (usable > 0 && bytes[0] == kLineFeed && count.afterCr && count.lineRest == count.pieceStart) {
+    ++count.lineRest;
   }
+  // The line ends of each chunk as bit masks: the block count goes from
+  // one marked line end to the 240th, and the row rule of a wrapped
+  // layout, and the telling of long lines of the plain one, from one line
+  // end to the next.
+  uint64_t masks[kMaskWords];
+  bool afterCr = count.afterCr;
+  for (size_t from = 0; from < usable; from += kChunkSize) {
+    const size_t to = std::min(usable, from + kChunkSize);
+    LineEndMasks(bytes + from, to - from, afterCr, masks);
+    const MarkedChunk chunk{bytes, from, to, usable, masks};
+    bool going;
+    if (count.Wraps()) {
+      going = CountWrappedChunk(table, count, chunk);
+    } else {
+      TellLongLines(count, chunk);
+      going = CountPlainChunk(table, count, chunk);
+    }
+    if (!going) {
+      // The cap: the chunks up to the one that holds its line end.
+      return static_cast<size_t>(std::max<int64_t>(0, count.capLineEnd - count.pieceStart)) /
+                 kChunkSize +
+             1;
+    }
+  }
+  count.afterCr = afterCr;
   if (usable == size && size > 0) {
     count.lastByte = bytes[size - 1];
     count.pieceStart += static_cast<int64_t>(size);
@@ -59,6 +260,8 @@ void SetTableEnd(PagedText& text, const TableCount& count, int64_t end) {
     text.lastBlock = kMaxBlocks;
     text.lastPage = kLastPageGroup;
     text.blockTable[kMaxBlocks + 1] = end;
+    text.lastBlockLines = kLinesPerBlock;
+    text.longLines = count.longLines;
     return;
   }
   int block = count.block;
@@ -74,4 +277,6 @@ void SetTableEnd(PagedText& text, const TableCount& count, int64_t end) {
   text.blockTable[block + 1] = end;
   text.lastBlock = block;
   text.lastPage = static_cast<int>(lines / kLinesPerPage);
+  text.lastBlockLines = static_cast<int>(lines);
+  text.longLines = count.longLines;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "text/line_ends.h"
+#include "text/row_breaks.h"
 
 struct PagedText;
 
@@ -28,8 +29,31 @@ struct TableCount {
   int64_t capLineEnd = -1;
   int64_t capNextLine = -1;
 
+  // What the count counts. With wrapWidth 0 the lines are the rows, and
+  // the lines longer than a row's 128 characters are told in longLines;
+  // with a wrapWidth a line longer than it counts as its rows, and the
+  // block table notes rows. Set before the first piece.
+  int wrapWidth = 0;
+  bool utf8 = false;
+  // Bytes before this offset belong to no row: the byte-order mark.
+  int64_t rowsFrom = 0;
+  int64_t longLines = 0;
+  // The open line: where its bytes not yet given to the row rule begin
+  // (the line's start, or the next piece's start), and whether the rule
+  // has been fed some of them; for the plain layout, whether it has been
+  // told as a long line already.
+  RowBreaker rows;
+  int64_t lineRest = 0;
+  bool lineFed = false;
+  bool lineTold = false;
+
   bool Capped() const { return capLineEnd >= 0; }
+  bool Wraps() const { return wrapWidth > 0; }
 };
+
+// A count from the text's start for the layout the text is read in (its
+// wrap width and encoding).
+TableCount TableCountFor(const PagedText& text);
 
 // Counts the lines of a piece of size bytes at count.pieceStart, of which
 // the first usable are there (all of them but after a short read), and

@@ -1,0 +1,80 @@
+#pragma once
+// The row rule of a wrapped layout: a line longer than the width is broken
+// into rows of at most width characters, each ending just after its last
+// blank (a space or a tab) when the next character would not fit, so that
+// a word is never split between two rows; a word longer than the width is
+// cut at the width. A tab counts as one character, as it takes one cell of
+// a row; where it is shown wider the row shows wider.
+//
+// The rule is fed the bytes of one line, piece after piece, since a line
+// may cross the pieces that the table pass and the block loader read. Its
+// state is plain values: a count copied before a piece and given up can be
+// taken up again. From the start of any row the rule breaks the rest of the
+// line as it would have from the line's start, so the block loader, which
+// begins at the first row of a block, cuts the rows that the table pass
+// counted.
+
+#include <cstddef>
+#include <cstdint>
+
+// The widths that --wrap takes, and the one it takes without a value.
+constexpr int kNarrowestWrap = 20;
+constexpr int kWidestWrap = 128;
+constexpr int kDefaultWrap = 80;
+
+struct RowBreaker {
+  int width = kDefaultWrap;
+  // A character of UTF-8 is a lead byte and the continuation bytes it
+  // announces; in a single-byte encoding every byte is one.
+  bool utf8 = false;
+  int characters = 0;       // of the open row
+  int64_t breakAfter = -1;  // just after the open row's last blank, else -1
+  int charactersAfterBreak = 0;
+  int continuationsDue = 0;
+
+  void StartLine() {
+    characters = 0;
+    breakAfter = -1;
+    charactersAfterBreak = 0;
+    continuationsDue = 0;
+  }
+
+  // Feeds size bytes of the line that stand at offset at. For every row
+  // after the line's first, newRow(rowStart, byteOffset) is called when
+  // the byte at byteOffset is the first that the row before cannot take;
+  // rowStart (at most byteOffset) is where the new row begins. newRow
+  // returns false to stop the feed.
+  template <typename NewRow>
+  void Feed(const char* bytes, size_t size, int64_t at, NewRow&& newRow) {
+    for (size_t i = 0; i < size; ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (utf8) {
+        if (continuationsDue > 0 && (byte & 0xC0U) == 0x80U) {
+          --continuationsDue;
+          continue;
+        }
+        continuationsDue = byte >= 0xF0U ? 3 : byte >= 0xE0U ? 2 : byte >= 0xC0U ? 1 : 0;
+      }
+      const int64_t offset = at + static_cast<int64_t>(i);
+      const bool blank = byte == ' ' || byte == '\t';
+      if (characters == width) {
+        // A blank that does not fit starts the next row, so the row before
+        // ends with a whole word.
+        const bool cutHere = blank || breakAfter < 0;
+        const int64_t rowStart = cutHere ? offset : breakAfter;
+        characters = cutHere ? 0 : charactersAfterBreak;
+        breakAfter = -1;
+        if (!newRow(rowStart, offset)) return;
+      }
+      ++characters;
+      // A blank that opens a row is no place to break: the row before it
+      // would be that blank alone.
+      if (blank && characters > 1) {
+        breakAfter = offset + 1;
+        charactersAfterBreak = 0;
+      } else if (breakAfter >= 0) {
+        ++charactersAfterBreak;
+      }
+    }
+  }
+};
