@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/row_breaks.h"
+
 namespace {
 
 const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, std::string_view name) {
@@ -84,7 +86,7 @@ bool ParseCommandLine(int argc, const char* const* argv, const std::vector<Optio
         error = "option '--" + spec->name + "' takes no value";
         return false;
       }
-    } else if (!hasValue) {
+    } else if (!hasValue && !spec->optionalValue) {
       if (i + 1 >= argc) {
         error = "option '--" + spec->name + "' needs a value";
         return false;
@@ -110,6 +112,31 @@ bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::st
   return true;
 }
 
+OptionSpec WrapOption() {
+  return {"wrap", 0, "WIDTH", "rows of at most WIDTH (20 to 128, 80) characters, cut at blanks",
+          true};
+}
+
+bool ReadWrapOption(const CommandLine& line, int& width, std::string& error) {
+  width = 0;
+  if (!line.Has("wrap")) return true;
+  const std::string value = line.Value("wrap");
+  if (value.empty()) {
+    width = kDefaultWrap;
+    return true;
+  }
+  const bool digits =
+      value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
+  const int given = digits ? std::stoi(value) : -1;
+  if (given < kNarrowestWrap || given > kWidestWrap) {
+    error = "invalid wrap width '" + value + "': a number from " + std::to_string(kNarrowestWrap) +
+            " to " + std::to_string(kWidestWrap);
+    return false;
+  }
+  width = given;
+  return true;
+}
+
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {
   std::vector<const OptionSpec*> all;
   for (const OptionSpec& spec : specs) all.push_back(&spec);
@@ -120,7 +147,9 @@ std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {
   for (const OptionSpec* spec : all) {
     std::string form = spec->letter != 0 ? std::string("-") + spec->letter + ", " : "    ";
     form += "--" + spec->name;
-    if (!spec->value.empty()) form += "=" + spec->value;
+    if (!spec->value.empty()) {
+      form += spec->optionalValue ? "[=" + spec->value + "]" : "=" + spec->value;
+    }
     widest = std::max(widest, form.size());
     forms.push_back(std::move(form));
   }

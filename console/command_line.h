@@ -16,6 +16,9 @@ struct OptionSpec {
   char letter = 0;    // the one-letter form, or 0
   std::string value;  // the name of its value in the help ("N"), empty for a flag
   std::string help;   // what it does, for --help
+  // The value may be left out (--wrap, --wrap=90): only the --name=VALUE
+  // form then gives one, and the option alone has the value "".
+  bool optionalValue = false;
 };
 
 struct CommandLine {
@@ -46,6 +49,12 @@ bool ParseCommandLine(int argc, const char* const* argv, const std::vector<Optio
 // message when the value names no encoding.
 OptionSpec EncodingOption();
 bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::string& error);
+
+// --wrap[=WIDTH], which both programs take, and its value: 0 when not
+// given, the width (80 when none is given) else; false with the message
+// when the width is not a number from 20 to 128.
+OptionSpec WrapOption();
+bool ReadWrapOption(const CommandLine& line, int& width, std::string& error);
 
 // The lines of --help that list the options.
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs);

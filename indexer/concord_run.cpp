@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/error_exit.h"
+#include "console/messages.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
 #include "files/file_primitives.h"
@@ -32,6 +33,18 @@ void UseWordsFile(Console& console, const std::string& name) {
   console.io.inPending = 0;
 }
 
+// What the plain layout leaves out of the index goes to standard error
+// once, after the notes on the word list.
+void TellLongLines(Indexer& indexer, Console& console) {
+  const int64_t longLines = LongLineTotal(indexer.text, console.files);
+  if (longLines == 0) return;
+  indexer.notes +=
+      NamedMessage(console, indexer.text.textFileName,
+                   std::to_string(longLines) + " lines are longer than " +
+                       std::to_string(kRowLength) + " characters; what lies past the " +
+                       std::to_string(kRowLength) + "th is not indexed (--wrap indexes it)");
+}
+
 }  // namespace
 
 const std::vector<OptionSpec>& ConcordOptions() {
@@ -40,6 +53,7 @@ const std::vector<OptionSpec>& ConcordOptions() {
       {"plain", 0, "", "one line a word, \"WORD: 3, 17, 40\", with LF line ends"},
       {"ranges", 0, "", "consecutive pages joined as 10-12"},
       {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
+      WrapOption(),
   };
   return options;
 }
@@ -49,6 +63,7 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
   settings.plain = line.Has("plain");
   settings.ranges = line.Has("ranges");
   settings.wordsFile = line.Value("words");
+  if (!ReadWrapOption(line, settings.wrap, error)) return false;
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
@@ -57,7 +72,6 @@ bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsT
 }
 
 void IndexWordList(Indexer& indexer, Console& console, bool tableDue, const BatchLimits& limits) {
-
   // A word list in a file can be read whole at once, and its words found
   // in one pass over the text, which makes the block table on the way
   // where start-up has not read one; typed words and words from a pipe
@@ -108,6 +122,7 @@ namespace {
 
 void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings& settings) {
   indexer.text.encodingChoice = settings.encoding;
+  indexer.text.wrapWidth = settings.wrap;
   indexer.style.plain = settings.plain;
   indexer.style.ranges = settings.ranges;
   indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
@@ -140,6 +155,7 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
     throw;
   }
   indexer.progress.Erase();
+  TellLongLines(indexer, console);
 
   ClearScreen(console.screen);
   PrintAt(console.screen, kNoticeLine1, 3, 1, kMessageAttribute);

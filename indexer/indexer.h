@@ -22,6 +22,7 @@ struct ConcordSettings {
   bool plain = false;          // --plain: "WORD: 3, 17, 40" and LF, one line a word
   bool ranges = false;         // --ranges: consecutive pages joined as "10-12"
   std::string wordsFile = {};  // --words FILE: the word list; empty for standard input
+  int wrap = 0;                // --wrap[=WIDTH]: 0, or the width of the rows
 };
 
 // The options Concord takes besides --help and --version.

@@ -164,7 +164,11 @@ void Align(Pager& pager, Console& console) {
 
 void SetBookmark(Pager& pager, Console& console) {
   pager.history.bookmark = pager.view;
-  if (pager.indexInUse) SaveBookmark(pager.text, console.files, pager.view);
+  // The index file holds a place of the plain layout: one of the wrapped
+  // rows lasts for the session.
+  if (pager.indexInUse && pager.text.wrapWidth == 0) {
+    SaveBookmark(pager.text, console.files, pager.view);
+  }
   // The page number blinks twice as the sign that the mark is set.
   for (int blink = 0; blink < 2; ++blink) {
     PrintAt(console.screen, "    ", kStatusRow, kPageNumberColumn, kPageNumberAttribute);

@@ -25,6 +25,7 @@ const std::vector<OptionSpec>& FolioOptions() {
       {"binary", 0, "", "show a file that looks binary without asking first"},
       {"mouse", 0, "", "the mouse wheel scrolls, three lines a notch"},
       {"tabs", 0, "N", "tabs as blanks to the next multiple of N columns"},
+      WrapOption(),
   };
   return options;
 }
@@ -88,6 +89,7 @@ const std::vector<std::string>& FolioHelpNotes() {
         "With no FILE, or when FILE is -, folio reads standard input: git log | folio;",
         "a pipe named as FILE is read the same way: folio <(git log).",
         "--tabs: 8 by default, in every encoding; 0 shows the tab glyph of the PC.",
+        "--wrap: the rows of a wrapped line are the lines of the pages; w turns it on and off.",
         "",
     };
     for (const std::string& line : KeyNotes()) lines.push_back(line);
@@ -110,5 +112,6 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
       return false;
     }
   }
+  if (!ReadWrapOption(line, settings.wrap, error)) return false;
   return ReadEncodingOption(line, settings.encoding, error);
 }

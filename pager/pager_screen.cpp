@@ -90,6 +90,8 @@ void DrawScreen(Pager& pager, Console& console) {
     PrintTextAt(screen, message.text, message.utf8 ? EncodingFor(EncodingKind::kUtf8) : encoding,
                 kStatusRow, 1, kStatusAttribute);
   }
+  // A wrapped layout is marked in the blank column before the page number.
+  if (pager.text.wrapWidth > 0) PrintAt(screen, "W", kStatusRow, kWrapMarkColumn, kStatusAttribute);
   PrintAt(screen, pager.pageNumberText, kStatusRow, kPageNumberColumn, kPageNumberAttribute);
 
   if (pager.highlightRow > 0) {

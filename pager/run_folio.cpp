@@ -76,6 +76,8 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   if (settings.mouse && console.terminal != nullptr) console.terminal->UseMouseWheel();
 
   pager.text.encodingChoice = settings.encoding;
+  pager.text.wrapWidth = settings.wrap;
+  if (settings.wrap > 0) pager.wrapWidth = settings.wrap;
   InputCopy copy;
   ArrivingTextGuard guard{console};
   if (standardInput || namedPipe) {
@@ -93,6 +95,7 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   // pipe; --tabs sets the stops, and 0 shows the PC's glyph, a ring.
   pager.tabStop = kDefaultTabStop;
   if (settings.tabs >= 0) pager.tabStop = settings.tabs;
+  TellLongLines(pager, console);
 
   CommandLoop(pager, console);
 

@@ -285,6 +285,15 @@ int64_t LineTotal(PagedText& text, FilePrimitives& files);
 // layout, which shows them whole. A read error throws TextReadFailure.
 int64_t LongLineTotal(PagedText& text, FilePrimitives& files);
 
+// ---- Places that outlast a change of layout ----
+
+// Where the row at place begins in the text (its block is loaded); the
+// text's end for a row that no line reached.
+int64_t OffsetOfRow(PagedText& text, FilePrimitives& files, const ViewPosition& place);
+// The row of the current layout that holds the byte at offset (its block
+// is loaded): the last row that begins at or before it.
+ViewPosition RowHolding(PagedText& text, FilePrimitives& files, int64_t offset);
+
 // ---- A text that is still arriving ----
 
 // Start-up for the copy of standard input held open as copy (named name
