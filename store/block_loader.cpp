@@ -149,7 +149,9 @@ void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
                     const size_t at = static_cast<size_t>(byte - chunkStart);
                     carried.Append(chunk.data() + taken, at - taken);
                     taken = at;
-                    const size_t keep = static_cast<size_t>(nextRow - rowStart);
+                    // Blanks past the row's room were never kept.
+                    const size_t keep =
+                        std::min(carried.length, static_cast<size_t>(nextRow - rowStart));
                     CarriedLine rest;
                     rest.limit = carried.limit;
                     rest.Append(carried.bytes.data() + keep, carried.length - keep);

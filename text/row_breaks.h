@@ -3,7 +3,7 @@
 // into rows of at most width characters, each ending just after its last
 // blank (a space or a tab) when the next character would not fit, so that
 // a word is never split between two rows; a word longer than the width is
-// cut at the width. A tab counts as one character, as it takes one cell of
+// cut at the width. Blanks past the width end the row they follow. A tab counts as one character, as it takes one cell of
 // a row; where it is shown wider the row shows wider.
 //
 // The rule is fed the bytes of one line, piece after piece, since a line
@@ -58,9 +58,15 @@ struct RowBreaker {
       const int64_t offset = at + static_cast<int64_t>(i);
       const bool blank = byte == ' ' || byte == '\t';
       if (characters == width) {
-        // A blank that does not fit starts the next row, so the row before
-        // ends with a whole word.
-        const bool cutHere = blank || breakAfter < 0;
+        // Blanks that do not fit stay at the end of the full row, where
+        // they show as nothing; the next row begins with the word after
+        // them.
+        if (blank) {
+          breakAfter = offset + 1;
+          charactersAfterBreak = 0;
+          continue;
+        }
+        const bool cutHere = breakAfter < 0;
         const int64_t rowStart = cutHere ? offset : breakAfter;
         characters = cutHere ? 0 : charactersAfterBreak;
         breakAfter = -1;
