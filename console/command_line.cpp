@@ -113,8 +113,7 @@ bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::st
 }
 
 OptionSpec WrapOption() {
-  return {"wrap", 0, "WIDTH", "rows of at most WIDTH (20 to 128, 80) characters, cut at blanks",
-          true};
+  return {"wrap", 0, "WIDTH", "rows of at most WIDTH characters (20-128, 80)", true};
 }
 
 bool ReadWrapOption(const CommandLine& line, int& width, std::string& error) {

@@ -89,7 +89,7 @@ const std::vector<std::string>& FolioHelpNotes() {
         "With no FILE, or when FILE is -, folio reads standard input: git log | folio;",
         "a pipe named as FILE is read the same way: folio <(git log).",
         "--tabs: 8 by default, in every encoding; 0 shows the tab glyph of the PC.",
-        "--wrap: the rows of a wrapped line are the lines of the pages; w turns it on and off.",
+        "--wrap: the rows of long lines, cut at blanks, are the lines of the pages.",
         "",
     };
     for (const std::string& line : KeyNotes()) lines.push_back(line);
