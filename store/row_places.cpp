@@ -18,10 +18,10 @@ int64_t OffsetOfRow(PagedText& text, FilePrimitives& files, const ViewPosition& 
 
 ViewPosition RowHolding(PagedText& text, FilePrimitives& files, int64_t offset) {
   // The last block that begins at or before the offset.
-  const auto first = text.blockTable.begin() + 1;
-  const auto last = text.blockTable.begin() + text.lastBlock + 1;
-  const auto after = std::upper_bound(first, last, offset);
-  const int block = std::max(1, static_cast<int>(after - text.blockTable.begin()) - 1);
+  int block = 1;
+  while (block < text.lastBlock && text.blockTable[static_cast<size_t>(block) + 1] <= offset) {
+    ++block;
+  }
   LoadBlock(text, files, block);
   int line = 0;
   for (int k = 1; k < kLinesPerBlock; ++k) {

@@ -3,8 +3,8 @@
 // into rows of at most width characters, each ending just after its last
 // blank (a space or a tab) when the next character would not fit, so that
 // a word is never split between two rows; a word longer than the width is
-// cut at the width. Blanks past the width end the row they follow. A tab counts as one character, as it takes one cell of
-// a row; where it is shown wider the row shows wider.
+// cut at the width. Blanks past the width end the row they follow. A tab counts as one character,
+// as it takes one cell of a row; where it is shown wider the row shows wider.
 //
 // The rule is fed the bytes of one line, piece after piece, since a line
 // may cross the pieces that the table pass and the block loader read. Its
@@ -48,13 +48,7 @@ struct RowBreaker {
   void Feed(const char* bytes, size_t size, int64_t at, NewRow&& newRow) {
     for (size_t i = 0; i < size; ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
-      if (utf8) {
-        if (continuationsDue > 0 && (byte & 0xC0U) == 0x80U) {
-          --continuationsDue;
-          continue;
-        }
-        continuationsDue = byte >= 0xF0U ? 3 : byte >= 0xE0U ? 2 : byte >= 0xC0U ? 1 : 0;
-      }
+      if (!StartsCharacter(byte)) continue;
       const int64_t offset = at + static_cast<int64_t>(i);
       const bool blank = byte == ' ' || byte == '\t';
       if (characters == width) {
@@ -62,25 +56,44 @@ struct RowBreaker {
         // they show as nothing; the next row begins with the word after
         // them.
         if (blank) {
-          breakAfter = offset + 1;
-          charactersAfterBreak = 0;
+          NoteBreak(offset);
           continue;
         }
-        const bool cutHere = breakAfter < 0;
-        const int64_t rowStart = cutHere ? offset : breakAfter;
-        characters = cutHere ? 0 : charactersAfterBreak;
-        breakAfter = -1;
-        if (!newRow(rowStart, offset)) return;
+        if (!newRow(StartRow(offset), offset)) return;
       }
       ++characters;
       // A blank that opens a row is no place to break: the row before it
       // would be that blank alone.
       if (blank && characters > 1) {
-        breakAfter = offset + 1;
-        charactersAfterBreak = 0;
+        NoteBreak(offset);
       } else if (breakAfter >= 0) {
         ++charactersAfterBreak;
       }
     }
+  }
+
+ private:
+  // Whether the byte begins a character, rather than continuing one.
+  bool StartsCharacter(unsigned char byte) {
+    if (!utf8) return true;
+    if (continuationsDue > 0 && (byte & 0xC0U) == 0x80U) {
+      --continuationsDue;
+      return false;
+    }
+    continuationsDue = byte >= 0xF0U ? 3 : byte >= 0xE0U ? 2 : byte >= 0xC0U ? 1 : 0;
+    return true;
+  }
+  void NoteBreak(int64_t blankOffset) {
+    breakAfter = blankOffset + 1;
+    charactersAfterBreak = 0;
+  }
+  // The full row ends before the character at offset: after its last
+  // blank, or, with none, at the width. Returns where the next row begins.
+  int64_t StartRow(int64_t offset) {
+    const bool cutHere = breakAfter < 0;
+    const int64_t rowStart = cutHere ? offset : breakAfter;
+    characters = cutHere ? 0 : charactersAfterBreak;
+    breakAfter = -1;
+    return rowStart;
   }
 };

@@ -86,7 +86,8 @@ TEST_F(WrappedRowsTest, TheTablePassAndTheLoaderMakeTheSameRows) {
     for (int block = 1; block <= text->lastBlock; ++block) {
       Load(kFolioScreen, block);
       for (int line = 0; line < kLinesPerBlock; ++line) {
-        const size_t n = static_cast<size_t>((block - 1) * kLinesPerBlock + line);
+        const size_t n =
+            static_cast<size_t>(block - 1) * kLinesPerBlock + static_cast<size_t>(line);
         std::string expected = n < rows.size() ? rows[n].substr(0, kRowLength) : "";
         expected.resize(kRowLength, ' ');
         ASSERT_EQ(std::string(text->lineBuffer.RowText(line / kLinesPerPage, line % kLinesPerPage)),
