@@ -46,7 +46,9 @@ class RowCounter {
   bool Feed(const char* bytes, size_t end, bool lineEnds) {
     TableCount& c = count_;
     const int64_t endOffset = c.pieceStart + static_cast<int64_t>(end);
-    const int64_t from = std::max(c.lineRest, c.rowsFrom);
+    // A count that begins inside the text (the count of one block) begins
+    // at a line's start.
+    const int64_t from = std::max({c.lineRest, c.rowsFrom, c.pieceStart});
     if (from >= endOffset) return true;
     const int width = c.Wraps() ? c.wrapWidth : kRowLength;
     // A line that ends here and has no more bytes than a row has

@@ -23,7 +23,9 @@ constexpr int kWidestWrap = 128;
 constexpr int kDefaultWrap = 80;
 
 struct RowBreaker {
-  int width = kDefaultWrap;
+  // The widest by default: a row's 128 characters, past which the plain
+  // layout shows and searches nothing.
+  int width = kWidestWrap;
   // A character of UTF-8 is a lead byte and the continuation bytes it
   // announces; in a single-byte encoding every byte is one.
   bool utf8 = false;

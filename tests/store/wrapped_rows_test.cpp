@@ -155,4 +155,17 @@ TEST_F(WrappedRowsTest, ThePlainLayoutCountsTheLinesLongerThanARow) {
   }
 }
 
+// A table read from an index file is confirmed block by block: a count
+// that begins at a block's start, inside the text, among long lines.
+TEST_F(WrappedRowsTest, ABlockOfLongLinesIsCountedFromItsStart) {
+  std::string bytes;
+  for (int i = 0; i < 600; ++i)
+    bytes += (i % 2 == 0 ? std::string(300, 'x') : Words(60, i)) + "\r\n";
+  UseText(bytes);
+  Build();
+  ASSERT_EQ(text->lastBlock, 3);
+  EXPECT_EQ(text->longLines, 600);
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(BlockHoldsItsLines(*text, console.files, k)) << k;
+}
+
 }  // namespace
