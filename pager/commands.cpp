@@ -305,6 +305,14 @@ void RunCommands(Pager& pager, Console& console) {
     // What arrived while a prompt or the help waited is shown now.
     TakeArrivedText(pager, console);
     DrawScreen(pager, console);
+    if (pager.longLinesUntold) {
+      // The pass that counts the long lines comes after the first screen,
+      // so that an index file still spares the reader the wait for a pass.
+      pager.longLinesUntold = false;
+      if (console.terminal != nullptr) console.terminal->Present(console.screen);
+      TellLongLines(pager, console);
+      DrawScreen(pager, console);
+    }
     int key = ReadCommandKey(pager, console);
     // A message on the status line lasts until the next key.
     pager.statusMessage = {};

@@ -131,6 +131,9 @@ struct Pager {
   int tabStop = 0;
   // The width at which w wraps the lines: that of --wrap, else 80.
   int wrapWidth = kDefaultWrap;
+  // The long lines are still to be counted and told, after the first
+  // screen (the table came from an index file).
+  bool longLinesUntold = false;
 };
 
 // At start-up, when the plain layout leaves lines longer than a row's 128

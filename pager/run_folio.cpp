@@ -95,7 +95,13 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   // pipe; --tabs sets the stops, and 0 shows the PC's glyph, a ring.
   pager.tabStop = kDefaultTabStop;
   if (settings.tabs >= 0) pager.tabStop = settings.tabs;
-  TellLongLines(pager, console);
+  // A table from an index file leaves the long lines to a pass of their
+  // own, made once the first screen shows.
+  if (pager.text.longLines >= 0 || pager.text.wrapWidth > 0) {
+    TellLongLines(pager, console);
+  } else {
+    pager.longLinesUntold = true;
+  }
 
   CommandLoop(pager, console);
 

@@ -136,6 +136,21 @@ expect_row_like "w on the first row of a page: its line stays on top" 1 '^Line 0
 pane_keys q
 pane_wait_exit && check "folio: exit code 0" [ "$exit_code" == 0 ]
 
+# With an index file the long lines are counted after the first screen,
+# and told as well.
+pane_run ./folio book.txt
+expect_text "folio: the save offered again" "Save Index"
+pane_keys y
+expect_text "folio: after the save, the notice" "2 lines are longer than 128 characters: w wraps them"
+pane_keys q
+pane_wait_exit
+check "folio: the index file written" [ -s "$work/book.NDX" ]
+pane_run ./folio book.txt
+expect_text "folio with the index file: the notice" "2 lines are longer than 128 characters: w wraps them"
+pane_keys q
+pane_wait_exit
+rm -f "$work/book.NDX"
+
 pane_run ./folio --wrap book.txt
 expect_row_like "folio --wrap: marked from the start" 25 'ESC=End W +1 *$'
 check "folio --wrap: no index file offered" wait_for_gone "Save Index" 1
