@@ -21,21 +21,14 @@ struct MarkedChunk {
   size_t to;          // just after its last
   size_t usable;      // the bytes of the piece that may be looked at
   const uint64_t* masks;
-
-  // A line of at least 127 bytes that lies in the chunk holds 64 bytes
-  // that start at a multiple of 64 and hold no line end.
-  bool MayHoldLongLine() const {
-    for (size_t w = 0; (w + 1) * 64 <= to - from; ++w) {
-      if (masks[w] == 0) return true;
-    }
-    return false;
-  }
+  int64_t ends;         // the line ends marked
+  uint64_t emptyWords;  // bit w: the whole word w of the masks marks none
 };
 
-// The count of one chunk line by line: the rows of the lines longer than
-// the wrap width, or the long lines of the plain layout. countRows counts
-// the rows into the block table (a wrapped layout); else the lines are
-// counted elsewhere and only told.
+// The row rule over the lines of a chunk: in a wrapped layout the rows of
+// the lines longer than the width, which it counts into the block table;
+// in the plain one the lines longer than a row, which it tells (the lines
+// are counted by the block count).
 class RowCounter {
  public:
   RowCounter(int64_t* table, TableCount& count) : table_(table), count_(count) {}
@@ -140,31 +133,52 @@ bool CountWrappedChunk(int64_t* table, TableCount& count, const MarkedChunk& chu
 }
 
 // The plain layout's telling of long lines in one chunk; the lines are
-// counted by the block count. Only a chunk that may hold a long line, and
-// the lines that cross its edges, are looked at line by line.
+// counted by the block count. A line of at least 127 bytes that lies in the
+// chunk holds 64 bytes that start at a multiple of 64 and hold no line end:
+// only the lines that hold such a word, and the lines that cross the
+// chunk's edges, are measured.
 void TellLongLines(TableCount& count, const MarkedChunk& chunk) {
   RowCounter rows(nullptr, count);
-  const bool inside = chunk.MayHoldLongLine();
-  for (size_t w = 0; w * 64 < chunk.to - chunk.from; ++w) {
-    for (uint64_t bits = chunk.masks[w]; bits != 0; bits &= bits - 1) {
-      const size_t end = chunk.from + w * 64 + static_cast<size_t>(std::countr_zero(bits));
-      if (inside || count.lineFed) rows.Feed(chunk.bytes, end, /*lineEnds=*/true);
-      rows.LineStarts(count.pieceStart +
-                      static_cast<int64_t>(LineStartAfter(chunk.bytes, end, chunk.usable)));
-      if (!inside) {
-        // The last line end of the chunk: the line after it is open.
-        const uint64_t* last = chunk.masks + (chunk.to - chunk.from + 63) / 64;
-        while (last > chunk.masks && *(last - 1) == 0) --last;
-        const size_t lastWord = static_cast<size_t>(last - chunk.masks) - 1;
-        const size_t lastEnd = chunk.from + lastWord * 64 + 63 -
-                               static_cast<size_t>(std::countl_zero(chunk.masks[lastWord]));
-        rows.LineStarts(count.pieceStart +
-                        static_cast<int64_t>(LineStartAfter(chunk.bytes, lastEnd, chunk.usable)));
-        w = lastWord;
-        break;
-      }
+  const size_t size = chunk.to - chunk.from;
+  const size_t words = (size + 63) / 64;
+  const uint64_t* masks = chunk.masks;
+  // The first line end at or after word w, or size.
+  auto firstEndFrom = [&](size_t w) {
+    for (; w < words; ++w) {
+      if (masks[w] != 0) return w * 64 + static_cast<size_t>(std::countr_zero(masks[w]));
     }
+    return size;
+  };
+  // The last line end before word w (there is one).
+  auto lastEndBefore = [&](size_t w) {
+    while (masks[w - 1] == 0) --w;
+    return (w - 1) * 64 + 63 - static_cast<size_t>(std::countl_zero(masks[w - 1]));
+  };
+  const size_t firstEnd = chunk.ends > 0 ? firstEndFrom(0) : size;
+  if (firstEnd == size) {
+    rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+    return;
   }
+  auto lineAfter = [&](size_t end) {
+    rows.LineStarts(count.pieceStart + static_cast<int64_t>(LineStartAfter(
+                                           chunk.bytes, chunk.from + end, chunk.usable)));
+  };
+  rows.Feed(chunk.bytes, chunk.from + firstEnd, /*lineEnds=*/true);
+  const size_t lastEnd = words > 0 ? lastEndBefore(words) : firstEnd;
+  // The empty words between the first line end and the last.
+  uint64_t empty = chunk.emptyWords & (~uint64_t{0} << (firstEnd / 64 + 1) % 64);
+  if (firstEnd / 64 + 1 >= 64) empty = 0;
+  while (empty != 0) {
+    const auto w = static_cast<size_t>(std::countr_zero(empty));
+    if ((w + 1) * 64 > lastEnd) break;
+    lineAfter(lastEndBefore(w));
+    const size_t end = firstEndFrom(w);
+    rows.Feed(chunk.bytes, chunk.from + end, /*lineEnds=*/true);
+    // The words up to the one that ends the line are that line's.
+    const size_t after = end / 64 + 1;
+    empty = after >= 64 ? 0 : empty & (~uint64_t{0} << after);
+  }
+  lineAfter(lastEnd);
   rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
 }
 
@@ -172,6 +186,11 @@ void TellLongLines(TableCount& count, const MarkedChunk& chunk) {
 // the next block begins. Returns false at the cap.
 bool CountPlainChunk(int64_t* table, TableCount& count, const MarkedChunk& chunk) {
   const size_t size = chunk.to - chunk.from;
+  // Most chunks lie inside a block.
+  if (count.lines + chunk.ends < kLinesPerBlock) {
+    count.lines += chunk.ends;
+    return true;
+  }
   for (size_t pos = 0; pos < size;) {
     const int64_t wanted = kLinesPerBlock - count.lines;
     size_t at = 0;
@@ -228,8 +247,9 @@ size_t CountTablePiece(int64_t* table, TableCount& count, const char* bytes, siz
   bool afterCr = count.afterCr;
   for (size_t from = 0; from < usable; from += kChunkSize) {
     const size_t to = std::min(usable, from + kChunkSize);
-    LineEndMasks(bytes + from, to - from, afterCr, masks);
-    const MarkedChunk chunk{bytes, from, to, usable, masks};
+    uint64_t emptyWords = 0;
+    const int64_t ends = CountedLineEndMasks(bytes + from, to - from, afterCr, masks, emptyWords);
+    const MarkedChunk chunk{bytes, from, to, usable, masks, ends, emptyWords};
     bool going;
     if (count.Wraps()) {
       going = CountWrappedChunk(table, count, chunk);

@@ -14,6 +14,7 @@
 // begins at the first row of a block, cuts the rows that the table pass
 // counted.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,15 +49,56 @@ struct RowBreaker {
   // returns false to stop the feed.
   template <typename NewRow>
   void Feed(const char* bytes, size_t size, int64_t at, NewRow&& newRow) {
+    if (utf8) {
+      FeedCharacters(bytes, size, at, newRow);
+      return;
+    }
+    // A byte is a character: the bytes that still fit in the row are
+    // passed over at once, looking back only for the last blank among them.
+    for (size_t i = 0; i < size;) {
+      const auto room = static_cast<size_t>(width - characters);
+      if (room > 0) {
+        const size_t taken = std::min(room, size - i);
+        // A blank that opens a row is no place to break: the row before it
+        // would be that blank alone.
+        const size_t first = characters == 0 ? i + 1 : i;
+        size_t blank = i + taken;
+        while (blank > first && !IsBlank(bytes[blank - 1])) --blank;
+        if (blank > first) {
+          NoteBreak(at + static_cast<int64_t>(blank) - 1);
+          charactersAfterBreak = static_cast<int>(i + taken - blank);
+        } else if (breakAfter >= 0) {
+          charactersAfterBreak += static_cast<int>(taken);
+        }
+        characters += static_cast<int>(taken);
+        i += taken;
+        continue;
+      }
+      const int64_t offset = at + static_cast<int64_t>(i);
+      // Blanks that do not fit stay at the end of the full row, where they
+      // show as nothing; the next row begins with the word after them.
+      if (IsBlank(bytes[i])) {
+        NoteBreak(offset);
+        ++i;
+        continue;
+      }
+      // The byte is taken into the new row on the next round.
+      if (!newRow(StartRow(offset), offset)) return;
+    }
+  }
+
+ private:
+  static bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
+
+  // The same, a character of UTF-8 at a time.
+  template <typename NewRow>
+  void FeedCharacters(const char* bytes, size_t size, int64_t at, NewRow& newRow) {
     for (size_t i = 0; i < size; ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
       if (!StartsCharacter(byte)) continue;
       const int64_t offset = at + static_cast<int64_t>(i);
-      const bool blank = byte == ' ' || byte == '\t';
+      const bool blank = IsBlank(bytes[i]);
       if (characters == width) {
-        // Blanks that do not fit stay at the end of the full row, where
-        // they show as nothing; the next row begins with the word after
-        // them.
         if (blank) {
           NoteBreak(offset);
           continue;
@@ -64,8 +106,6 @@ struct RowBreaker {
         if (!newRow(StartRow(offset), offset)) return;
       }
       ++characters;
-      // A blank that opens a row is no place to break: the row before it
-      // would be that blank alone.
       if (blank && characters > 1) {
         NoteBreak(offset);
       } else if (breakAfter >= 0) {
@@ -74,7 +114,6 @@ struct RowBreaker {
     }
   }
 
- private:
   // Whether the byte begins a character, rather than continuing one.
   bool StartsCharacter(unsigned char byte) {
     if (!utf8) return true;
