@@ -48,8 +48,15 @@ class RowCounter {
     // characters holds one row.
     if (lineEnds && !c.lineFed && endOffset - from <= width) return true;
     if (!c.Wraps() && c.lineTold) return true;
+    // The plain layout asks only whether a line passes its 128th
+    // character: the UTF-8 bytes up to it are counted at once.
+    int64_t fed = from;
+    if (!c.Wraps() && c.utf8) {
+      fed += static_cast<int64_t>(c.rows.TakeCharacters(bytes + (from - c.pieceStart),
+                                                        static_cast<size_t>(endOffset - from)));
+    }
     bool going = true;
-    c.rows.Feed(bytes + (from - c.pieceStart), static_cast<size_t>(endOffset - from), from,
+    c.rows.Feed(bytes + (fed - c.pieceStart), static_cast<size_t>(endOffset - fed), fed,
                 [&](int64_t rowStart, int64_t /*byte*/) {
                   if (!c.Wraps()) {
                     ++c.longLines;

@@ -87,6 +87,49 @@ struct RowBreaker {
     }
   }
 
+  // For a row that only counts characters (where the plain layout's 128
+  // end), in UTF-8: counts in the bytes up to the first character that the
+  // open row has no room for, and returns how many it took. Breaks are not
+  // noted; what is left goes to Feed.
+  size_t TakeCharacters(const char* bytes, size_t size) {
+    // Counted in a local first, which the bytes cannot alias: most pieces
+    // fit whole.
+    int starts = 0;
+    for (size_t i = 0; i < size; ++i) {
+      starts += (static_cast<unsigned char>(bytes[i]) & 0xC0U) != 0x80U ? 1 : 0;
+    }
+    if (characters + starts > width) {
+      int counted = characters;
+      for (size_t i = 0; i < size; ++i) {
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0U) == 0x80U) continue;
+        if (counted == width) {
+          characters = counted;
+          continuationsDue = 0;
+          return i;
+        }
+        ++counted;
+      }
+    }
+    characters += starts;
+    // The continuation bytes due at the end: those that the last byte
+    // that begins a character announces past the bytes given.
+    size_t back = 0;
+    while (back < size && back < 4 &&
+           (static_cast<unsigned char>(bytes[size - 1 - back]) & 0xC0U) == 0x80U) {
+      ++back;
+    }
+    if (back == size) {
+      continuationsDue = std::max(0, continuationsDue - static_cast<int>(size));
+    } else if (back == 4) {
+      continuationsDue = 0;
+    } else {
+      const auto byte = static_cast<unsigned char>(bytes[size - 1 - back]);
+      const int length = byte >= 0xF0U ? 4 : byte >= 0xE0U ? 3 : byte >= 0xC0U ? 2 : 1;
+      continuationsDue = std::max(0, length - 1 - static_cast<int>(back));
+    }
+    return size;
+  }
+
  private:
   static bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
