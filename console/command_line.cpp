@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/row_breaks.h"
+
 namespace {
 
 const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, std::string_view name) {
@@ -114,6 +116,30 @@ bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::st
 
 OptionSpec IndexOption() {
   return {"index", 0, "WHERE", "where index files live: beside (default), cache, never"};
+}
+
+OptionSpec WrapOption() {
+  return {"wrap", 0, "WIDTH", "rows of at most WIDTH characters (20-128, 80)", true};
+}
+
+bool ReadWrapOption(const CommandLine& line, int& width, std::string& error) {
+  width = 0;
+  if (!line.Has("wrap")) return true;
+  const std::string value = line.Value("wrap");
+  if (value.empty()) {
+    width = kDefaultWrap;
+    return true;
+  }
+  const bool digits =
+      value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
+  const int given = digits ? std::stoi(value) : -1;
+  if (given < kNarrowestWrap || given > kWidestWrap) {
+    error = "invalid wrap width '" + value + "': a number from " + std::to_string(kNarrowestWrap) +
+            " to " + std::to_string(kWidestWrap);
+    return false;
+  }
+  width = given;
+  return true;
 }
 
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {

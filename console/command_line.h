@@ -54,5 +54,11 @@ bool ReadEncodingOption(const CommandLine& line, EncodingChoice& choice, std::st
 // index files live.
 OptionSpec IndexOption();
 
+// --wrap[=WIDTH], which both programs take, and its value: 0 when not
+// given, the width (80 when none is given) else; false with the message
+// when the width is not a number from 20 to 128.
+OptionSpec WrapOption();
+bool ReadWrapOption(const CommandLine& line, int& width, std::string& error);
+
 // The lines of --help that list the options.
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs);

@@ -396,7 +396,11 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
                             indexer.style.skipBlankWords);
     PageBits pages(group.passWords.size() + group.wildcards.size(), blocks);
     const PassWords passWords{group.lengths, group.keyOnly, group.wildcards};
-    const bool anyToFind = !group.passWords.empty() || !group.wildcards.empty();
+    // The one pass finds words in the lines of the text; the rows of a
+    // wrapped layout are searched word by word, in the rows the block
+    // loader cuts.
+    const bool anyToFind =
+        (!group.passWords.empty() || !group.wildcards.empty()) && text.wrapWidth == 0;
     bool onePass = false;
     if (tableDue) {
       // The table pass's own place: the first pass over the text makes the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/error_exit.h"
+#include "console/messages.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
 #include "files/file_primitives.h"
@@ -34,6 +35,22 @@ void UseWordsFile(Console& console, const std::string& name) {
   console.io.inPending = 0;
 }
 
+namespace {
+
+// What the plain layout leaves out of the index goes to standard error
+// once, after the notes on the word list.
+void TellLongLines(Indexer& indexer, Console& console) {
+  const int64_t longLines = LongLineTotal(indexer.text, console.files);
+  if (longLines == 0) return;
+  indexer.notes +=
+      NamedMessage(console, indexer.text.textFileName,
+                   std::to_string(longLines) + " lines are longer than " +
+                       std::to_string(kRowLength) + " characters; what lies past the " +
+                       std::to_string(kRowLength) + "th is not indexed (--wrap indexes it)");
+}
+
+}  // namespace
+
 const std::vector<OptionSpec>& ConcordOptions() {
   static const std::vector<OptionSpec> options = {
       EncodingOption(),
@@ -42,6 +59,7 @@ const std::vector<OptionSpec>& ConcordOptions() {
        /*valueOptional=*/true},
       {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
       IndexOption(),
+      WrapOption(),
   };
   static const std::vector<OptionSpec> all = [] {
     std::vector<OptionSpec> joined = options;
@@ -70,6 +88,7 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
     }
     settings.indexPlace = *place;
   }
+  if (!ReadWrapOption(line, settings.wrap, error)) return false;
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
@@ -139,6 +158,7 @@ namespace {
 void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings& settings) {
   indexer.text.encodingChoice = settings.encoding;
   indexer.text.indexPlace = settings.indexPlace;
+  indexer.text.wrapWidth = settings.wrap;
   indexer.style.plain = settings.plain;
   indexer.style.ranges = settings.ranges;
   indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
@@ -172,6 +192,7 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
     throw;
   }
   indexer.progress.Erase();
+  TellLongLines(indexer, console);
   // A table made by this run goes to the cache, for folio and the next
   // run, once it is whole: a run that ended early may not have made all
   // of it.

@@ -26,6 +26,7 @@ struct ConcordSettings {
   std::string wordsFile = {};  // --words FILE: the word list; empty for standard input
   ReportSettings report = {};  // the formats, the vocabulary, the entries
   IndexPlace indexPlace = IndexPlace::kBeside;  // --index=WHERE (or FOLIO_INDEX)
+  int wrap = 0;                // --wrap[=WIDTH]: 0, or the width of the rows
 };
 
 // The options Concord takes besides --help and --version.

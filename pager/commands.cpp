@@ -164,7 +164,11 @@ void Align(Pager& pager, Console& console) {
 
 void SetBookmark(Pager& pager, Console& console) {
   pager.history.bookmark = pager.view;
-  if (pager.indexInUse) SaveBookmark(pager.text, console.files, pager.view);
+  // The index file holds a place of the plain layout: one of the wrapped
+  // rows lasts for the session.
+  if (pager.indexInUse && pager.text.wrapWidth == 0) {
+    SaveBookmark(pager.text, console.files, pager.view);
+  }
   // The page number blinks twice as the sign that the mark is set.
   const int digits = static_cast<int>(pager.pageNumberText.size());
   const int column = PageNumberColumnFor(digits);
@@ -314,6 +318,14 @@ void RunCommands(Pager& pager, Console& console) {
     // What arrived while a prompt or the help waited is shown now.
     TakeArrivedText(pager, console);
     DrawScreen(pager, console);
+    if (pager.longLinesUntold) {
+      // The pass that counts the long lines comes after the first screen,
+      // so that an index file still spares the reader the wait for a pass.
+      pager.longLinesUntold = false;
+      if (console.terminal != nullptr) console.terminal->Present(console.screen);
+      TellLongLines(pager, console);
+      DrawScreen(pager, console);
+    }
     int key = ReadCommandKey(pager, console);
     // A message on the status line lasts until the next key.
     pager.statusMessage = {};

@@ -30,6 +30,7 @@ const std::vector<OptionSpec>& FolioOptions() {
       IndexOption(),
       {"resume", 0, "", "open the text where it was left"},
       {"page", 0, "N", "open at page N, as +N does"},
+      WrapOption(),
   };
   return options;
 }
@@ -92,6 +93,7 @@ const std::vector<std::string>& FolioHelpNotes() {
         "",
         "No FILE, or -: standard input (git log | folio), as for a pipe named as FILE.",
         "+N, --page=N: open at page N; +/TEXT: at the first line holding TEXT, lit.",
+        "--wrap: the rows of long lines, cut at blanks, are the lines of the pages.",
         "",
     };
     for (const std::string& line : KeyNotes()) lines.push_back(line);
@@ -164,5 +166,6 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
     settings.indexPlace = *place;
   }
   settings.resume = line.Has("resume");
+  if (!ReadWrapOption(line, settings.wrap, error)) return false;
   return ReadEncodingOption(line, settings.encoding, error);
 }

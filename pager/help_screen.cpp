@@ -50,6 +50,11 @@ void ShowHelp(Pager& pager, Console& console) {
   if (pager.arriving != nullptr && !pager.arriving->failure().empty()) {
     lines += " (the rest was lost: " + pager.arriving->failure() + ")";
   }
+  // Lines longer than a row are told beside the count; a wrapped layout
+  // counts its rows.
+  const std::string longLines = LongLinesFact(pager, console);
+  if (!longLines.empty()) lines += " (" + longLines + ")";
+  if (text.wrapWidth > 0) lines += " rows, wrapped at " + std::to_string(text.wrapWidth);
   Fact(console, kFirstFactRow, "Text", ShowableName(pager.textName));
   Fact(console, kFirstFactRow + 1, "Encoding", std::string(EncodingName(text.encoding)));
   Fact(console, kFirstFactRow + 2, "Lines", lines);

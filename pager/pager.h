@@ -39,6 +39,8 @@ struct FolioSettings {
   // whose first line to open at, lit as a scan lights it.
   int64_t startPage = 0;
   std::string startText = {};
+  // --wrap[=WIDTH]: 0, or the width at which lines are wrapped into rows.
+  int wrap = 0;
 };
 
 // The most --tabs takes: the width of a row.
@@ -68,6 +70,8 @@ inline int PageNumberColumnFor(int digits) {
 }
 // A message over the status line stops short of the page number.
 constexpr int kStatusMessageColumns = kPageNumberColumn - 2;
+// The mark of a wrapped layout, in the last column of a message.
+constexpr int kWrapMarkColumn = kStatusMessageColumns;
 
 // leftColumn moves in steps of 5 from 1. It stops at the last such column
 // that a 16-bit value holds, so Right can never wrap it round; every column
@@ -174,7 +178,18 @@ struct Pager {
   int64_t lineTotal = -1;
   int lineTotalBlock = -1;
   int64_t lineTotalEnd = -1;
+  // The width at which w wraps the lines: that of --wrap, else 80.
+  int wrapWidth = kDefaultWrap;
+  // The long lines are still to be counted and told, after the first
+  // screen (the table came from an index file).
+  bool longLinesUntold = false;
 };
+
+// At start-up, when the plain layout leaves lines longer than a row's 128
+// characters cut, the status line says how many until the next key.
+void TellLongLines(Pager& pager, Console& console);
+// What the help screen says of them: "" when there are none.
+std::string LongLinesFact(Pager& pager, Console& console);
 
 // The usage text of ErrorExit reason 1.
 const std::vector<std::string>& FolioUsage();
@@ -318,6 +333,9 @@ void ShowHelp(Pager& pager, Console& console);
 void ShowPlace(Pager& pager, Console& console);
 // The whole screen drawn anew on the terminal, every cell.
 void Redraw(Pager& pager, Console& console);
+// w: wraps the lines longer than the wrap width into rows, or shows them
+// as lines again, with the text at the top of the window kept in view.
+void ToggleWrap(Pager& pager, Console& console);
 
 // A text from a pipe: standard input when pipeName is empty, else the pipe
 // of that name. It is copied as it arrives, the first screen shows as soon

@@ -137,6 +137,10 @@ void DrawScreen(Pager& pager, Console& console) {
                 statusRow, 1, kStatusAttribute);
   }
   const int pageColumn = PageNumberColumnFor(static_cast<int>(pager.pageNumberText.size()));
+  // A wrapped layout is marked in the blank column before the page number.
+  if (pager.text.wrapWidth > 0) {
+    PrintAt(screen, "W", statusRow, std::min(kWrapMarkColumn, pageColumn - 1), kStatusAttribute);
+  }
   PrintAt(screen, pager.pageNumberText, statusRow, pageColumn, kPageNumberAttribute);
   DrawWideStatus(pager, console);
 

@@ -78,6 +78,8 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   if (settings.mouse && console.terminal != nullptr) console.terminal->UseMouseWheel();
 
   pager.text.encodingChoice = settings.encoding;
+  pager.text.wrapWidth = settings.wrap;
+  if (settings.wrap > 0) pager.wrapWidth = settings.wrap;
   InputCopy copy;
   ArrivingTextGuard guard{console};
   if (standardInput || namedPipe) {
@@ -100,6 +102,13 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   if (settings.startPage > 0 || !settings.startText.empty()) {
     if (pager.arriving != nullptr) TakeTextForStartPlace(pager, console, copy, settings);
     EndingOnStoreFailure(pager, console, [&] { OpenAtStartPlace(pager, console, settings); });
+  }
+  // A table from an index file leaves the long lines to a pass of their
+  // own, made once the first screen shows.
+  if (pager.text.longLines >= 0 || pager.text.wrapWidth > 0) {
+    TellLongLines(pager, console);
+  } else {
+    pager.longLinesUntold = true;
   }
 
   CommandLoop(pager, console);

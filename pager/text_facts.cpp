@@ -113,3 +113,21 @@ int64_t CountedLineTotal(Pager& pager, Console& console) {
   }
   return pager.lineTotal;
 }
+
+std::string LongLinesFact(Pager& pager, Console& console) {
+  if (pager.text.wrapWidth > 0) return "";
+  const int64_t longLines = LongLineTotal(pager.text, console.files);
+  if (longLines == 0) return "";
+  return Grouped(longLines) + (longLines == 1 ? " is" : " are") + " longer than " +
+         std::to_string(kRowLength) + " characters";
+}
+
+void TellLongLines(Pager& pager, Console& console) {
+  const std::string fact = LongLinesFact(pager, console);
+  if (fact.empty()) return;
+  const int64_t longLines = LongLineTotal(pager.text, console.files);
+  pager.statusMessage = {Grouped(longLines) + (longLines == 1 ? " line is" : " lines are") +
+                             " longer than " + std::to_string(kRowLength) +
+                             " characters: w wraps them",
+                         /*utf8=*/true};
+}

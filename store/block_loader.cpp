@@ -8,6 +8,7 @@
 
 #include "store/paged_text.h"
 #include "text/line_ends.h"
+#include "text/row_breaks.h"
 
 namespace {
 
@@ -77,6 +78,99 @@ void BlankLine(LineBuffer& buffer, int line) {
   }
 }
 
+// The rows of one load, stored one after another from the block's start:
+// the lines of the text, or in a wrapped layout their rows, cut by the row
+// rule from the block's first row on, as the table pass counted them.
+class RowFiller {
+ public:
+  RowFiller(PagedText& text, int64_t start)
+      : buffer_(text.lineBuffer), wraps_(text.wrapWidth > 0), rowStart_(start) {
+    // A UTF-8 row holds characters of up to four bytes; the byte-order
+    // mark that may open the text is not part of its first line.
+    if (buffer_.WideRows()) carried_.limit = kWideRowLength;
+    skip_ = text.byteOrderMark && start == 0 ? kByteOrderMarkLength : 0;
+    carried_.limit += skip_;
+    rows_.width = text.wrapWidth;
+    rows_.utf8 = text.encoding == EncodingKind::kUtf8;
+    buffer_.lineStarts.fill(-1);
+  }
+
+  bool Full() const { return stored_ >= kBufferLines; }
+  // An LF that completes the CR before the chunk is no byte of the row.
+  void SkipLineFeed() { ++rowStart_; }
+
+  // Takes the bytes from to to of a line in the chunk that begins at
+  // offset chunkStart of the text.
+  void Take(const char* chunk, size_t from, size_t to, int64_t chunkStart) {
+    if (!wraps_) {
+      carried_.Append(chunk + from, to - from);
+      return;
+    }
+    // The byte-order mark is no character of a row.
+    const size_t first = skip_ > 0 && rowStart_ == 0 ? std::max(from, skip_) : from;
+    carried_.Append(chunk + from, first - from);
+    // The bytes of the line up to each break go to the row before it;
+    // what lies past its last blank moves on to the next.
+    size_t taken = first;
+    rows_.Feed(chunk + first, to - first, chunkStart + static_cast<int64_t>(first),
+               [&](int64_t nextRow, int64_t byte) {
+                 const size_t at = static_cast<size_t>(byte - chunkStart);
+                 carried_.Append(chunk + taken, at - taken);
+                 taken = at;
+                 SplitRow(nextRow);
+                 return !Full();
+               });
+    if (!Full()) carried_.Append(chunk + taken, to - taken);
+  }
+
+  // The line ends; the next begins at nextLine.
+  void EndLine(int64_t nextLine) {
+    StoreRow(nextLine);
+    rows_.StartLine();
+  }
+
+  // A final line without a line end is stored like any other; rows that
+  // received no line are blanked up to row 23 of the last page, and rows
+  // 24 keep their zero bytes.
+  void Finish() {
+    if (!Full() && carried_.open) StoreRow(-1);
+    for (int line = stored_; line < kBufferLines; ++line) BlankLine(buffer_, line);
+  }
+
+ private:
+  // The carried row ends where nextRow begins; the bytes past it start the
+  // next row.
+  void SplitRow(int64_t nextRow) {
+    // Blanks past the row's room were never kept.
+    const size_t keep = std::min(carried_.length, static_cast<size_t>(nextRow - rowStart_));
+    CarriedLine rest;
+    rest.limit = carried_.limit;
+    rest.Append(carried_.bytes.data() + keep, carried_.length - keep);
+    carried_.length = keep;
+    StoreRow(nextRow);
+    rest.limit = carried_.limit;
+    carried_ = rest;
+  }
+
+  void StoreRow(int64_t nextRow) {
+    buffer_.lineStarts[static_cast<size_t>(stored_)] = rowStart_;
+    StoreLine(buffer_, stored_++, carried_, skip_);
+    if (skip_ > 0) {
+      skip_ = 0;
+      carried_.limit -= kByteOrderMarkLength;
+    }
+    rowStart_ = nextRow;
+  }
+
+  LineBuffer& buffer_;
+  bool wraps_;
+  int64_t rowStart_;  // where the carried row begins in the text
+  CarriedLine carried_;
+  size_t skip_ = 0;
+  RowBreaker rows_;
+  int stored_ = 0;
+};
+
 }  // namespace
 
 void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
@@ -91,16 +185,11 @@ void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
   int64_t remaining = text.textLength - text.blockTable[k];
 
   std::array<char, kChunkSize> chunk;
-  CarriedLine carried;
-  // A UTF-8 row holds characters of up to four bytes; the byte-order mark
-  // that may open the text is not part of its first line.
-  if (text.lineBuffer.WideRows()) carried.limit = kWideRowLength;
-  size_t skip = text.byteOrderMark && text.blockTable[k] == 0 ? kByteOrderMarkLength : 0;
-  if (skip > 0) carried.limit += skip;
+  RowFiller rows(text, text.blockTable[k]);
+  int64_t chunkStart = text.blockTable[k];
   bool lfMayFollow = false;
   bool failed = false;
-  int stored = 0;
-  while (remaining > 0 && stored < kBufferLines) {
+  while (remaining > 0 && !rows.Full()) {
     size_t size = static_cast<size_t>(std::min<int64_t>(kChunkSize, remaining));
     const size_t got = files.ReadBytes(handle, chunk.data(), size);
     bool cut = false;
@@ -114,30 +203,22 @@ void LoadBlock(PagedText& text, FilePrimitives& files, int k) {
       size = got;
     }
     size_t pos;
-    SkipCarriedLineFeed(chunk.data(), size, lfMayFollow, pos);
-    while (pos < size && stored < kBufferLines) {
-      size_t end = FindLineEnd(chunk.data(), pos, size);
-      carried.Append(chunk.data() + pos, end - pos);
-      if (end == size) break;
-      StoreLine(text.lineBuffer, stored++, carried, skip);
-      if (skip > 0) {
-        skip = 0;
-        carried.limit -= kByteOrderMarkLength;
-      }
+    if (SkipCarriedLineFeed(chunk.data(), size, lfMayFollow, pos)) rows.SkipLineFeed();
+    while (pos < size && !rows.Full()) {
+      const size_t end = FindLineEnd(chunk.data(), pos, size);
+      rows.Take(chunk.data(), pos, end, chunkStart);
+      if (end == size || rows.Full()) break;
       pos = NextLineStart(chunk.data(), end, size, lfMayFollow);
+      rows.EndLine(chunkStart + static_cast<int64_t>(pos));
     }
     remaining -= static_cast<int64_t>(size);
+    chunkStart += static_cast<int64_t>(size);
     if (cut) {
       // Only a cut that took lines the buffer wanted counts.
-      if (stored < kBufferLines) ++text.textCuts;
+      if (!rows.Full()) ++text.textCuts;
       break;
     }
   }
   if (failed) throw TextReadFailure{files.FailureText()};
-
-  // A final line without a line end is stored like any other.
-  if (stored < kBufferLines && carried.open) StoreLine(text.lineBuffer, stored++, carried, skip);
-  // Rows that received no line are blanked up to row 23 of the last page;
-  // rows 24 keep their zero bytes.
-  for (int line = stored; line < kBufferLines; ++line) BlankLine(text.lineBuffer, line);
+  rows.Finish();
 }

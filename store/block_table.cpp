@@ -82,7 +82,7 @@ bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
     StepSpinner(text, StoreWork::kTablePass, static_cast<int64_t>(chunks));
   };
 
-  TableCount state;
+  TableCount state = TableCountFor(text);
   const MappedFile mapped(handle, text.textLength);
   bool mapping = mapped.Valid();
   std::unique_ptr<char[]> piece;

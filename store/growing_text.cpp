@@ -32,9 +32,9 @@ void StartUpGrowing(PagedText& text, FilePrimitives& files, HeldFile copy, const
   }
   text.textLength = length;
   text.growing = true;
-  text.growth = TableCount{};
   text.indexFileName.clear();
   ChooseEncoding(text, files);
+  text.growth = TableCountFor(text);
   text.Events().TableStarted();
   text.blockTable.assign(3, 0);
   text.lastBlock = 1;

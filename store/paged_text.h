@@ -48,6 +48,9 @@ struct LineBuffer {
   std::array<char, size_t{kBufferRows} * kRowLength> bytes{};
   std::vector<char> wideBytes;  // empty unless the rows are UTF-8
   std::array<uint16_t, kBufferRows> wideLengths{};
+  // Where each of the 264 lines stored begins in the text (a row of a
+  // wrapped layout may begin inside a line), or -1 where no line reached.
+  std::array<int64_t, kBufferLines> lineStarts{};
 
   // From now on the rows are those of a UTF-8 text, all zero bytes.
   void UseWideRows() {
@@ -133,6 +136,16 @@ struct PagedText {
   std::vector<int64_t> blockTable = std::vector<int64_t>(3, 0);
   int lastBlock = 0;
   int lastPage = 0;  // lines of the last block div 24
+  // The lines of the last block, as the table pass counted them; a table
+  // read from an index file leaves it to LineTotal to count.
+  int lastBlockLines = 0;
+  // 0, or the width at which lines are wrapped into rows (--wrap, w):
+  // the rows are then the lines of the book, which the table, the block
+  // loader and the scans count, show and search.
+  int wrapWidth = 0;
+  // The lines longer than a row's 128 characters, as the table pass of
+  // the plain layout told them; -1 where no such pass has counted them.
+  int64_t longLines = -1;
   std::string indexFileName;
   // The index file that start-up read or the save wrote, held open for the
   // run: the bookmark is written to this very file only, through the
@@ -290,6 +303,20 @@ StartUpFailure TableReadFailure(const PagedText& text, const FilePrimitives& fil
 // The number of lines of the whole text, counted
 // by the line rule of the table pass. A read error throws TextReadFailure.
 int64_t LineTotal(PagedText& text, FilePrimitives& files);
+// The lines longer than a row's 128 characters, whose rest the plain
+// layout neither shows nor searches: counted by the table pass, else by a
+// pass of the same count now (kept for later calls); 0 for a wrapped
+// layout, which shows them whole. A read error throws TextReadFailure.
+int64_t LongLineTotal(PagedText& text, FilePrimitives& files);
+
+// ---- Places that outlast a change of layout ----
+
+// Where the row at place begins in the text (its block is loaded); the
+// text's end for a row that no line reached.
+int64_t OffsetOfRow(PagedText& text, FilePrimitives& files, const ViewPosition& place);
+// The row of the current layout that holds the byte at offset (its block
+// is loaded): the last row that begins at or before it.
+ViewPosition RowHolding(PagedText& text, FilePrimitives& files, int64_t offset);
 
 // ---- A text that is still arriving ----
 

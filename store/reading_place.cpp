@@ -235,11 +235,11 @@ std::string StateFolder() {
 
 std::optional<PlaceRecord> ReadTextRecord(const PagedText& text, const std::string& folder) {
   if (folder.empty() || text.textPath.empty()) return std::nullopt;
-  const std::string name = folder + "/" + PlaceRecordName(text.textPath, 0);
+  const std::string name = folder + "/" + PlaceRecordName(text.textPath, text.wrapWidth);
   std::string bytes;
   PlaceRecord record;
   if (!ReadSmallFile(name, bytes, /*followLinks=*/false, kLargestRecord) ||
-      !ReadPlaceRecord(bytes, record) || record.path != text.textPath || record.layout != 0) {
+      !ReadPlaceRecord(bytes, record) || record.path != text.textPath || record.layout != text.wrapWidth) {
     return std::nullopt;
   }
   return record;
@@ -249,10 +249,10 @@ void WriteTextRecord(const PagedText& text, const std::string& folder, PlaceReco
   if (folder.empty() || text.textPath.empty() || !PreparePrivateFolder(folder)) return;
   record.path = text.textPath;
   record.text = text.textIdentity;
-  record.layout = 0;
+  record.layout = text.wrapWidth;
   FilePrimitives privateFiles;
   privateFiles.newFileMode = 0600;
-  privateFiles.ReplaceFile(folder + "/" + PlaceRecordName(text.textPath, 0),
+  privateFiles.ReplaceFile(folder + "/" + PlaceRecordName(text.textPath, text.wrapWidth),
                            PlaceRecordBytes(record));
 }
 

@@ -117,7 +117,11 @@ bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& f
     text.blockTable[1] = 0;
     return text.indexPlace == IndexPlace::kNever || !ReadCachedTable(text, bookmark);
   }
-  const bool present = IndexFilePresent(text, files);
+  // An index file has no field that names a layout, so a plain reader, and
+  // the PC's programs, would take a table of wrapped rows for their own: a
+  // wrapped layout neither reads one nor writes one, and makes its table
+  // by a pass every time.
+  const bool present = text.wrapWidth == 0 && IndexFilePresent(text, files);
   text.Events().TableStarted();
   text.blockTable[1] = 0;
 
@@ -133,6 +137,9 @@ bool StartUpToTable(PagedText& text, FilePrimitives& files, const std::string& f
 
 bool StartUp(PagedText& text, FilePrimitives& files, const std::string& fileName,
              ViewPosition* bookmark, bool offerSave) {
+  // The cache keys its entries by the layout; beside the text, no file
+  // can say that its table is one of wrapped rows.
+  offerSave = offerSave && (text.wrapWidth == 0 || text.indexPlace == IndexPlace::kCache);
   if (StartUpToTable(text, files, fileName, bookmark)) {
     BuildTableAtStartUp(text, files);
     KeepCappedBookmark(text, bookmark);

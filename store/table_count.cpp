@@ -1,6 +1,7 @@
 #include "store/table_count.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "store/paged_text.h"
 #include "text/line_count.h"
@@ -11,30 +12,235 @@ size_t ChunksIn(size_t bytes) {
   return (bytes + kChunkSize - 1) / kChunkSize;
 }
 
+constexpr size_t kMaskWords = kChunkSize / 64;
+
+// One chunk of a piece, with its line ends as bit masks (LineEndMasks).
+struct MarkedChunk {
+  const char* bytes;  // the piece
+  size_t from;        // the chunk's first byte in the piece
+  size_t to;          // just after its last
+  size_t usable;      // the bytes of the piece that may be looked at
+  const uint64_t* masks;
+  int64_t ends;         // the line ends marked
+  uint64_t emptyWords;  // bit w: the whole word w of the masks marks none
+};
+
+// The row rule over the lines of a chunk: in a wrapped layout the rows of
+// the lines longer than the width, which it counts into the block table;
+// in the plain one the lines longer than a row, which it tells (the lines
+// are counted by the block count).
+class RowCounter {
+ public:
+  RowCounter(std::vector<int64_t>* table, TableCount& count) : table_(table), count_(count) {}
+
+  // Gives the line's bytes from lineRest up to end (a piece index) to the
+  // row rule, when the line may be longer than a row.
+  void Feed(const char* bytes, size_t end, bool lineEnds) {
+    TableCount& c = count_;
+    const int64_t endOffset = c.pieceStart + static_cast<int64_t>(end);
+    // A count that begins inside the text (the count of one block) begins
+    // at a line's start.
+    const int64_t from = std::max({c.lineRest, c.rowsFrom, c.pieceStart});
+    if (from >= endOffset) return;
+    const int width = c.Wraps() ? c.wrapWidth : kRowLength;
+    // A line that ends here and has no more bytes than a row has
+    // characters holds one row.
+    if (lineEnds && !c.lineFed && endOffset - from <= width) return;
+    if (!c.Wraps() && c.lineTold) return;
+    // The plain layout asks only whether a line passes its 128th
+    // character: the UTF-8 bytes up to it are counted at once.
+    int64_t fed = from;
+    if (!c.Wraps() && c.utf8) {
+      fed += static_cast<int64_t>(c.rows.TakeCharacters(bytes + (from - c.pieceStart),
+                                                        static_cast<size_t>(endOffset - from)));
+    }
+    c.rows.Feed(bytes + (fed - c.pieceStart), static_cast<size_t>(endOffset - fed), fed,
+                [&](int64_t rowStart, int64_t /*byte*/) {
+                  if (!c.Wraps()) {
+                    ++c.longLines;
+                    c.lineTold = true;
+                    return false;
+                  }
+                  RowEnded(rowStart);
+                  return true;
+                });
+    c.lineFed = true;
+    c.lineRest = endOffset;
+  }
+
+  // A row ended inside a line; the next begins at rowStart.
+  void RowEnded(int64_t rowStart) {
+    TableCount& c = count_;
+    if (++c.lines < kLinesPerBlock) return;
+    ++c.block;
+    SetTableEntry(*table_, c.block, rowStart);
+    c.lines = 0;
+  }
+
+  void LineStarts(int64_t at) {
+    TableCount& c = count_;
+    c.rows.StartLine();
+    c.lineRest = at;
+    c.lineFed = false;
+    c.lineTold = false;
+  }
+
+ private:
+  std::vector<int64_t>* table_;
+  TableCount& count_;
+};
+
+// Where the line after the line end at end begins, for the row rule; an
+// LF that a piece's first byte brings after a CR is left to the next
+// piece, which skips it.
+size_t LineStartAfter(const char* bytes, size_t end, size_t usable) {
+  if (bytes[end] == kCarriageReturn && end + 1 < usable && bytes[end + 1] == kLineFeed) {
+    return end + 2;
+  }
+  return end + 1;
+}
+
+// The wrapped layout's count of one chunk: every line end ends a row, and
+// a line longer than the width ends a row at each of its breaks.
+void CountWrappedChunk(std::vector<int64_t>& table, TableCount& count, const MarkedChunk& chunk) {
+  RowCounter rows(&table, count);
+  for (size_t w = 0; w * 64 < chunk.to - chunk.from; ++w) {
+    for (uint64_t bits = chunk.masks[w]; bits != 0; bits &= bits - 1) {
+      const size_t end = chunk.from + w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      rows.Feed(chunk.bytes, end, /*lineEnds=*/true);
+      const size_t next = LineStartAfter(chunk.bytes, end, chunk.usable);
+      if (++count.lines == kLinesPerBlock) {
+        bool awaitsLf = false;
+        const size_t start = NextLineStart(chunk.bytes, end, chunk.usable, awaitsLf);
+        ++count.block;
+        SetTableEntry(table, count.block, count.pieceStart + static_cast<int64_t>(start));
+        count.blockStartAwaitsLf = awaitsLf;
+        count.lines = 0;
+      }
+      rows.LineStarts(count.pieceStart + static_cast<int64_t>(next));
+    }
+  }
+  rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+}
+
+// The plain layout's telling of long lines in one chunk; the lines are
+// counted by the block count. A line of at least 127 bytes that lies in the
+// chunk holds 64 bytes that start at a multiple of 64 and hold no line end:
+// only the lines that hold such a word, and the lines that cross the
+// chunk's edges, are measured.
+void TellLongLines(TableCount& count, const MarkedChunk& chunk) {
+  RowCounter rows(nullptr, count);
+  const size_t size = chunk.to - chunk.from;
+  const size_t words = (size + 63) / 64;
+  const uint64_t* masks = chunk.masks;
+  // The first line end at or after word w, or size.
+  auto firstEndFrom = [&](size_t w) {
+    for (; w < words; ++w) {
+      if (masks[w] != 0) return w * 64 + static_cast<size_t>(std::countr_zero(masks[w]));
+    }
+    return size;
+  };
+  // The last line end before word w (there is one).
+  auto lastEndBefore = [&](size_t w) {
+    while (masks[w - 1] == 0) --w;
+    return (w - 1) * 64 + 63 - static_cast<size_t>(std::countl_zero(masks[w - 1]));
+  };
+  const size_t firstEnd = chunk.ends > 0 ? firstEndFrom(0) : size;
+  if (firstEnd == size) {
+    rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+    return;
+  }
+  auto lineAfter = [&](size_t end) {
+    rows.LineStarts(count.pieceStart + static_cast<int64_t>(LineStartAfter(
+                                           chunk.bytes, chunk.from + end, chunk.usable)));
+  };
+  rows.Feed(chunk.bytes, chunk.from + firstEnd, /*lineEnds=*/true);
+  const size_t lastEnd = words > 0 ? lastEndBefore(words) : firstEnd;
+  // The empty words between the first line end and the last.
+  uint64_t empty = chunk.emptyWords & (~uint64_t{0} << (firstEnd / 64 + 1) % 64);
+  if (firstEnd / 64 + 1 >= 64) empty = 0;
+  while (empty != 0) {
+    const auto w = static_cast<size_t>(std::countr_zero(empty));
+    if ((w + 1) * 64 > lastEnd) break;
+    lineAfter(lastEndBefore(w));
+    const size_t end = firstEndFrom(w);
+    rows.Feed(chunk.bytes, chunk.from + end, /*lineEnds=*/true);
+    // The words up to the one that ends the line are that line's.
+    const size_t after = end / 64 + 1;
+    empty = after >= 64 ? 0 : empty & (~uint64_t{0} << after);
+  }
+  lineAfter(lastEnd);
+  rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+}
+
+// The plain layout's count of one chunk: every 240th line end notes where
+// the next block begins.
+void CountPlainChunk(std::vector<int64_t>& table, TableCount& count, const MarkedChunk& chunk) {
+  const size_t size = chunk.to - chunk.from;
+  // Most chunks lie inside a block.
+  if (count.lines + chunk.ends < kLinesPerBlock) {
+    count.lines += chunk.ends;
+    return;
+  }
+  for (size_t pos = 0; pos < size;) {
+    const int64_t wanted = kLinesPerBlock - count.lines;
+    size_t at = 0;
+    const int64_t found = CountMarkedLineEnds(chunk.masks, pos, size, wanted, at);
+    count.lines += found;
+    if (found < wanted) break;
+    // Line 240 of the block ends at end: the next block begins after it.
+    const size_t end = chunk.from + at;
+    const size_t next = NextLineStart(chunk.bytes, end, chunk.usable, count.blockStartAwaitsLf);
+    ++count.block;
+    SetTableEntry(table, count.block, count.pieceStart + static_cast<int64_t>(next));
+    count.lines = 0;
+    pos = at + 1;
+  }
+}
+
 }  // namespace
+
+TableCount TableCountFor(const PagedText& text) {
+  TableCount count;
+  count.wrapWidth = text.wrapWidth;
+  count.utf8 = text.encoding == EncodingKind::kUtf8;
+  count.rows.width = text.wrapWidth > 0 ? text.wrapWidth : kRowLength;
+  count.rows.utf8 = count.utf8;
+  count.rowsFrom = text.byteOrderMark ? kByteOrderMarkLength : 0;
+  return count;
+}
 
 size_t CountTablePiece(std::vector<int64_t>& table, TableCount& count, const char* bytes,
                        size_t usable, size_t size) {
-  size_t pos = 0;
   // Set, not stepped: a piece counted and then given up is counted again,
   // and the entry must come out the same.
   if (count.blockStartAwaitsLf && usable > 0 && bytes[0] == kLineFeed) {
     SetTableEntry(table, count.block, count.pieceStart + 1);
   }
   count.blockStartAwaitsLf = false;
-  while (pos < usable) {
-    int64_t counted;
-    const size_t end =
-        FindLineEndNumber(bytes, pos, usable, kLinesPerBlock - count.lines, counted, count.afterCr);
-    count.lines += counted;
-    if (end == usable) break;
-    // Line 240 of the block ends at end: the next block begins after it.
-    pos = end + 1;
-    const size_t next = NextLineStart(bytes, end, usable, count.blockStartAwaitsLf);
-    ++count.block;
-    SetTableEntry(table, count.block, count.pieceStart + static_cast<int64_t>(next));
-    count.lines = 0;
+  // An LF that completes a CR of the piece before is no byte of a row.
+  if (usable > 0 && bytes[0] == kLineFeed && count.afterCr && count.lineRest == count.pieceStart) {
+    ++count.lineRest;
   }
+  // The line ends of each chunk as bit masks: the block count goes from
+  // one marked line end to the 240th, and the row rule of a wrapped
+  // layout, and the telling of long lines of the plain one, from one line
+  // end to the next.
+  uint64_t masks[kMaskWords];
+  bool afterCr = count.afterCr;
+  for (size_t from = 0; from < usable; from += kChunkSize) {
+    const size_t to = std::min(usable, from + kChunkSize);
+    uint64_t emptyWords = 0;
+    const int64_t ends = CountedLineEndMasks(bytes + from, to - from, afterCr, masks, emptyWords);
+    const MarkedChunk chunk{bytes, from, to, usable, masks, ends, emptyWords};
+    if (count.Wraps()) {
+      CountWrappedChunk(table, count, chunk);
+    } else {
+      TellLongLines(count, chunk);
+      CountPlainChunk(table, count, chunk);
+    }
+  }
+  count.afterCr = afterCr;
   if (usable == size && size > 0) {
     count.lastByte = bytes[size - 1];
     count.pieceStart += static_cast<int64_t>(size);
@@ -57,4 +263,6 @@ void SetTableEnd(PagedText& text, const TableCount& count, int64_t end) {
   text.blockTable.resize(static_cast<size_t>(block) + 2);
   text.lastBlock = block;
   text.lastPage = static_cast<int>(lines / kLinesPerPage);
+  text.lastBlockLines = static_cast<int>(lines);
+  text.longLines = count.longLines;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/line_ends.h"
+#include "text/row_breaks.h"
 
 struct PagedText;
 
@@ -24,6 +25,25 @@ struct TableCount {
   // if the next piece opens with its LF, the block starts one byte later.
   bool blockStartAwaitsLf = false;
   char lastByte = kCarriageReturn;
+  // What the count counts. With wrapWidth 0 the lines are the rows, and
+  // the lines longer than a row's 128 characters are told in longLines;
+  // with a wrapWidth a line longer than it counts as its rows, and the
+  // block table notes rows. Set before the first piece.
+  int wrapWidth = 0;
+  bool utf8 = false;
+  // Bytes before this offset belong to no row: the byte-order mark.
+  int64_t rowsFrom = 0;
+  int64_t longLines = 0;
+  // The open line: where its bytes not yet given to the row rule begin
+  // (the line's start, or the next piece's start), and whether the rule
+  // has been fed some of them; for the plain layout, whether it has been
+  // told as a long line already.
+  RowBreaker rows;
+  int64_t lineRest = 0;
+  bool lineFed = false;
+  bool lineTold = false;
+
+  bool Wraps() const { return wrapWidth > 0; }
 };
 
 // Notes in a block table that entry k is offset, growing the table when
@@ -33,6 +53,10 @@ inline void SetTableEntry(std::vector<int64_t>& table, int k, int64_t offset) {
   if (entry >= table.size()) table.resize(entry + 1, 0);
   table[entry] = offset;
 }
+
+// A count from the text's start for the layout the text is read in (its
+// wrap width and encoding).
+TableCount TableCountFor(const PagedText& text);
 
 // Counts the lines of a piece of size bytes at count.pieceStart, of which
 // the first usable are there (all of them but after a short read), and

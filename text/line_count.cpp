@@ -25,6 +25,20 @@ size_t FindLineEndNumberBytewise(const char* bytes, size_t pos, size_t size, int
   return size;
 }
 
+int64_t CountedLineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks,
+                            uint64_t& emptyWords) {
+#if defined(FOLIO_LINE_COUNT_X86)
+  if (LineCountHasAvx2()) return CountedLineEndMasksAvx2(bytes, size, afterCr, masks, emptyWords);
+#endif
+  LineEndMasks(bytes, size, afterCr, masks);
+  emptyWords = 0;
+  for (size_t w = 0; (w + 1) * 64 <= size; ++w) {
+    if (masks[w] == 0) emptyWords |= uint64_t{1} << w;
+  }
+  size_t at = 0;
+  return CountMarkedLineEnds(masks, 0, size, INT64_MAX, at);
+}
+
 void LineEndMasksBytewise(const char* bytes, size_t size, bool& afterCr, uint64_t* masks) {
   for (size_t w = 0; w < (size + 63) / 64; ++w) masks[w] = 0;
   for (size_t i = 0; i < size; ++i) {

@@ -31,6 +31,13 @@ bool LineCountHasAvx2();
 // is set when byte i ends a line; the bits past size are clear. afterCr is
 // as for FindLineEndNumber. masks has room for (size + 63) / 64 words.
 void LineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks);
+// LineEndMasks that also returns how many line ends it marked, counted
+// while the masks are made (the table count adds up whole chunks so), for
+// at most 4,096 bytes; bit w of emptyWords is set when the whole word w of
+// the masks marks none: only there can a line of 127 bytes or more lie.
+int64_t CountedLineEndMasks(const char* bytes, size_t size, bool& afterCr, uint64_t* masks,
+                            uint64_t& emptyWords);
+
 // Of the line ends marked in masks (as LineEndMasks makes them), those from
 // from up to before to: counts up to the wanted-th (wanted >= 1) and
 // returns how many were counted; at is then where the last of them lies.

@@ -44,6 +44,9 @@ int64_t CountMarked(const uint64_t* masks, size_t from, size_t to, int64_t wante
 }
 
 #if defined(FOLIO_LINE_COUNT_X86)
+// CountedLineEndMasks in 32-byte registers, for a processor that has them.
+int64_t CountedLineEndMasksAvx2(const char* bytes, size_t size, bool& afterCr, uint64_t* masks,
+                                uint64_t& emptyWords);
 // CountMarked with the processor's population count instruction, for a
 // processor that has it.
 int64_t CountMarkedWithPopCount(const uint64_t* masks, size_t from, size_t to, int64_t wanted,

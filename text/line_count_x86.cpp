@@ -182,6 +182,32 @@ __attribute__((target("avx2"))) void LineEndMasksAvx2(const char* bytes, size_t 
   LastMaskBytewise(bytes, pos, size, afterCr, masks);
 }
 
+__attribute__((target("avx2,popcnt"))) int64_t CountedLineEndMasksAvx2(const char* bytes,
+                                                                       size_t size, bool& afterCr,
+                                                                       uint64_t* masks,
+                                                                       uint64_t& emptyWords) {
+  const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);
+  const __m256i lineFeeds = _mm256_set1_epi8(kLineFeed);
+  int64_t count = 0;
+  uint64_t empty = 0;
+  size_t pos = 0;
+  for (; pos + 64 <= size; pos += 64) {
+    const uint64_t crs = ByteMask64(bytes + pos, carriageReturns);
+    const uint64_t lfs = ByteMask64(bytes + pos, lineFeeds);
+    const uint64_t ends = LineEndBits(crs, lfs, afterCr);
+    masks[pos / 64] = ends;
+    if (ends == 0) empty |= uint64_t{1} << (pos / 64);
+    count += static_cast<int64_t>(_mm_popcnt_u64(ends));
+    afterCr = (crs >> 63) != 0;
+  }
+  if (pos < size) {
+    LastMaskBytewise(bytes, pos, size, afterCr, masks);
+    count += static_cast<int64_t>(_mm_popcnt_u64(masks[pos / 64]));
+  }
+  emptyWords = empty;
+  return count;
+}
+
 __attribute__((target("popcnt"))) int ProcessorPopCount(uint64_t bits) {
   return static_cast<int>(_mm_popcnt_u64(bits));
 }

@@ -63,7 +63,15 @@ done
 # The installed concord works on the installed sample.
 out=$(cd "$work" && "$prefix/bin/concord" --plain --words "$prefix/share/doc/folio-concord/samples/guide-words.txt" \
   "$prefix/share/doc/folio-concord/samples/guide.txt" </dev/null 2>"$work/err")
-[[ $? == 0 && -n $out && ! -s $work/err ]] || fail "installed concord on the sample: exit or output wrong: $(head -c 200 "$work/err")"
+code=$?
+# The sample has lines longer than a row: standard error tells them, and
+# nothing else.
+notice='^concord: .*/guide\.txt: [0-9]+ lines are longer than 128 characters; what lies past the 128th is not indexed \(--wrap indexes it\)$'
+[[ $code == 0 && -n $out && $(wc -l <"$work/err") == 1 ]] && grep -qE "$notice" "$work/err" ||
+  fail "installed concord on the sample: exit or output wrong: $(head -c 200 "$work/err")"
+(cd "$work" && "$prefix/bin/concord" --plain --wrap --words "$prefix/share/doc/folio-concord/samples/guide-words.txt" \
+  "$prefix/share/doc/folio-concord/samples/guide.txt" </dev/null >/dev/null 2>"$work/err")
+[[ $? == 0 && ! -s $work/err ]] || fail "installed concord --wrap on the sample: $(head -c 200 "$work/err")"
 
 # man -l shows both installed pages, without a warning.
 for page in folio concord; do

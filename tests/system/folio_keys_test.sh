@@ -141,7 +141,7 @@ cases() {
     k:Down 'r:s:^↑ ↓ ← → PgUp' 'r:1:^Line 026 ' \
     k:/ t:deepword k:Enter 'r:s:^Not found: deepword' 'r:1:^Line 026 '
   run_case "$rows" "F1, h and H show the help, any key returns" ./folio\ book.txt \
-    k:PageDown 'r:1:^Line 025 ' k:F1 'r:1:^ Folio: the keys' 'r:19:^ Text +book\.txt$' 'r:21:^ Lines +700$' 'r:22:^ Pages +30$' \
+    k:PageDown 'r:1:^Line 025 ' k:F1 'r:1:^ Folio: the keys' 'r:19:^ Text +book\.txt$' 'r:21:^ Lines +700 \(1 is longer than 128 characters\)$' 'r:22:^ Pages +30$' \
     "r:$((rows == 25 ? 25 : 24)):^ Press any key" \
     k:x 'r:1:^Line 025 ' k:h 'r:1:^ Folio: the keys' k:Down 'r:1:^Line 025 ' k:H 'r:20:^ Encoding +cp437$' \
     k:Escape 'r:1:^Line 025 '
@@ -193,8 +193,10 @@ cases 24
 # At 80 x 24 the window shows 23 lines above the status line; Space and b
 # move by those 23, PgUp and PgDn and the page numbers keep their pages,
 # and Down brings the 24th line of a page into view.
+# Line 650 is longer than a row: the status line says so until the first
+# key.
 run_case 24 "the window and its moves" ./folio\ book.txt \
-  'r:23:^Line 023 ' 'r:24:^↑ ↓ ← → PgUp.* 1 *$' k:Space 'r:1:^Line 024 of the book\.$' 'c:1:L 7 4 u' 'r:2:^Line 025 ' 'r:3:^Line 026 ' 'r:24: 2 *$' \
+  'r:23:^Line 023 ' 'r:24:^1 line is longer than 128 characters: w wraps them +1 *$' k:Space 'r:1:^Line 024 of the book\.$' 'c:1:L 7 4 u' 'r:2:^Line 025 ' 'r:3:^Line 026 ' 'r:24: 2 *$' \
   k:b 'r:1:^Line 001 ' k:PageDown 'r:1:^Line 025 ' 'r:24: 2 *$' k:PageUp 'r:1:^Line 001 ' k:Down 'r:1:^Line 002 ' 'r:23:^Line 024 ' \
   k:f 'r:1:^Line 025 ' k:PageDown 'r:1:^Line 049 '
 run_case 25 "Space, f and b by a page on 25 rows" ./folio\ book.txt \
@@ -209,9 +211,9 @@ run_case 25 "no --mouse" ./folio\ book.txt m:0 k:q end
 
 # NO_COLOR: the text plain, the status line reverse, the found line bold
 # reverse.
-run_case 25 "NO_COLOR" NO_COLOR=1\ ./folio\ book.txt 'c:1:L 7 0 ' 'c:s:↑ 7 0 r' \
+run_case 25 "NO_COLOR" NO_COLOR=1\ ./folio\ book.txt 'c:1:L 7 0 ' 'c:s:1 7 0 r' k:Down 'c:s:↑ 7 0 r' \
   k:/ t:treasure k:Enter 'r:4:^Line 100 hides' 'c:4:L 7 0 br' 'c:5:L 7 0 '
-run_case 25 "NO_COLOR empty keeps the colours" NO_COLOR=\ ./folio\ book.txt 'c:1:L 7 4 ' 'c:s:↑ 7 0 b'
+run_case 25 "NO_COLOR empty keeps the colours" NO_COLOR=\ ./folio\ book.txt 'c:1:L 7 4 ' 'c:s:1 7 0 b' k:Down 'c:s:↑ 7 0 b'
 
 # Pastes are marked off only while Folio runs: with the shell's own
 # bracketed paste off, a paste after Folio has ended comes without marks.

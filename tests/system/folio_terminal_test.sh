@@ -233,7 +233,8 @@ done
 pane_run_keep ./folio controls.dat
 expect_row_like "mostly controls: the question" 25 "^controls\.dat may be a binary file\."
 pane_keys y
-expect_row_like "mostly controls, y: the text" 25 '^↑ ↓ ← → '
+# One line of 1,000 characters: the status line says so first.
+expect_row_like "mostly controls, y: the text" 25 '^1 line is longer than 128 characters: w wraps them +1 *$'
 check "mostly controls, y: row 1 of its glyphs" matches "$(pane_row 1)" '^☺{80}$'
 pane_keys Escape
 pane_wait_exit
