@@ -19,6 +19,15 @@ tmux_setup
 ln -s "$FOLIO_BIN" "$work/folio"
 tmux_start 80 25
 
+# pass_notice: a text with lines longer than a row says how many on the
+# status line first, until a key; Home, which stays on the first page,
+# takes it away.
+notice='^[0-9,]+ lines? (is|are) longer than 128 characters: w wraps them'
+pass_notice() {
+  wait_for_row 25 "^(↑ ↓|[0-9,]+ lines? (is|are) longer)" "${1:-20}"
+  if [[ $(pane_row 25) =~ $notice ]]; then pane_keys Home; fi
+}
+
 # show_text NAME FILE ROW1 END_PAGE END_ROW END_PATTERN [SECONDS]: folio
 # shows FILE (answering Y to the question before a binary file, declining
 # a save offer) with row 1 matching ROW1; after End the page number is
@@ -28,20 +37,22 @@ show_text() {
   local name=$1 file=$2 first=$3 page=$4 row=$5 last=$6 seconds=${7:-20}
   pane_run_keep ./folio "$file"
   # Row 25 shows the status line once the first page is up, unless the
-  # question before a binary file or the save offer comes first.
-  if ! wait_for_row 25 '^(↑ ↓|Save Index|.* may be a binary file)' "$seconds"; then
+  # question before a binary file, the save offer or the notice of long
+  # lines comes first.
+  if ! wait_for_row 25 "^(↑ ↓|Save Index|.* may be a binary file|[0-9,]+ lines? (is|are) longer)" "$seconds"; then
     fail "$name: neither the first page nor the save offer"
     pane_screen | sed 's/^/  | /'
     return
   fi
   if [[ $(pane_row 25) == *" may be a binary file. See it anyway? (Y/N)" ]]; then
     pane_keys y
-    if ! wait_for_row 25 '^(↑ ↓|Save Index)' "$seconds"; then
+    if ! wait_for_row 25 "^(↑ ↓|Save Index|[0-9,]+ lines? (is|are) longer)" "$seconds"; then
       fail "$name: after Y, neither the first page nor the save offer"
       return
     fi
   fi
   if [[ $(pane_row 25) == Save* ]]; then pane_keys n; fi
+  pass_notice "$seconds"
   expect_row_like "$name: the status line" 25 '^↑ ↓ ← → ' || return
   check "$name: row 1 of the first page" matches "$(pane_row 1)" "$first"
   check "$name: page 1" [ "$(pane_page)" == 1 ]
@@ -79,7 +90,10 @@ index_words() {
   if ! cmp -s "$work/words.expected" "$work/words.out"; then
     fail "$name: concord wrote '$(tr '\r\n' '~|' <"$work/words.out" | head -c 300)'"
   fi
-  check "$name: nothing on standard error" [ ! -s "$work/words.err" ]
+  # Lines longer than a row are told, once; nothing else goes there.
+  check "$name: on standard error at most the notice of long lines" \
+    [ "$(grep -cvE '^concord: .*: [0-9]+ lines are longer than 128 characters; what lies past the 128th is not indexed \(--wrap indexes it\)$' "$work/words.err")" == 0 ]
+  check "$name: the notice once at most" [ "$(wc -l <"$work/words.err")" -le 1 ]
 }
 
 # --- Lines of 1 MiB: the first and the last line (without a line end) are
@@ -174,8 +188,9 @@ first_page_only() {
   local name=$1 file=$2 first=$3 second=$4
   pane_run_keep ./folio "$file"
   # A text of zero bytes is asked about first, as a binary file may be.
-  wait_for_row 25 '^(↑ ↓|.* may be a binary file)' 120
+  wait_for_row 25 "^(↑ ↓|.* may be a binary file|[0-9,]+ lines? (is|are) longer)" 120
   if [[ $(pane_row 25) == *" may be a binary file. See it anyway? (Y/N)" ]]; then pane_keys y; fi
+  pass_notice 120
   expect_row_like "$name: the first page" 25 '^↑ ↓ ← → ' 120 || return
   check "$name: page 1" [ "$(pane_page)" == 1 ]
   check "$name: row 1" matches "$(pane_row 1)" "$first"
