@@ -88,13 +88,12 @@ class OnePass {
   static constexpr uint32_t kNotYet = 0xFFFFFFFF;
   static constexpr uint32_t kEveryTime = 0xFFFFFFFE;
   // For each state of the automaton, in sixteen bytes, what a find there
-  // looks at: the line in which the pass last came to it, its shorter end,
-  // the word it has read (or -1), that word's length and whether it is a
-  // word of the list or the key of words holding "?", or both. Coming to it
-  // again on that line finds nothing new: its word and those of its
-  // shorter ends were all seen in the line already, further left. So a
-  // short word is seen at most once a line, its first occurrence there.
-  // A key is looked at every time it ends, though, wherever it is found:
+  // looks at: the line in whose row its word last stood whole, its
+  // shorter end, the word it has read (or -1), that word's length and
+  // whether it is a word of the list or the key of words holding "?", or
+  // both. Coming to it again on that line finds nothing new for its own
+  // word, so a short word is tested until it stands whole in the line. A
+  // key is looked at every time it ends, though, wherever it is found:
   // each of its occurrences in a row may be where a word holding "?"
   // stands.
   struct StateSeen {
@@ -131,9 +130,9 @@ class OnePass {
     wordFinds_[word].rowPages |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
     Touch(word);
   }
-  void WordEnds(const StateSeen& state, size_t index, int64_t column);
+  bool WordEnds(const StateSeen& state, size_t index, int64_t column);
   void LongWordEnds(const StateSeen& state, size_t index, int64_t column);
-  void RowTest(int word, int length, size_t index, int64_t column);
+  bool RowTest(int word, int length, size_t index, int64_t column);
   // Words end in state at last, in the character or byte at lineIndex.
   void Found(WordAutomaton::Entry state, size_t lineIndex, size_t last) {
     finds_.push_back({state, static_cast<uint32_t>(lineIndex), static_cast<uint32_t>(last)});
@@ -226,7 +225,7 @@ class OnePass {
   // word of a CP437 text, whose window test depends on where it ends.
   // Blocks are numbered up to 736, so 16 bits hold them.
   struct WordState {
-    uint32_t rowLine = kNotYet;  // the line whose row saw it first
+    uint32_t rowLine = kNotYet;  // the line whose row saw it stand whole
     uint16_t windowBlock = 0;    // the block whose windows saw it
   };
   struct WordFinds {
@@ -280,7 +279,8 @@ class OnePass {
     bool whole = false;
   };
   bool InRowAt(const WildcardState& state, size_t at, RowFind& find);
-  bool FirstInRow(const WildcardState& state, RowFind& find);
+  template <typename Visit>
+  void EachInRow(const WildcardState& state, Visit&& found);
   // The words holding "?" of key k: keyWildcards_ from keyWildcardsFirst_[k]
   // up to keyWildcardsFirst_[k + 1].
   std::vector<uint32_t> keyWildcardsFirst_;

@@ -300,12 +300,13 @@ bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanT
 // silently shorter than the text's.
 bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
                   int& scanBlock, int& scanPage);
-// The whole-word test: the first occurrence of word in the row is neither
-// preceded nor followed by a character of code 64 to 127.
+// The whole-word test: some occurrence of word in the row is neither
+// preceded nor followed by a word character (a byte whose glyph is a
+// letter or a digit).
 bool WholeWordInRow(std::string_view row, std::string_view word);
 // The same test on the characters of a Unicode text: the characters next
-// to the first occurrence are not word characters of the encoding (the
-// codes 64 to 127, and every letter and mark above ASCII).
+// to some occurrence are not word characters of the encoding (letters,
+// marks and numbers).
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
                            const CharacterPattern& word);
 // The whole-word test for the length bytes at start in the row, wherever

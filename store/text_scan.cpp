@@ -233,16 +233,24 @@ bool ScanBack(PagedText& text, FilePrimitives& files, const ScanProfile& profile
 
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
                            const CharacterPattern& word) {
-  const std::optional<CharacterMatch> match = FindCharacters(row, encoding, word);
-  if (!match) return false;
   auto inWord = [&](char32_t code) { return code != kNoCharacter && encoding.InWord(code); };
-  return !inWord(match->before) && !inWord(match->after);
+  // Every occurrence counts: one inside a longer word does not hide one
+  // that stands alone further on.
+  for (size_t from = 0;;) {
+    const std::optional<CharacterMatch> match = FindCharacters(row, encoding, word, from);
+    if (!match) return false;
+    if (!inWord(match->before) && !inWord(match->after)) return true;
+    from = match->index + 1;
+  }
 }
 
 bool WholeWordInRow(std::string_view row, std::string_view word) {
-  int pos = FindPatternNoCase(1, row, word);
-  if (pos == 0) return false;
-  return WholeWordAt(row, static_cast<size_t>(pos - 1), word.size());
+  // Every occurrence counts, as in the test above.
+  for (int pos = FindPatternNoCase(1, row, word); pos != 0;
+       pos = FindPatternNoCase(pos + 1, row, word)) {
+    if (WholeWordAt(row, static_cast<size_t>(pos - 1), word.size())) return true;
+  }
+  return false;
 }
 
 namespace {

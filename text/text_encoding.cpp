@@ -29,13 +29,14 @@ class Cp437Encoding : public TextEncoding {
   bool InWord(char32_t code) const override { return IsCp437WordCharacter(code); }
 };
 
-// What UTF-8 and Latin-1 share: Unicode characters, the PC's word
-// characters below 128 and every letter and mark above.
+// What UTF-8 and Latin-1 share: Unicode characters, whose letters, marks
+// and numbers make words.
 class UnicodeEncoding : public TextEncoding {
  public:
   char32_t Fold(char32_t code) const override { return SimpleFold(code); }
   bool InWord(char32_t code) const override {
-    return code < 0x80 ? IsCp437WordCharacter(code) : IsLetterOrMark(code);
+    if (code < 0x80) return IsCp437WordCharacter(code);
+    return IsWordCharacter(code);
   }
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // How the bytes of a text make characters. CP437 is the PC's own: every
-// byte is a character and a glyph, only a to z fold, and the codes 64 to
-// 127 make words. UTF-8 and Latin-1 texts are read as Unicode characters:
+// byte is a character and a glyph, only a to z fold, and the bytes whose
+// glyph is a letter or a digit make words. UTF-8 and Latin-1 texts are read as Unicode characters:
 // their widths on screen, their simple case folding and their categories
-// decide how they show, compare and make words.
+// (letters, marks and numbers make words) decide how they show, compare
+// and make words.
 //
 // Line ends are bytes in every encoding, so lines, pages and blocks (and
 // the index files that hold them) are the same whatever the encoding.

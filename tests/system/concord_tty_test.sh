@@ -57,9 +57,9 @@ expect_row "prompt again" 1 "$prompt"
 # Keys typed while a word is searched are kept for the next one.
 pane_type quince
 pane_type "  red fox"
-expect_text "typed ahead" "  red fox, 4"
+expect_text "typed ahead" "  red fox, 4, 8"
 expect_row "second word" 3 "quince, 10, 11"
-expect_row "third word" 4 "  red fox, 4"
+expect_row "third word" 4 "  red fox, 4, 8"
 # Control keys are neither shown nor kept; the word still counts.
 pane_keys -l pl
 pane_keys Tab Left BSpace Escape

@@ -114,16 +114,40 @@ TEST(TextEncoding, WordCharactersAndFolding) {
   const TextEncoding& cp437 = EncodingFor(EncodingKind::kCp437);
   const TextEncoding& utf8 = EncodingFor(EncodingKind::kUtf8);
   const TextEncoding& latin1 = EncodingFor(EncodingKind::kLatin1);
-  // Below 128 all three agree with the PC: codes 64 to 127 make words.
+  // Below 128 all three agree: the letters and digits make words.
   for (char32_t code = 0; code < 128; ++code) {
-    const bool pc = code >= 64 && code <= 127;
-    EXPECT_EQ(cp437.InWord(code), pc);
-    EXPECT_EQ(utf8.InWord(code), pc);
-    EXPECT_EQ(latin1.InWord(code), pc);
+    const bool ascii = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+                       (code >= 'a' && code <= 'z');
+    EXPECT_EQ(cp437.InWord(code), ascii) << static_cast<int>(code);
+    EXPECT_EQ(utf8.InWord(code), ascii) << static_cast<int>(code);
+    EXPECT_EQ(latin1.InWord(code), ascii) << static_cast<int>(code);
   }
-  // Above it CP437 has no word bytes; the others take letters and marks.
-  EXPECT_FALSE(cp437.InWord(0x82));
+  // Above it CP437 takes the bytes whose glyph is a letter or a number.
+  const std::pair<uint8_t, bool> pcBytes[] = {
+      {0x80, true},   // C cedilla
+      {0x82, true},   // e acute
+      {0x9B, false},  // cent sign
+      {0xA6, true},   // feminine ordinal
+      {0xAB, true},   // one half, a number
+      {0xB3, false},  // box drawing
+      {0xDB, false},  // full block
+      {0xE0, true},   // alpha
+      {0xE1, true},   // sharp s
+      {0xE6, true},   // micro sign
+      {0xEC, false},  // infinity
+      {0xF8, false},  // degree sign
+      {0xFC, true},   // superscript n
+      {0xFD, true},   // superscript two
+      {0xFF, false},  // no-break space
+  };
+  for (const auto& [byte, word] : pcBytes) EXPECT_EQ(cp437.InWord(byte), word) << int{byte};
+  // The Unicode encodings take letters, marks and numbers.
   EXPECT_TRUE(utf8.InWord(U'é'));
+  EXPECT_TRUE(utf8.InWord(0x301));    // combining acute accent
+  EXPECT_TRUE(utf8.InWord(U'٣'));     // Arabic-Indic three
+  EXPECT_TRUE(latin1.InWord(0xB2));   // superscript two
+  EXPECT_FALSE(latin1.InWord(0xA7));  // section sign
+  EXPECT_FALSE(utf8.InWord(U'—'));
   EXPECT_TRUE(latin1.InWord(U'é'));
   EXPECT_FALSE(utf8.InWord(U'«'));
   EXPECT_FALSE(latin1.InWord(0xD7));  // the multiplication sign
