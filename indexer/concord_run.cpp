@@ -112,6 +112,7 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
   indexer.style.ranges = settings.ranges;
   indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
   if (!settings.wordsFile.empty()) indexer.wordListName = settings.wordsFile;
+  indexer.endOnlyAsLastLine = !settings.wordsFile.empty();
   // The words file is looked at first, so that a wrong name is told at
   // once, not after the table pass; without a text name the usage comes
   // first.

@@ -66,6 +66,12 @@ class PageListWriter {
   int runLast_ = 0;
 };
 
+// How the words of a list are written: in the text's encoding, in UTF-8
+// (a list in a file that is UTF-8 where the text is not), or each word
+// that is UTF-8 as such (a list from a pipe, which cannot be looked at
+// whole first).
+enum class ListEncoding { kText, kUtf8, kEachWord };
+
 struct Indexer {
   PagedText text;
   // What the text's store shows on the screen while it works.
@@ -82,6 +88,9 @@ struct Indexer {
   // standard error when the run ends.
   std::string wordListName = "(standard input)";
   std::string notes;
+  // --words: END ends the list only as its last line that is not blank.
+  bool endOnlyAsLastLine = false;
+  ListEncoding listEncoding = ListEncoding::kText;
 };
 
 // The percent that done is of total, 100 when total is 0 or less.

@@ -1,0 +1,97 @@
+#include "indexer/word_list.h"
+
+#include <algorithm>
+
+#include "console/messages.h"
+#include "console/standard_io.h"
+#include "indexer/indexer.h"
+#include "text/unicode.h"
+
+namespace {
+
+bool ListIsTyped(const Console& console) {
+  return console.io.inIsTerminal;
+}
+
+bool HoldsHighByte(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+}
+
+bool IsUtf8WithHighBytes(std::string_view bytes) {
+  return HoldsHighByte(bytes) && ValidUtf8Prefix(bytes.data(), bytes.size()) == bytes.size();
+}
+
+// The UTF-8 word in the encoding, or nothing when it lacks a character.
+std::optional<std::string> FromUtf8(std::string_view word, const TextEncoding& encoding) {
+  std::string converted;
+  for (size_t pos = 0; pos < word.size();) {
+    const Decoded character = DecodeUtf8(word.data() + pos, word.size() - pos);
+    pos += character.length;
+    if (character.code == 0) {
+      converted.push_back('\0');
+      continue;
+    }
+    const std::optional<std::string> bytes = encoding.Encode(character.code);
+    if (!bytes) return std::nullopt;
+    converted += *bytes;
+  }
+  return converted;
+}
+
+}  // namespace
+
+void StartWordList(Indexer& indexer, Console& console) {
+  if (ListIsTyped(console)) return;
+  SkipInputByteOrderMark(console);
+  if (indexer.text.encoding == EncodingKind::kUtf8) return;
+  if (!InputIsFile(console)) {
+    // A pipe cannot be read to its end before its words are needed: each
+    // word that is UTF-8 is taken as such.
+    indexer.listEncoding = ListEncoding::kEachWord;
+    return;
+  }
+  std::string list;
+  LookAtRestOfInput(console, [&](std::string_view piece) {
+    list += piece;
+    return false;
+  });
+  indexer.listEncoding = IsUtf8WithHighBytes(list) ? ListEncoding::kUtf8 : ListEncoding::kText;
+}
+
+bool EndsTheList(Indexer& indexer, Console& console, const std::string& normalised) {
+  if (!IsEndWord(normalised)) return false;
+  if (!indexer.endOnlyAsLastLine || ListIsTyped(console)) return true;
+  // Only blanks, zero bytes, control codes and line ends may follow: every
+  // line after it is then blank.
+  bool blank = true;
+  LookAtRestOfInput(console, [&](std::string_view piece) {
+    blank = std::all_of(piece.begin(), piece.end(),
+                        [](char c) { return static_cast<uint8_t>(c) <= ' '; });
+    return !blank;
+  });
+  return blank;
+}
+
+std::string SearchedListWord(Indexer& indexer, Console& console, const WordRead& word,
+                             bool& holdable) {
+  holdable = true;
+  const TextEncoding& encoding = indexer.text.Encoding();
+  const std::string& bytes = word.searchedBytes();
+  const bool convert =
+      !word.overlong() &&
+      (indexer.listEncoding == ListEncoding::kUtf8 ||
+       (indexer.listEncoding == ListEncoding::kEachWord && IsUtf8WithHighBytes(bytes)));
+  if (!convert || !HoldsHighByte(bytes)) return word.Searched(encoding);
+  const std::optional<std::string> converted = FromUtf8(bytes, encoding);
+  if (!converted) {
+    holdable = false;
+    const std::string note = NamedMessage(console, indexer.wordListName,
+                                          "A word holds a character that the text's encoding (" +
+                                              std::string(EncodingName(indexer.text.encoding)) +
+                                              ") does not have; no page can hold it");
+    if (indexer.notes.find(note) == std::string::npos) indexer.notes += note;
+    return NormaliseWord(bytes, encoding);
+  }
+  return NormaliseWord(*converted, encoding);
+}
