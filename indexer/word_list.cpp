@@ -51,12 +51,26 @@ void StartWordList(Indexer& indexer, Console& console) {
     indexer.listEncoding = ListEncoding::kEachWord;
     return;
   }
-  std::string list;
+  // The list is looked at piece by piece, as it may be of any length: a
+  // sequence cut by a piece's end is carried to the next one.
+  bool valid = true;
+  bool high = false;
+  std::string carried;
   LookAtRestOfInput(console, [&](std::string_view piece) {
-    list += piece;
+    carried += piece;
+    high = high || HoldsHighByte(piece);
+    const size_t prefix = ValidUtf8Prefix(carried.data(), carried.size());
+    const size_t left = carried.size() - prefix;
+    if (left > 3 ||
+        (left > 0 && Utf8SequenceLength(static_cast<uint8_t>(carried[prefix])) <= left)) {
+      valid = false;
+      return true;
+    }
+    carried.erase(0, prefix);
     return false;
   });
-  indexer.listEncoding = IsUtf8WithHighBytes(list) ? ListEncoding::kUtf8 : ListEncoding::kText;
+  valid = valid && carried.empty();
+  indexer.listEncoding = valid && high ? ListEncoding::kUtf8 : ListEncoding::kText;
 }
 
 bool EndsTheList(Indexer& indexer, Console& console, const std::string& normalised) {
