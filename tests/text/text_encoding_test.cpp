@@ -57,6 +57,33 @@ TEST(TextEncoding, AutoDecidesFromTheTextItself) {
       {"cut lead that can start nothing", "caf\xC3\xA9 \xF8", true, EncodingKind::kCp437},
       {"cut surrogate", "caf\xC3\xA9 \xED\xA0", true, EncodingKind::kCp437},
       {"ascii megabyte, utf-8 after it", megabyteOfAscii, true, EncodingKind::kCp437},
+      // Latin-1 told from CP437 by what its high bytes stand next to.
+      {"latin-1, one short word", "Pell\xE9", false, EncodingKind::kLatin1},
+      {"latin-1 prose", "Le gar\xE7on a d\xE9j\xE0 mang\xE9 \xE0 No\xEBl.\r\n", false,
+       EncodingKind::kLatin1},
+      {"latin-1 capitals",
+       "\xC9"
+       "COLE \xC0 PARIS\n",
+       false, EncodingKind::kLatin1},
+      {"windows-1252 quotes around latin-1",
+       "\x93"
+       "Cr\xE8me br\xFBl\xE9"
+       "e\x94, don\x92t\n",
+       false, EncodingKind::kLatin1},
+      {"box drawing only", "\xDA\xC4\xC4\xBF\r\n\xB3  \xB3\r\n\xC0\xC4\xC4\xD9\r\n", false,
+       EncodingKind::kCp437},
+      {"box drawing framing words", "\xC9\xCD\xCD\xBB\r\n\xBA Menu \xBA\r\n\xC8\xCD\xCD\xBC\r\n",
+       false, EncodingKind::kCp437},
+      {"one cp437 letter", "Pell\x82", false, EncodingKind::kCp437},
+      {"cp437 accents with a box", "caf\x82 na\x8Bve \xC4\xC4\xC4\r\n", false,
+       EncodingKind::kCp437},
+      {"mixed, mostly latin-1",
+       "caf\xE9 cr\xE8me na\xEF"
+       "ve \xC4\xC4\r\n",
+       false, EncodingKind::kLatin1},
+      {"mixed, mostly box drawing", "caf\xE9 \xC4\xC4\xC4 \xCD\xCD\xCD\r\n", false,
+       EncodingKind::kCp437},
+      {"a sign alone", "\xF8 C and 5 \xFD\r\n", false, EncodingKind::kCp437},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DetectEncoding(c.sample, c.cutAtEnd), c.kind) << c.name;
