@@ -404,7 +404,10 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     Group group = ReadGroup(indexer, console, afterCr, held, blocks, limits);
     PageBits pages(group.passWords.size() + group.wildcards.size(), blocks);
     const PassWords passWords{group.lengths, group.keyOnly, group.wildcards};
-    const bool anyToFind = !group.passWords.empty() || !group.wildcards.empty();
+    // The pass compares without regard to case; words compared exactly are
+    // searched one by one.
+    const bool anyToFind =
+        (!group.passWords.empty() || !group.wildcards.empty()) && !indexer.matchCase;
     bool onePass = false;
     if (tableDue) {
       // The table pass's own place: the first pass over the text makes the

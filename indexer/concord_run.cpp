@@ -40,6 +40,7 @@ const std::vector<OptionSpec>& ConcordOptions() {
       {"plain", 0, "", "one line a word, \"WORD: 3, 17, 40\", with LF line ends"},
       {"ranges", 0, "", "consecutive pages joined as 10-12"},
       {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
+      {"match-case", 0, "", "compare the words exactly, not without regard to case"},
   };
   return options;
 }
@@ -49,6 +50,7 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
   settings.plain = line.Has("plain");
   settings.ranges = line.Has("ranges");
   settings.wordsFile = line.Value("words");
+  settings.matchCase = line.Has("match-case");
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
@@ -57,7 +59,6 @@ bool ConcordUsesTerminal(const CommandLine& line, bool inIsTerminal, bool outIsT
 }
 
 void IndexWordList(Indexer& indexer, Console& console, bool tableDue, const BatchLimits& limits) {
-
   // A word list in a file can be read whole at once, and its words found
   // in one pass over the text, which makes the block table on the way
   // where start-up has not read one; typed words and words from a pipe
@@ -113,6 +114,7 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
   indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
   if (!settings.wordsFile.empty()) indexer.wordListName = settings.wordsFile;
   indexer.endOnlyAsLastLine = !settings.wordsFile.empty();
+  indexer.matchCase = settings.matchCase;
   // The words file is looked at first, so that a wrong name is told at
   // once, not after the table pass; without a text name the usage comes
   // first.

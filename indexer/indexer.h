@@ -22,6 +22,7 @@ struct ConcordSettings {
   bool plain = false;          // --plain: "WORD: 3, 17, 40" and LF, one line a word
   bool ranges = false;         // --ranges: consecutive pages joined as "10-12"
   std::string wordsFile = {};  // --words FILE: the word list; empty for standard input
+  bool matchCase = false;      // --match-case: compare exactly
 };
 
 // The options Concord takes besides --help and --version.
@@ -90,6 +91,8 @@ struct Indexer {
   std::string notes;
   // --words: END ends the list only as its last line that is not blank.
   bool endOnlyAsLastLine = false;
+  // --match-case: words are compared exactly, not in folded form.
+  bool matchCase = false;
   ListEncoding listEncoding = ListEncoding::kText;
 };
 

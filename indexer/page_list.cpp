@@ -66,8 +66,8 @@ void WritePageList(Indexer& indexer, Console& console) {
   PageListWriter list(indexer.style, [&](std::string_view text) { WriteText(console, text); });
   indexer.scanBlock = 1;
   indexer.scanPage = 0;
-  while (
-      FindNextPage(indexer.text, console.files, indexer.indexWord, indexer.scanBlock, indexer.scanPage)) {
+  while (FindNextPage(indexer.text, console.files, indexer.indexWord, indexer.scanBlock,
+                      indexer.scanPage, indexer.matchCase)) {
     list.Add(PageNumber(indexer.scanBlock, indexer.scanPage));
     // The next search starts on the following page, so a page holding the
     // word many times is listed once; page 10 means page 0 of the next

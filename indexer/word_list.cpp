@@ -5,6 +5,7 @@
 #include "console/messages.h"
 #include "console/standard_io.h"
 #include "indexer/indexer.h"
+#include "text/byte_search.h"
 #include "text/unicode.h"
 
 namespace {
@@ -92,11 +93,19 @@ std::string SearchedListWord(Indexer& indexer, Console& console, const WordRead&
   holdable = true;
   const TextEncoding& encoding = indexer.text.Encoding();
   const std::string& bytes = word.searchedBytes();
+  // With --match-case the word keeps its case: only its ends are trimmed.
+  auto normalise = [&](const std::string& searched) {
+    return indexer.matchCase ? std::string(TrimBlanks(searched))
+                             : NormaliseWord(searched, encoding);
+  };
   const bool convert =
       !word.overlong() &&
       (indexer.listEncoding == ListEncoding::kUtf8 ||
        (indexer.listEncoding == ListEncoding::kEachWord && IsUtf8WithHighBytes(bytes)));
-  if (!convert || !HoldsHighByte(bytes)) return word.Searched(encoding);
+  if (!convert || !HoldsHighByte(bytes)) {
+    if (indexer.matchCase && !word.overlong()) return normalise(bytes);
+    return word.Searched(encoding);
+  }
   const std::optional<std::string> converted = FromUtf8(bytes, encoding);
   if (!converted) {
     holdable = false;
@@ -105,7 +114,7 @@ std::string SearchedListWord(Indexer& indexer, Console& console, const WordRead&
                                               std::string(EncodingName(indexer.text.encoding)) +
                                               ") does not have; no page can hold it");
     if (indexer.notes.find(note) == std::string::npos) indexer.notes += note;
-    return NormaliseWord(bytes, encoding);
+    return normalise(bytes);
   }
-  return NormaliseWord(*converted, encoding);
+  return normalise(*converted);
 }

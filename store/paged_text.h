@@ -298,12 +298,13 @@ bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanT
 // scanPage) on which indexWord stands as a whole word in some row. A read
 // that comes up short throws TextReadFailure: a page list is never
 // silently shorter than the text's.
+// With matchCase the word is compared exactly, else without regard to case.
 bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
-                  int& scanBlock, int& scanPage);
+                  int& scanBlock, int& scanPage, bool matchCase = false);
 // The whole-word test: some occurrence of word in the row is neither
 // preceded nor followed by a word character (a byte whose glyph is a
 // letter or a digit).
-bool WholeWordInRow(std::string_view row, std::string_view word);
+bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase = false);
 // The same test on the characters of a Unicode text: the characters next
 // to some occurrence are not word characters of the encoding (letters,
 // marks and numbers).

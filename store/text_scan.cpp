@@ -38,9 +38,9 @@ ScanProfile LineProfile(bool ignoreCase) {
           .checkReads = false};
 }
 
-ScanProfile WordProfile() {
+ScanProfile WordProfile(bool ignoreCase) {
   return {.work = StoreWork::kWordScan,
-          .ignoreCase = true,
+          .ignoreCase = ignoreCase,
           .wholeWord = true,
           .lastRow = kRowsPerPage - 1,
           .checkReads = true};
@@ -79,7 +79,7 @@ bool RowPasses(const ScanProfile& profile, std::string_view row, const Pattern& 
     if (profile.wholeWord) return WholeWordInCharacters(row, pattern.encoding, pattern.characters);
     return FindCharacters(row, pattern.encoding, pattern.characters).has_value();
   }
-  return profile.wholeWord ? WholeWordInRow(row, pattern.bytes)
+  return profile.wholeWord ? WholeWordInRow(row, pattern.bytes, !profile.ignoreCase)
                            : Contains(profile, row, pattern.bytes);
 }
 
@@ -244,10 +244,12 @@ bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
   }
 }
 
-bool WholeWordInRow(std::string_view row, std::string_view word) {
+bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase) {
+  auto find = [&](int start) {
+    return matchCase ? FindPattern(start, row, word) : FindPatternNoCase(start, row, word);
+  };
   // Every occurrence counts, as in the test above.
-  for (int pos = FindPatternNoCase(1, row, word); pos != 0;
-       pos = FindPatternNoCase(pos + 1, row, word)) {
+  for (int pos = find(1); pos != 0; pos = find(pos + 1)) {
     if (WholeWordAt(row, static_cast<size_t>(pos - 1), word.size())) return true;
   }
   return false;
@@ -331,7 +333,7 @@ bool ScanBackwardOnce(PagedText& text, FilePrimitives& files, std::string_view s
 }
 
 bool FindNextPageOnce(PagedText& text, FilePrimitives& files, std::string_view indexWord,
-                      int& scanBlock, int& scanPage) {
+                      int& scanBlock, int& scanPage, bool matchCase) {
   if (scanPage > kLastPageTested) {
     scanPage = 0;
     ++scanBlock;
@@ -341,8 +343,8 @@ bool FindNextPageOnce(PagedText& text, FilePrimitives& files, std::string_view i
   ScanPlace place{scanBlock, scanPage, 0};
   int candidate;
   int loaded;
-  const Pattern pattern = MakePattern(text, indexWord, /*ignoreCase=*/true);
-  bool found = Scan(text, files, WordProfile(), pattern, place, candidate, loaded);
+  const Pattern pattern = MakePattern(text, indexWord, !matchCase);
+  bool found = Scan(text, files, WordProfile(!matchCase), pattern, place, candidate, loaded);
   if (found || candidate != 0) {
     scanBlock = place.block;
     scanPage = place.page;
@@ -375,12 +377,12 @@ bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanT
 }
 
 bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
-                  int& scanBlock, int& scanPage) {
+                  int& scanBlock, int& scanPage, bool matchCase) {
   const int startBlock = scanBlock;
   const int startPage = scanPage;
   return ScanWithConfirmedTable(text, [&] {
     scanBlock = startBlock;
     scanPage = startPage;
-    return FindNextPageOnce(text, files, indexWord, scanBlock, scanPage);
+    return FindNextPageOnce(text, files, indexWord, scanBlock, scanPage, matchCase);
   });
 }
