@@ -27,6 +27,7 @@ void WriteText(Console& console, std::string_view text) {
   if (text.empty()) return;
   if (console.io.outIsTerminal && console.terminal != nullptr) {
     TeletypeWrite(console.screen, text, EncodingFor(console.textEncoding));
+    if (console.keepOutput) console.keptOutput += text;
     return;
   }
   if (!WriteAll(console.io.outFd, text.data(), text.size())) {

@@ -136,6 +136,9 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
   } release{console};
   // What is to be said about the word list goes to standard error once the
   // terminal is given back, however the run ends.
+  // The page lists written on the screen stay in the terminal after the
+  // run, above the closing notice.
+  console.keepOutput = true;
   try {
     IndexWordList(indexer, console, tableDue);
   } catch (ProgramExit& exit) {
