@@ -25,6 +25,7 @@ enum class Search {
   kOnePass,   // found by the automaton
   kWildcard,  // holds "?": found by the pass through its key
   kNeverRow,  // longer than a row: no row ever holds it
+  kEachWord,  // a phrase, which may stand across a line end: searched by itself
 };
 
 struct ListedWord {
@@ -90,6 +91,11 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
     if (word.passWord.find('\xFF') != std::string::npos) word.search = Search::kNeverRow;
   }
   if (word.length > kRowLength) word.search = Search::kNeverRow;
+  // The pass sees one line at a time, so a phrase is searched word by word.
+  if (word.search == Search::kOnePass && HoldsInnerBlank(normalised)) {
+    word.search = Search::kEachWord;
+    return;
+  }
   if (word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
     word.search = Search::kWildcard;
     word.passWord = WildcardKey(normalised, encoding);

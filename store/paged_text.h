@@ -310,6 +310,17 @@ bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase 
 // marks and numbers).
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
                            const CharacterPattern& word);
+// Whether the word holds a blank between characters that are no blanks: a
+// phrase, which may also stand across a line end.
+bool HoldsInnerBlank(std::string_view word);
+// Whether the word, a phrase, stands whole split at one of its blanks: its
+// part before the blank ends the row (blanks after it aside), its part
+// after the blank starts the next row (blanks before it aside), "?"
+// matching any one character, compared in folded form unless case counts.
+// The line end between the rows, and the blanks around it, stand for the
+// blank.
+bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
+                      std::string_view word, bool ignoreCase);
 // The whole-word test for the length bytes at start in the row, wherever
 // they were found. Inline: the batch runs it for every word found in a row.
 inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {

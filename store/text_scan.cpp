@@ -55,10 +55,26 @@ struct Pattern {
   // The most bytes an occurrence can take in the text, which the carried
   // tail of a window must cover; 0 when no row can hold the pattern.
   size_t longestOccurrence = 0;
+  // A phrase of the word profile, which may stand across a line end: a
+  // block's windows then hold at least its part before its first blank.
+  bool phrase = false;
+  std::string_view firstPart = {};
+  CharacterPattern firstPartCharacters = {};
+  bool ignoreCase = true;
 };
 
-Pattern MakePattern(const PagedText& text, std::string_view bytes, bool ignoreCase) {
+Pattern MakePattern(const PagedText& text, std::string_view bytes, bool ignoreCase,
+                    bool wholeWord = false) {
   Pattern pattern{bytes, text.Encoding(), {}, 0};
+  pattern.ignoreCase = ignoreCase;
+  if (wholeWord && HoldsInnerBlank(bytes)) {
+    pattern.phrase = true;
+    pattern.firstPart = bytes.substr(0, bytes.find(' '));
+    if (pattern.encoding.IsUnicode()) {
+      pattern.firstPartCharacters =
+          MakeCharacterPattern(pattern.firstPart, pattern.encoding, ignoreCase);
+    }
+  }
   if (!pattern.encoding.IsUnicode()) return pattern;
   pattern.characters = MakeCharacterPattern(bytes, pattern.encoding, ignoreCase);
   const size_t characters = pattern.characters.codes.size();
@@ -81,6 +97,18 @@ bool RowPasses(const ScanProfile& profile, std::string_view row, const Pattern& 
   }
   return profile.wholeWord ? WholeWordInRow(row, pattern.bytes, !profile.ignoreCase)
                            : Contains(profile, row, pattern.bytes);
+}
+
+// A phrase that begins in row r of page p and goes on in the next line's
+// row: the next row of the page, or the first of the next page (the
+// buffer holds the first page of the next block too). Row 24 of a page,
+// its zero bytes, is no line.
+bool PhraseFromRow(const PagedText& text, const Pattern& pattern, int p, int r) {
+  if (r > kLastTextRow) return false;
+  const std::string_view next =
+      r < kLastTextRow ? text.lineBuffer.RowText(p, r + 1) : text.lineBuffer.RowText(p + 1, 0);
+  return PhraseAcrossRows(text.lineBuffer.RowText(p, r), next, pattern.encoding, pattern.bytes,
+                          pattern.ignoreCase);
 }
 
 // The window test of a Unicode text: the window's characters hold the
@@ -109,6 +137,11 @@ bool BlockHolds(ReadAhead& bytes, const ScanProfile& profile, const Pattern& pat
     const std::string_view bytesSeen = bytes.Bytes(from, std::min(end, window + kChunkSize));
     if (characters ? WindowHolds(pattern, bytesSeen, scratch)
                    : Contains(profile, bytesSeen, pattern.bytes)) {
+      return true;
+    }
+    if (pattern.phrase && (characters ? HoldsCharacters(bytesSeen, pattern.encoding,
+                                                        pattern.firstPartCharacters, scratch)
+                                      : Contains(profile, bytesSeen, pattern.firstPart))) {
       return true;
     }
   }
@@ -188,7 +221,8 @@ bool Scan(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
     loaded = place.block;
     for (int p = place.page; p <= kLastPageTested; ++p) {
       for (int r = p == place.page ? place.row : 0; r <= profile.lastRow; ++r) {
-        if (RowPasses(profile, text.lineBuffer.RowText(p, r), pattern)) {
+        if (RowPasses(profile, text.lineBuffer.RowText(p, r), pattern) ||
+            (pattern.phrase && PhraseFromRow(text, pattern, p, r))) {
           place.page = p;
           place.row = r;
           return true;
@@ -343,7 +377,7 @@ bool FindNextPageOnce(PagedText& text, FilePrimitives& files, std::string_view i
   ScanPlace place{scanBlock, scanPage, 0};
   int candidate;
   int loaded;
-  const Pattern pattern = MakePattern(text, indexWord, !matchCase);
+  const Pattern pattern = MakePattern(text, indexWord, !matchCase, /*wholeWord=*/true);
   bool found = Scan(text, files, WordProfile(!matchCase), pattern, place, candidate, loaded);
   if (found || candidate != 0) {
     scanBlock = place.block;

@@ -595,9 +595,11 @@ TEST_F(OnePassTest, WordsHoldingQuestionMarks) {
       {"Qcat?", ", 1, 20"},
       {"Qcat??", ", 1, 20"},
       {"Qcat???", ", 1"},
-      // The blank that pads the row is no blank of the block's bytes.
+      // The blank that pads the row is no blank of the block's bytes, but
+      // a phrase may go on past a line end, so a block in which its first
+      // part ends a line is searched: its row holds "Qzebra" and blanks.
       {"Qzebra?", ", 21"},
-      {"Qzebra ?", ""},
+      {"Qzebra ?", ", 21"},
       // No key: the blanks that pad every short row stand between blanks,
       // though the first occurrence in each row lies between letters.
       {"? ?", everyPage.c_str()},

@@ -1,0 +1,78 @@
+// A word that holds blanks, a phrase, may be broken by a line end where a
+// text is wrapped by hand: it also stands where its parts are split at one
+// of its blanks across the end of one row and the start of the next, the
+// line end (with any blanks before and after it) standing for that blank.
+
+#include <vector>
+
+#include "store/paged_text.h"
+#include "text/ascii.h"
+
+namespace {
+
+// The characters of a row or a word, folded where case does not count.
+struct Characters {
+  std::vector<char32_t> raw;
+  std::vector<char32_t> compared;
+};
+
+Characters Decode(std::string_view bytes, const TextEncoding& encoding, bool ignoreCase) {
+  Characters characters;
+  ForEachCharacter(encoding, bytes, [&](char32_t code, size_t, size_t) {
+    characters.raw.push_back(code);
+    characters.compared.push_back(ignoreCase ? encoding.Fold(code) : code);
+  });
+  return characters;
+}
+
+// The word's characters from..to match the row's from at, "?" any one.
+bool PartMatches(const std::vector<char32_t>& word, size_t from, size_t to,
+                 const std::vector<char32_t>& row, size_t at) {
+  if (at + (to - from) > row.size()) return false;
+  for (size_t i = from; i < to; ++i) {
+    if (word[i] != U'?' && word[i] != row[at + i - from]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HoldsInnerBlank(std::string_view word) {
+  const size_t first = word.find_first_not_of(' ');
+  const size_t last = word.find_last_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  return word.substr(first, last - first + 1).find(' ') != std::string_view::npos;
+}
+
+bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
+                      std::string_view word, bool ignoreCase) {
+  const Characters words = Decode(word, encoding, ignoreCase);
+  // A byte that is no character matches only "?".
+  for (char32_t code : words.raw) {
+    if (code == kBadByte) return false;
+  }
+  const Characters before = Decode(row, encoding, ignoreCase);
+  const Characters after = Decode(next, encoding, ignoreCase);
+  auto inWord = [&](char32_t code) { return encoding.InWord(code); };
+  // The row up to its last character that is no blank; the next row from
+  // its first.
+  size_t rowEnd = before.raw.size();
+  while (rowEnd > 0 && before.raw[rowEnd - 1] == U' ') --rowEnd;
+  size_t nextStart = 0;
+  while (nextStart < after.raw.size() && after.raw[nextStart] == U' ') ++nextStart;
+  const std::vector<char32_t>& w = words.compared;
+  for (size_t blank = 1; blank + 1 < w.size(); ++blank) {
+    if (words.raw[blank] != U' ') continue;
+    // The part before the blank ends the row, the part after it starts
+    // the next, and no word character stands next to either end.
+    if (blank > rowEnd) continue;
+    const size_t start = rowEnd - blank;
+    if (!PartMatches(w, 0, blank, before.compared, start)) continue;
+    if (start > 0 && inWord(before.raw[start - 1])) continue;
+    if (!PartMatches(w, blank + 1, w.size(), after.compared, nextStart)) continue;
+    const size_t end = nextStart + (w.size() - blank - 1);
+    if (end < after.raw.size() && inWord(after.raw[end])) continue;
+    return true;
+  }
+  return false;
+}
