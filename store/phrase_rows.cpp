@@ -46,6 +46,24 @@ bool HoldsInnerBlank(std::string_view word) {
 
 bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
                       std::string_view word, bool ignoreCase) {
+  // Most rows fail on their last byte that is no blank, which must be the
+  // last of the word's part before one of its blanks: tested on bytes
+  // first where both are ASCII, before anything is decoded.
+  const size_t last = row.find_last_not_of(' ');
+  if (last == std::string_view::npos) return false;
+  const uint8_t lastByte = static_cast<uint8_t>(row[last]);
+  if (lastByte < 0x80) {
+    auto same = [&](uint8_t a, uint8_t b) {
+      return ignoreCase ? AsciiUpper(a) == AsciiUpper(b) : a == b;
+    };
+    bool possible = false;
+    for (size_t blank = 1; blank < word.size() && !possible; ++blank) {
+      if (word[blank] != ' ') continue;
+      const uint8_t before = static_cast<uint8_t>(word[blank - 1]);
+      possible = before == '?' || before >= 0x80 || same(before, lastByte);
+    }
+    if (!possible) return false;
+  }
   const Characters words = Decode(word, encoding, ignoreCase);
   // A byte that is no character matches only "?".
   for (char32_t code : words.raw) {
