@@ -57,6 +57,12 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
   if (!consistent_) return false;
 
   const int64_t textEnd = pieceStart_;
+  // The table's end as the table pass sets it, before the last line is
+  // done, which may open an empty block.
+  if (makeTable_) {
+    SetTableEnd(text_, tableCount_,
+                tableCount_.Capped() ? CapChunkEnd(tableCount_, text_.textLength) : textEnd);
+  }
   if (lineStartWaits_) {
     StartLine(textEnd);
   } else if (lineStart_ < textEnd) {
@@ -66,18 +72,10 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
     EndLine(textEnd);
     StartLine(textEnd);
   }
-  if (makeTable_) {
-    // At the cap the last block is full, and the entry behind it is the
-    // end of the chunk in which the cap was reached.
-    text_.lastBlock = block_;
-    text_.blockTable[block_ + 1] = textEnd;
-    text_.lastPage = std::min(linesInBlock_, kLinesPerBlock) / kLinesPerPage;
-  } else {
-    // The last block: its lines end with the text, or it is full and what
-    // follows is not shown (the text of more than 176,400 lines).
-    if (!consistent_ || block_ != text_.lastBlock) return false;
-    if (linesInBlock_ < kLinesPerBlock && end_ != text_.textLength) return false;
-  }
+  // The last block: its lines end with the text, or it is full and what
+  // follows is not shown (the text of more than 176,400 lines).
+  if (!consistent_ || block_ != text_.lastBlock) return false;
+  if (!makeTable_ && linesInBlock_ < kLinesPerBlock && end_ != text_.textLength) return false;
   BlankRowsOfTheLastBlock();
   EndBlock();
   EveryPageOfTheBook();
@@ -100,13 +98,16 @@ bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
     }
     // Only the chunks read whole count, as they would for the table pass;
     // if the cap is among them, the pass ends there as the table pass would.
+    const size_t size = pieceSize_;
     pieceSize_ = got / kChunkSize * kChunkSize;
-    bool afterCr = afterCr_;
-    LineEndMasks(piece_.get(), pieceSize_, afterCr, lineEnds_.get());
-    size_t at = 0;
-    const int64_t lines = CountMarkedLineEnds(lineEnds_.get(), 0, pieceSize_, kMaxLines, at);
-    if (line_ + lines < kMaxLines) failedAt_ = pieceStart_ + static_cast<int64_t>(got);
+    CountTablePiece(text_.blockTable.data(), tableCount_, piece_.get(), pieceSize_, size);
+    if (!tableCount_.Capped()) failedAt_ = pieceStart_ + static_cast<int64_t>(got);
     return false;
+  }
+  // The table's count goes first, so that the piece's blocks are in the
+  // table when its lines are fed.
+  if (makeTable_) {
+    CountTablePiece(text_.blockTable.data(), tableCount_, piece_.get(), pieceSize_, pieceSize_);
   }
   const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
   if (unicode_ && pieceEnd < end_ && static_cast<uint8_t>(piece_[pieceSize_ - 1]) >= 0x80) {
@@ -128,15 +129,12 @@ bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
   return true;
 }
 
-// While the pass makes the table: when line 176,400 ends in this piece,
-// the pass ends with the chunk in which it ends, as the table pass does.
+// While the pass makes the table: when the table's count met line 176,400
+// in this piece, the pass ends with the chunk in which it ends, as the
+// table pass does.
 void OnePass::FindTheCap() {
-  if (!makeTable_ || capped_ || line_ + static_cast<int64_t>(pieceSize_) < kMaxLines) return;
-  size_t at = 0;
-  const int64_t wanted = kMaxLines - line_;
-  if (CountMarkedLineEnds(lineEnds_.get(), 0, pieceSize_, wanted, at) < wanted) return;
-  const int64_t lineEnd = pieceStart_ + static_cast<int64_t>(at);
-  end_ = std::min(text_.textLength, (lineEnd / kChunkSize + 1) * kChunkSize);
+  if (!makeTable_ || capped_ || !tableCount_.Capped()) return;
+  end_ = CapChunkEnd(tableCount_, text_.textLength);
   capped_ = true;
   pieceSize_ = static_cast<size_t>(end_ - pieceStart_);
   lookAhead_ = 0;

@@ -213,15 +213,11 @@ void OnePass::EndLine(int64_t lineEnd) {
 }
 
 // A line starts at offset at; after line 240 of a block that is where the
-// next block begins, which the table must say, or is noted in the table
-// being made.
+// next block begins, which the table must say (the one from start-up, or
+// the one the table's count makes ahead of the pass).
 void OnePass::StartLine(int64_t at) {
   if (linesInBlock_ == kLinesPerBlock && block_ < lastBlock_) {
-    if (makeTable_) {
-      text_.blockTable[block_ + 1] = at;
-    } else if (at != text_.blockTable[block_ + 1]) {
-      consistent_ = false;
-    }
+    if (at != text_.blockTable[block_ + 1]) consistent_ = false;
     EndBlock();
     ++block_;
     blockStart_ = at;

@@ -18,6 +18,7 @@
 
 #include "indexer/one_pass.h"
 #include "indexer/start_skipper.h"
+#include "store/table_count.h"
 #include "text/unicode_search.h"
 
 // An occurrence of at most this many characters lies inside a window
@@ -180,6 +181,10 @@ class OnePass {
   // Where a read failed while the pass makes the table: the first byte it
   // did not get.
   int64_t failedAt_ = -1;
+  // While the pass makes the table, the table's own count, which each
+  // piece goes through before it is fed: the pass then takes the table as
+  // given, as where it had one from the start.
+  TableCount tableCount_;
 
   // The piece of the text read last, and how far its lines are counted.
   // A piece has room for the rest of a character that its last bytes
