@@ -73,11 +73,20 @@ struct Group {
 void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
   const std::string& normalised = word.normalised;
   word.search = Search::kOnePass;
-  if (normalised.empty() || word.endsList) {
+  // A word that the encoding cannot hold is not searched at all, as in the
+  // word loop.
+  if (normalised.empty() || word.endsList || !word.holdable) {
     word.search = Search::kNone;
     return;
   }
-  if (word.overlong || !word.holdable) {
+  // The pass sees one line at a time, so a phrase is searched word by
+  // word, whatever it holds: its first part alone may lead the search to
+  // a block, and a phrase longer than a row may still stand across two.
+  if (HoldsInnerBlank(normalised)) {
+    word.search = Search::kEachWord;
+    return;
+  }
+  if (word.overlong) {
     word.search = Search::kNeverRow;
     return;
   }
@@ -91,11 +100,6 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
     if (word.passWord.find('\xFF') != std::string::npos) word.search = Search::kNeverRow;
   }
   if (word.length > kRowLength) word.search = Search::kNeverRow;
-  // The pass sees one line at a time, so a phrase is searched word by word.
-  if (word.search == Search::kOnePass && HoldsInnerBlank(normalised)) {
-    word.search = Search::kEachWord;
-    return;
-  }
   if (word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
     word.search = Search::kWildcard;
     word.passWord = WildcardKey(normalised, encoding);
