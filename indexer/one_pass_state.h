@@ -38,7 +38,7 @@ class OnePass {
         encoding_(text.Encoding()),
         unicode_(encoding_.IsUnicode()),
         rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
-        skipper_(automaton.StartBytes(), text.encoding),
+        skipper_(automaton.StartBytes(), text.encoding, automaton.SecondBytes()),
         words_(words.lengths.size()),
         wordFinds_(words.lengths.size()),
         states_(automaton.States()) {

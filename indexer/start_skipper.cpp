@@ -6,7 +6,8 @@
 #include <immintrin.h>
 #endif
 
-StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding)
+StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding,
+                           const std::vector<uint8_t>& seconds)
     : used_(!starts.empty() && starts.size() <= kMostBytes), encoding_(encoding) {
   for (uint8_t byte : starts) isStart_[byte] = true;
   if (encoding == EncodingKind::kLatin1) {
@@ -18,6 +19,14 @@ StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind enco
 #if defined(__SSE2__)
   for (size_t i = 0; i < kMostBytes; ++i) {
     starts_[i] = _mm_set1_epi8(static_cast<char>(starts.empty() ? 0 : starts[i % starts.size()]));
+  }
+  pairs_ = used_ && encoding == EncodingKind::kCp437 && !seconds.empty() &&
+           seconds.size() <= kMostSeconds;
+  if (pairs_) {
+    for (uint8_t byte : seconds) isSecond_[byte] = true;
+    for (size_t i = 0; i < kMostSeconds; ++i) {
+      seconds_[i] = _mm_set1_epi8(static_cast<char>(seconds[i % seconds.size()]));
+    }
   }
 #endif
   if (used_ && encoding == EncodingKind::kUtf8) UseByteTables();
