@@ -46,6 +46,8 @@ struct ListedWord {
   // the text at all (its characters are the encoding's).
   bool endsList = false;
   bool holdable = true;
+  // The places of its "?" that stand for themselves.
+  std::vector<size_t> literals;
   Search search = Search::kNone;
   // Its word in the automaton, or for a word holding "?" its place among
   // those of the group.
@@ -80,9 +82,10 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
     return;
   }
   // The pass sees one line at a time, so a phrase is searched word by
-  // word, whatever it holds: its first part alone may lead the search to
+  // word, whatever it holds (and so is a word with a "?" that stands for
+  // itself, which the pass takes for any character): its first part alone may lead the search to
   // a block, and a phrase longer than a row may still stand across two.
-  if (HoldsInnerBlank(normalised)) {
+  if (HoldsInnerBlank(normalised) || !word.literals.empty()) {
     word.search = Search::kEachWord;
     return;
   }
@@ -186,7 +189,7 @@ Group ReadGroup(Indexer& indexer, Console& console, bool& afterCr, std::optional
       WordRead read;
       word.end = ReadWord(console, read, afterCr, Echo::kNone);
       offset += static_cast<int64_t>(read.bytesRead);
-      word.normalised = SearchedListWord(indexer, console, read, word.holdable);
+      word.normalised = SearchedListWord(indexer, console, read, word.holdable, word.literals);
       word.endsList = EndsTheList(indexer, console, word.normalised);
       word.overlong = read.overlong();
       word.echo = std::move(read.echo());
@@ -310,6 +313,7 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
     if (!plain) WriteEcho(console, output, word, /*trimmed=*/false);
     ShowWordRead(console, word.echo.Shown());
     indexer.indexWord = word.normalised;
+    indexer.literalMarks = word.literals;
     if (word.endsList) {
       output.Flush();
       return true;

@@ -93,6 +93,8 @@ struct Indexer {
   bool endOnlyAsLastLine = false;
   // --match-case: words are compared exactly, not in folded form.
   bool matchCase = false;
+  // The places of indexWord's "?" that stand for themselves.
+  std::vector<size_t> literalMarks;
   ListEncoding listEncoding = ListEncoding::kText;
 };
 

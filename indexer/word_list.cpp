@@ -40,7 +40,33 @@ std::optional<std::string> FromUtf8(std::string_view word, const TextEncoding& e
   return converted;
 }
 
+// The word with each "\\?" made a "?" that stands for itself, whose place
+// (in characters) goes to literals.
+std::string TakeLiteralMarks(const std::string& word, const TextEncoding& encoding,
+                             std::vector<size_t>& literals) {
+  literals.clear();
+  if (word.find("\\?") == std::string::npos) return word;
+  std::string taken;
+  size_t characters = 0;
+  for (size_t pos = 0; pos < word.size();) {
+    if (word.compare(pos, 2, "\\?") == 0) {
+      taken.push_back('?');
+      literals.push_back(characters++);
+      pos += 2;
+      continue;
+    }
+    const size_t length = encoding.Next(word.data() + pos, word.size() - pos).length;
+    taken.append(word, pos, length);
+    pos += length;
+    ++characters;
+  }
+  return taken;
+}
+
 }  // namespace
+
+std::string SearchedInEncoding(Indexer& indexer, Console& console, const WordRead& word,
+                               bool& holdable);
 
 void StartWordList(Indexer& indexer, Console& console) {
   if (ListIsTyped(console)) return;
@@ -89,7 +115,17 @@ bool EndsTheList(Indexer& indexer, Console& console, const std::string& normalis
 }
 
 std::string SearchedListWord(Indexer& indexer, Console& console, const WordRead& word,
-                             bool& holdable) {
+                             bool& holdable, std::vector<size_t>& literals) {
+  std::string searched = SearchedInEncoding(indexer, console, word, holdable);
+  if (word.overlong()) {
+    literals.clear();
+    return searched;
+  }
+  return TakeLiteralMarks(searched, indexer.text.Encoding(), literals);
+}
+
+std::string SearchedInEncoding(Indexer& indexer, Console& console, const WordRead& word,
+                               bool& holdable) {
   holdable = true;
   const TextEncoding& encoding = indexer.text.Encoding();
   const std::string& bytes = word.searchedBytes();

@@ -3,6 +3,7 @@
 // mark that may open it, and the encoding its words are written in.
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "indexer/word_reader.h"
@@ -21,5 +22,7 @@ bool EndsTheList(Indexer& indexer, Console& console, const std::string& normalis
 // a word of a UTF-8 list is converted to the text's encoding. holdable is
 // false, and standard error says so once at the end of the run, when the
 // encoding lacks one of its characters: no page can hold it.
+// A "\\?" in the word stands for a "?" that matches only itself: the word
+// holds the "?" alone, and literals the places (in characters) of those.
 std::string SearchedListWord(Indexer& indexer, Console& console, const WordRead& word,
-                             bool& holdable);
+                             bool& holdable, std::vector<size_t>& literals);

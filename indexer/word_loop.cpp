@@ -108,7 +108,7 @@ void WordLoop(Indexer& indexer, Console& console) {
     WordRead word(stream ? &*stream : nullptr);
     WordEnd end = ReadWord(console, word, afterCr, echo);
     bool holdable = true;
-    indexer.indexWord = SearchedListWord(indexer, console, word, holdable);
+    indexer.indexWord = SearchedListWord(indexer, console, word, holdable, indexer.literalMarks);
     if (word.overlong()) NoteOverlongWord(indexer, console);
     if (style.skipBlankWords && indexer.indexWord.empty()) {
       if (end == WordEnd::kEndOfInput) return;

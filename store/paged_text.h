@@ -299,17 +299,21 @@ bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanT
 // that comes up short throws TextReadFailure: a page list is never
 // silently shorter than the text's.
 // With matchCase the word is compared exactly, else without regard to case.
+// literals: the places (in characters, from 0) of the word's "?" that stand
+// for themselves, where every other "?" matches any one character.
 bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
-                  int& scanBlock, int& scanPage, bool matchCase = false);
+                  int& scanBlock, int& scanPage, bool matchCase = false,
+                  const std::vector<size_t>& literals = {});
 // The whole-word test: some occurrence of word in the row is neither
 // preceded nor followed by a word character (a byte whose glyph is a
 // letter or a digit).
-bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase = false);
+bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase = false,
+                    const std::vector<size_t>& literals = {});
 // The same test on the characters of a Unicode text: the characters next
 // to some occurrence are not word characters of the encoding (letters,
 // marks and numbers).
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
-                           const CharacterPattern& word);
+                           const CharacterPattern& word, const std::vector<size_t>& literals = {});
 // Whether the word holds a blank between characters that are no blanks: a
 // phrase, which may also stand across a line end.
 bool HoldsInnerBlank(std::string_view word);
@@ -320,7 +324,8 @@ bool HoldsInnerBlank(std::string_view word);
 // The line end between the rows, and the blanks around it, stand for the
 // blank.
 bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
-                      std::string_view word, bool ignoreCase);
+                      std::string_view word, bool ignoreCase,
+                      const std::vector<size_t>& literals = {});
 // The whole-word test for the length bytes at start in the row, wherever
 // they were found. Inline: the batch runs it for every word found in a row.
 inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {

@@ -25,12 +25,14 @@ Characters Decode(std::string_view bytes, const TextEncoding& encoding, bool ign
   return characters;
 }
 
-// The word's characters from..to match the row's from at, "?" any one.
-bool PartMatches(const std::vector<char32_t>& word, size_t from, size_t to,
-                 const std::vector<char32_t>& row, size_t at) {
+// The word's characters from..to match the row's from at, "?" any one
+// unless it stands for itself (literal).
+bool PartMatches(const std::vector<char32_t>& word, const std::vector<bool>& literal, size_t from,
+                 size_t to, const std::vector<char32_t>& row, size_t at) {
   if (at + (to - from) > row.size()) return false;
   for (size_t i = from; i < to; ++i) {
-    if (word[i] != U'?' && word[i] != row[at + i - from]) return false;
+    const bool any = word[i] == U'?' && !literal[i];
+    if (!any && word[i] != row[at + i - from]) return false;
   }
   return true;
 }
@@ -45,7 +47,7 @@ bool HoldsInnerBlank(std::string_view word) {
 }
 
 bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
-                      std::string_view word, bool ignoreCase) {
+                      std::string_view word, bool ignoreCase, const std::vector<size_t>& literals) {
   // Most rows fail on their last byte that is no blank, which must be the
   // last of the word's part before one of its blanks: tested on bytes
   // first where both are ASCII, before anything is decoded.
@@ -72,6 +74,10 @@ bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEnc
   const Characters before = Decode(row, encoding, ignoreCase);
   const Characters after = Decode(next, encoding, ignoreCase);
   auto inWord = [&](char32_t code) { return encoding.InWord(code); };
+  std::vector<bool> literal(words.raw.size(), false);
+  for (size_t place : literals) {
+    if (place < literal.size()) literal[place] = true;
+  }
   // The row up to its last character that is no blank; the next row from
   // its first.
   size_t rowEnd = before.raw.size();
@@ -85,9 +91,9 @@ bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEnc
     // the next, and no word character stands next to either end.
     if (blank > rowEnd) continue;
     const size_t start = rowEnd - blank;
-    if (!PartMatches(w, 0, blank, before.compared, start)) continue;
+    if (!PartMatches(w, literal, 0, blank, before.compared, start)) continue;
     if (start > 0 && inWord(before.raw[start - 1])) continue;
-    if (!PartMatches(w, blank + 1, w.size(), after.compared, nextStart)) continue;
+    if (!PartMatches(w, literal, blank + 1, w.size(), after.compared, nextStart)) continue;
     const size_t end = nextStart + (w.size() - blank - 1);
     if (end < after.raw.size() && inWord(after.raw[end])) continue;
     return true;

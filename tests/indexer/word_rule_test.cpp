@@ -2,9 +2,9 @@
 // words: every occurrence in a line counts, letters and digits make words
 // while punctuation and symbols end them, a phrase may be broken by a line
 // end, a --words list ends only at its last END, a byte-order mark opening
-// a list is dropped, a Latin-1 text is read as Latin-1, and --match-case
-// compares exactly. Each case runs from a file (the one-pass batch),
-// through a pipe (word by word) and from --words, which must all agree.
+// a list is dropped, a Latin-1 text is read as Latin-1, "\\?" is a "?"
+// that stands for itself, and --match-case compares exactly. Each case runs from a file (the
+// one-pass batch), through a pipe (word by word) and from --words, which must all agree.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,14 @@ std::vector<RuleCase> RuleCases() {
        "e\n",
        "Pell: 2\nPell\xC3\xA9"
        "e: 1\n"},
+      {"a question mark that stands for itself",
+       {{10, "Is it so? Yes."},
+        {40, "it is sox now"},
+        {70, "why? not"},
+        {100, "why"},
+        {101, "? not"}},
+       "so\\?\nso?\nwhy\\? not\n",
+       "so\\?: 1\nso?: 1, 2\nwhy\\? not: 3\n"},
       {"exact case",
        {{10, "Vim and vimrc"}, {40, "the vim editor"}, {70, "VIM"}},
        "Vim\nvim\nVIM\nvIm\n",
