@@ -3,6 +3,7 @@
 // of its blanks across the end of one row and the start of the next, the
 // line end (with any blanks before and after it) standing for that blank.
 
+#include <algorithm>
 #include <vector>
 
 #include "store/paged_text.h"
@@ -37,6 +38,26 @@ bool PartMatches(const std::vector<char32_t>& word, const std::vector<bool>& lit
   return true;
 }
 
+// Most rows fail on their last byte that is no blank, which must be the
+// last of the word's part before one of its blanks: tested on bytes where
+// both are ASCII, before anything is decoded. False only when the phrase
+// surely does not end the row there.
+bool LastByteMayEndAPart(std::string_view row, std::string_view word, bool ignoreCase) {
+  const size_t last = row.find_last_not_of(' ');
+  if (last == std::string_view::npos) return false;
+  const uint8_t lastByte = static_cast<uint8_t>(row[last]);
+  if (lastByte >= 0x80) return true;
+  auto same = [&](uint8_t a, uint8_t b) {
+    return ignoreCase ? AsciiUpper(a) == AsciiUpper(b) : a == b;
+  };
+  for (size_t blank = 1; blank < word.size(); ++blank) {
+    if (word[blank] != ' ') continue;
+    const uint8_t before = static_cast<uint8_t>(word[blank - 1]);
+    if (before == '?' || before >= 0x80 || same(before, lastByte)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool HoldsInnerBlank(std::string_view word) {
@@ -48,29 +69,10 @@ bool HoldsInnerBlank(std::string_view word) {
 
 bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
                       std::string_view word, bool ignoreCase, const std::vector<size_t>& literals) {
-  // Most rows fail on their last byte that is no blank, which must be the
-  // last of the word's part before one of its blanks: tested on bytes
-  // first where both are ASCII, before anything is decoded.
-  const size_t last = row.find_last_not_of(' ');
-  if (last == std::string_view::npos) return false;
-  const uint8_t lastByte = static_cast<uint8_t>(row[last]);
-  if (lastByte < 0x80) {
-    auto same = [&](uint8_t a, uint8_t b) {
-      return ignoreCase ? AsciiUpper(a) == AsciiUpper(b) : a == b;
-    };
-    bool possible = false;
-    for (size_t blank = 1; blank < word.size() && !possible; ++blank) {
-      if (word[blank] != ' ') continue;
-      const uint8_t before = static_cast<uint8_t>(word[blank - 1]);
-      possible = before == '?' || before >= 0x80 || same(before, lastByte);
-    }
-    if (!possible) return false;
-  }
+  if (!LastByteMayEndAPart(row, word, ignoreCase)) return false;
   const Characters words = Decode(word, encoding, ignoreCase);
   // A byte that is no character matches only "?".
-  for (char32_t code : words.raw) {
-    if (code == kBadByte) return false;
-  }
+  if (std::find(words.raw.begin(), words.raw.end(), kBadByte) != words.raw.end()) return false;
   const Characters before = Decode(row, encoding, ignoreCase);
   const Characters after = Decode(next, encoding, ignoreCase);
   auto inWord = [&](char32_t code) { return encoding.InWord(code); };
