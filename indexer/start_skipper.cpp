@@ -22,8 +22,9 @@ StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind enco
   }
   pairs_ = used_ && encoding == EncodingKind::kCp437 && !seconds.empty() &&
            seconds.size() <= kMostSeconds;
+  for (uint8_t byte : seconds) isSecond_[byte] = true;
+  utf8Pairs_ = used_ && encoding == EncodingKind::kUtf8 && !seconds.empty();
   if (pairs_) {
-    for (uint8_t byte : seconds) isSecond_[byte] = true;
     for (size_t i = 0; i < kMostSeconds; ++i) {
       seconds_[i] = _mm_set1_epi8(static_cast<char>(seconds[i % seconds.size()]));
     }
@@ -79,12 +80,13 @@ __attribute__((target("avx2"))) size_t StartSkipper::NextByTables(const char* by
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
     for (; mask != 0; mask &= mask - 1) {
       const size_t at = from + static_cast<size_t>(std::countr_zero(mask));
-      if (Stops(bytes, at, limit)) return at;
+      if (Stops(bytes, at, limit) && !PairFails(bytes, at, limit)) return at;
     }
   }
   for (; from < to; ++from) {
     const uint8_t byte = static_cast<uint8_t>(bytes[from]);
-    if ((lowTable_[byte & 0x0F] & highTable_[byte >> 4]) != 0 && Stops(bytes, from, limit)) {
+    if ((lowTable_[byte & 0x0F] & highTable_[byte >> 4]) != 0 && Stops(bytes, from, limit) &&
+        !PairFails(bytes, from, limit)) {
       return from;
     }
   }

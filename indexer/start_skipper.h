@@ -109,9 +109,20 @@ class StartSkipper {
   }
   static constexpr size_t kMostSeconds = 8;
   bool pairs_ = false;
-  bool isSecond_[256] = {};
   __m128i seconds_[kMostSeconds];
 #endif
+  // In a UTF-8 text the same test is made where the skip would stop at an
+  // ASCII start byte followed by another ASCII byte, which the automaton
+  // takes folded to lower case as the second bytes are given in both
+  // cases; a byte above ASCII after it may fold to anything, so the skip
+  // stops there.
+  bool PairFails(const char* bytes, size_t at, size_t limit) const {
+    if (!utf8Pairs_ || at + 1 >= limit) return false;
+    const uint8_t next = static_cast<uint8_t>(bytes[at + 1]);
+    return static_cast<uint8_t>(bytes[at]) < 0x80 && next < 0x80 && !isSecond_[next];
+  }
+  bool utf8Pairs_ = false;
+  bool isSecond_[256] = {};
 
   // Whether the skip stops at the byte at at, one that starts a word or,
   // in a Unicode text, starts a character above ASCII.
