@@ -144,8 +144,10 @@ std::string ExpectedLine(const std::vector<std::string_view>& lines, std::string
 }
 
 // The word-by-word run's output, line by line, against the rule, where the
-// list is plain enough to tell each word's line: printable bytes only, no
-// comma, "?" or inner blank, at most 41 bytes a word, in a CP437 text.
+// list is plain enough to tell each word's line: printable ASCII only (a
+// list with bytes above it may be a UTF-8 list, converted, or open with a
+// byte-order mark, dropped), no comma, "?" or inner blank, at most 41
+// bytes a word, in a CP437 text.
 void CheckTheRule(const Run& byWord, std::string_view text, std::string_view list) {
   if (byWord.exitCode != 0) return;
   const std::vector<std::string_view> words = LinesOf(list);
@@ -153,7 +155,7 @@ void CheckTheRule(const Run& byWord, std::string_view text, std::string_view lis
     const std::string_view trimmed = TrimBlanks(word);
     if (trimmed.size() > 41 || trimmed.find_first_of(", ?") != std::string_view::npos) return;
     for (char c : word) {
-      if (static_cast<uint8_t>(c) < ' ') return;
+      if (static_cast<uint8_t>(c) < ' ' || static_cast<uint8_t>(c) >= 0x80) return;
     }
   }
   const std::vector<std::string_view> lines = LinesOf(text);
