@@ -119,7 +119,7 @@ OptionSpec IndexOption() {
 }
 
 OptionSpec WrapOption() {
-  return {"wrap", 0, "WIDTH", "rows of at most WIDTH characters (20-128, 80)", true};
+  return {"wrap", 0, "WIDTH", "lines cut at blanks into rows of WIDTH (20-128, 80)", true};
 }
 
 bool ReadWrapOption(const CommandLine& line, int& width, std::string& error) {

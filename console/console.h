@@ -81,6 +81,11 @@ struct Console {
   int64_t lastProgressMs = 0;
   // The program's name as its messages on standard error begin: "folio".
   std::string command;
+  // With keepOutput, what the program writes to standard output on the
+  // screen is also kept, to be written on the terminal's normal screen
+  // when it is given back: page lists must outlast the run.
+  bool keepOutput = false;
+  std::string keptOutput;
 };
 
 // A way out of the program that does not return: it unwinds to main, which

@@ -31,12 +31,20 @@ std::string_view DefaultCause(ErrorReason reason) {
   }
 }
 
+// An error ends the run with the screen as it stands, which shows the
+// last of the output already: what was kept of it would come twice.
+void DropKeptOutput(Console& console) {
+  console.keepOutput = false;
+  console.keptOutput.clear();
+}
+
 }  // namespace
 
 void ErrorExit(Console& console, ErrorReason reason, const std::vector<std::string>& usageLines,
                std::string_view fileName, std::string_view cause) {
   ProgramExit exit{1};
   const bool onScreen = console.io.outIsTerminal;
+  DropKeptOutput(console);
   if (reason == ErrorReason::kUsage) {
     if (onScreen) {
       ClearScreen(console.screen);
@@ -55,6 +63,7 @@ void ErrorExit(Console& console, ErrorReason reason, const std::vector<std::stri
 
 void ReadErrorExit(Console& console, ReadErrorPlace place, std::string_view textName,
                    std::string_view cause) {
+  DropKeptOutput(console);
   if (place == ReadErrorPlace::kClearedScreen) {
     ClearScreen(console.screen);
     PrintAt(console.screen, kReadErrorMessage, 1, 1, kMessageAttribute);

@@ -186,7 +186,8 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   // A screen that curses showed is always left readable; one that was never
   // shown is left when standard output went through it, so that an error
   // text written there reaches the terminal.
-  CloseTerminal(terminal.get(), console->screen, console->io.outIsTerminal);
+  CloseTerminal(terminal.get(), console->screen, console->io.outIsTerminal, console->keptOutput,
+                console->textEncoding);
   WriteToHandle(2, errorText);
   if (!failure.empty()) WriteToHandle(2, console->command + ": " + ShowableName(failure) + "\n");
   const int outError = console->io.outError;

@@ -27,6 +27,7 @@ void WriteText(Console& console, std::string_view text) {
   if (text.empty()) return;
   if (console.io.outIsTerminal && console.terminal != nullptr) {
     TeletypeWrite(console.screen, text, EncodingFor(console.textEncoding));
+    if (console.keepOutput) console.keptOutput += text;
     return;
   }
   if (!WriteAll(console.io.outFd, text.data(), text.size())) {
@@ -118,6 +119,46 @@ bool InputIsFile(const Console& console) {
   struct stat status;
   return !console.io.inIsTerminal && fstat(console.io.inFd, &status) == 0 &&
          S_ISREG(status.st_mode);
+}
+
+void LookAtRestOfInput(Console& console, const std::function<bool(std::string_view)>& stop) {
+  StandardIo& io = console.io;
+  if (io.inIsTerminal) return;
+  if (stop(std::string_view(io.inBuffer).substr(io.inPending))) return;
+  if (InputIsFile(console)) {
+    const off_t at = lseek(io.inFd, 0, SEEK_CUR);
+    if (at < 0) return;
+    std::string piece(kInputReadSize, '\0');
+    for (off_t from = at;;) {
+      ssize_t got;
+      do {
+        got = pread(io.inFd, piece.data(), piece.size(), from);
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) return;
+      if (stop(std::string_view(piece.data(), static_cast<size_t>(got)))) return;
+      from += got;
+    }
+  }
+  // A pipe: what is read goes to the end of the buffer.
+  for (;;) {
+    const size_t had = io.inBuffer.size();
+    io.inBuffer.resize(had + kInputReadSize);
+    const size_t got = ReadInput(io.inFd, io.inBuffer.data() + had, kInputReadSize);
+    io.inBuffer.resize(had + got);
+    if (got == 0 || stop(std::string_view(io.inBuffer).substr(had))) return;
+  }
+}
+
+void SkipInputByteOrderMark(Console& console) {
+  StandardIo& io = console.io;
+  if (io.inIsTerminal) return;
+  std::string start;
+  LookAtRestOfInput(console, [&](std::string_view piece) {
+    start += piece.substr(0, 3 - start.size());
+    return start.size() >= 3;
+  });
+  if (start != "\xEF\xBB\xBF") return;
+  for (int i = 0; i < 3; ++i) ReadChars(console, 1);
 }
 
 std::string CommandTail(int argc, const char* const* argv) {

@@ -5,6 +5,7 @@
 // keystrokes. Otherwise bytes pass unchanged.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,17 @@ bool InputBuffered(const Console& console);
 // Standard input is a file of the file system, not a terminal or a pipe:
 // its bytes are all there and can be read ahead without waiting.
 bool InputIsFile(const Console& console);
+// What a redirected standard input still holds past the bytes handed out,
+// for a word list that must know what follows a word before it acts on
+// it. From a file the rest is read where it lies and the file's place is
+// left alone; from a pipe it is read ahead into the buffer, from which
+// ReadChars hands it out later, until stop says that enough is seen
+// (piece by piece, each piece the bytes after the last). For a terminal,
+// nothing is looked at.
+void LookAtRestOfInput(Console& console, const std::function<bool(std::string_view)>& stop);
+// A UTF-8 byte-order mark that the bytes to be handed out next begin with
+// is passed over (a redirected input only).
+void SkipInputByteOrderMark(Console& console);
 // The program's arguments joined by single blanks, leading blanks and tabs
 // dropped.
 std::string CommandTail(int argc, const char* const* argv);

@@ -168,7 +168,8 @@ class TtyTerminal : public Terminal {
 
   // Ends curses, puts the terminal's modes back as they were, and writes the
   // final screen as text on the normal screen.
-  void Close(const TextScreen& finalScreen, bool showFinalScreen) {
+  void Close(const TextScreen& finalScreen, bool showFinalScreen, std::string_view keptOutput = {},
+             EncodingKind keptEncoding = EncodingKind::kCp437) {
     if (closed_) return;
     closed_ = true;
     bool wasStarted = started_;
@@ -188,7 +189,11 @@ class TtyTerminal : public Terminal {
       started_ = false;
     }
     if (wasStarted || showFinalScreen) {
-      std::string text = ScreenAsText(finalScreen, utf8_);
+      // What went to standard output on the screen comes first, so that it
+      // stays in the terminal after the run as it did on the PC's screen.
+      std::string text = OutputAsText(keptOutput, EncodingFor(keptEncoding), utf8_);
+      if (!text.empty() && text.back() != '\n') text += "\r\n";
+      text += ScreenAsText(finalScreen, utf8_);
       WriteAll(ttyFd_, text.data(), text.size());
     }
     close(ttyFd_);
@@ -560,6 +565,9 @@ std::unique_ptr<Terminal> OpenTerminal(std::string* error, const TerminalSetup& 
                                        noColour != nullptr && *noColour != '\0', setup);
 }
 
-void CloseTerminal(Terminal* terminal, const TextScreen& finalScreen, bool showFinalScreen) {
-  if (auto* tty = dynamic_cast<TtyTerminal*>(terminal)) tty->Close(finalScreen, showFinalScreen);
+void CloseTerminal(Terminal* terminal, const TextScreen& finalScreen, bool showFinalScreen,
+                   std::string_view keptOutput, EncodingKind keptEncoding) {
+  if (auto* tty = dynamic_cast<TtyTerminal*>(terminal)) {
+    tty->Close(finalScreen, showFinalScreen, keptOutput, keptEncoding);
+  }
 }

@@ -31,5 +31,8 @@ struct TerminalSetup {
 std::unique_ptr<Terminal> OpenTerminal(std::string* error, const TerminalSetup& setup = {});
 
 // Restores the terminal and leaves the rows the program last showed
-// readable in it. Safe to call more than once and with no terminal.
-void CloseTerminal(Terminal* terminal, const TextScreen& finalScreen, bool showFinalScreen);
+// readable in it, after keptOutput (bytes in the encoding, see
+// Console::keptOutput). Safe to call more than once and with no terminal.
+void CloseTerminal(Terminal* terminal, const TextScreen& finalScreen, bool showFinalScreen,
+                   std::string_view keptOutput = {},
+                   EncodingKind keptEncoding = EncodingKind::kCp437);

@@ -117,6 +117,27 @@ void MoveCursor(TextScreen& screen, int row, int column) {
   screen.cursorColumn = std::clamp(column, 1, screen.columns);
 }
 
+std::string OutputAsText(std::string_view bytes, const TextEncoding& encoding, bool utf8) {
+  std::string text;
+  text.reserve(bytes.size());
+  ForEachCharacter(encoding, bytes, [&](char32_t code, size_t, size_t) {
+    if (code == '\r' || code == '\n') {
+      text.push_back(static_cast<char>(code));
+    } else if (!encoding.IsUnicode()) {
+      if (code >= ' ') text += GlyphText(static_cast<uint8_t>(code), utf8);
+    } else if (code == kBadByte || ShowsAsReplacement(code)) {
+      text += utf8 ? "\xEF\xBF\xBD" : "?";
+    } else if (!IsControlOrFormat(code)) {
+      if (utf8) {
+        AppendUtf8(text, code);
+      } else {
+        text.push_back(CharacterStandIn(code));
+      }
+    }
+  });
+  return text;
+}
+
 std::string ScreenAsText(const TextScreen& screen, bool utf8) {
   int lastRow = 0;
   for (int row = 1; row <= screen.rows; ++row) {

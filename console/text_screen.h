@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-class TextEncoding;
+#include "text/text_encoding.h"
 
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
@@ -148,3 +148,8 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncodin
 // trailing blanks and ended by CR LF, in UTF-8 (the glyphs) or as ASCII
 // stand-ins. Empty when the screen is blank.
 std::string ScreenAsText(const TextScreen& screen, bool utf8);
+// Bytes that a program wrote to its standard output on the screen, in the
+// encoding given, as text for the normal screen of a terminal (in UTF-8,
+// or in ASCII stand-ins): line ends kept, control codes and characters
+// that a terminal would act on left out.
+std::string OutputAsText(std::string_view bytes, const TextEncoding& encoding, bool utf8);

@@ -15,6 +15,7 @@
 #include "indexer/indexer.h"
 #include "indexer/one_pass.h"
 #include "indexer/word_automaton.h"
+#include "indexer/word_list.h"
 #include "text/unicode_search.h"
 
 namespace {
@@ -24,6 +25,7 @@ enum class Search {
   kOnePass,   // found by the automaton
   kWildcard,  // holds "?": found by the pass through its key
   kNeverRow,  // longer than a row: no row ever holds it
+  kEachWord,  // a phrase, which may stand across a line end: searched by itself
 };
 
 struct ListedWord {
@@ -40,6 +42,12 @@ struct ListedWord {
   std::string passWord;
   int length = 0;
   WordEnd end;
+  // It ends the list (END, where END may end it), and it can stand in
+  // the text at all (its characters are the encoding's).
+  bool endsList = false;
+  bool holdable = true;
+  // The places of its "?" that stand for themselves.
+  std::vector<size_t> literals;
   Search search = Search::kNone;
   // Its word in the automaton, or for a word holding "?" its place among
   // those of the group.
@@ -67,8 +75,18 @@ struct Group {
 void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
   const std::string& normalised = word.normalised;
   word.search = Search::kOnePass;
-  if (normalised.empty() || IsEndWord(normalised)) {
+  // A word that the encoding cannot hold is not searched at all, as in the
+  // word loop.
+  if (normalised.empty() || word.endsList || !word.holdable) {
     word.search = Search::kNone;
+    return;
+  }
+  // The pass sees one line at a time, so a phrase is searched word by
+  // word, whatever it holds (and so is a word with a "?" that stands for
+  // itself, which the pass takes for any character): its first part alone may lead the search to
+  // a block, and a phrase longer than a row may still stand across two.
+  if (HoldsInnerBlank(normalised) || !word.literals.empty()) {
+    word.search = Search::kEachWord;
     return;
   }
   if (word.overlong) {
@@ -153,8 +171,10 @@ bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits)
 
 // Reads the next group of words; a word that did not fit is held for the
 // group after.
-Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held, int blocks,
-                const BatchLimits& limits, const TextEncoding& encoding, bool skipBlankWords) {
+Group ReadGroup(Indexer& indexer, Console& console, bool& afterCr, std::optional<ListedWord>& held,
+                int blocks, const BatchLimits& limits) {
+  const TextEncoding& encoding = indexer.text.Encoding();
+  const bool skipBlankWords = indexer.style.skipBlankWords;
   Group group;
   // Where in the word list the next word begins.
   int64_t offset = InputOffset(console);
@@ -169,7 +189,8 @@ Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held
       WordRead read;
       word.end = ReadWord(console, read, afterCr, Echo::kNone);
       offset += static_cast<int64_t>(read.bytesRead);
-      word.normalised = read.Searched(encoding);
+      word.normalised = SearchedListWord(indexer, console, read, word.holdable, word.literals);
+      word.endsList = EndsTheList(indexer, console, word.normalised);
       word.overlong = read.overlong();
       word.echo = std::move(read.echo());
       ChooseSearch(word, encoding);
@@ -178,7 +199,7 @@ Group ReadGroup(Console& console, bool& afterCr, std::optional<ListedWord>& held
         continue;
       }
     }
-    const bool ends = word.end == WordEnd::kEndOfInput || IsEndWord(word.normalised);
+    const bool ends = word.end == WordEnd::kEndOfInput || word.endsList;
     if (!Join(group, word, blocks, limits)) {
       held = std::move(word);
       break;
@@ -292,7 +313,8 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
     if (!plain) WriteEcho(console, output, word, /*trimmed=*/false);
     ShowWordRead(console, word.echo.Shown());
     indexer.indexWord = word.normalised;
-    if (IsEndWord(word.normalised)) {
+    indexer.literalMarks = word.literals;
+    if (word.endsList) {
       output.Flush();
       return true;
     }
@@ -383,6 +405,7 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
   PagedText& text = indexer.text;
   bool afterCr = false;
   std::optional<ListedWord> held;
+  StartWordList(indexer, console);
   for (bool ended = false; !ended;) {
     // Until the table is made the book's blocks are not known, only how
     // many there can be.
@@ -392,15 +415,14 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     // word-by-word run would not have touched.
     std::optional<InputKept> kept;
     if (tableDue) kept.emplace(console);
-    Group group = ReadGroup(console, afterCr, held, blocks, limits, text.Encoding(),
-                            indexer.style.skipBlankWords);
+    Group group = ReadGroup(indexer, console, afterCr, held, blocks, limits);
     PageBits pages(group.passWords.size() + group.wildcards.size(), blocks);
     const PassWords passWords{group.lengths, group.keyOnly, group.wildcards};
-    // The one pass finds words in the lines of the text; the rows of a
-    // wrapped layout are searched word by word, in the rows the block
-    // loader cuts.
-    const bool anyToFind =
-        (!group.passWords.empty() || !group.wildcards.empty()) && text.wrapWidth == 0;
+    // The one pass finds words in the lines of the text, without regard to
+    // case; the rows of a wrapped layout, and words compared exactly, are
+    // searched word by word, in the rows the block loader cuts.
+    const bool anyToFind = (!group.passWords.empty() || !group.wildcards.empty()) &&
+                           text.wrapWidth == 0 && !indexer.matchCase;
     bool onePass = false;
     if (tableDue) {
       // The table pass's own place: the first pass over the text makes the

@@ -60,6 +60,7 @@ const std::vector<OptionSpec>& ConcordOptions() {
       {"words", 0, "FILE", "read the word list from FILE instead of standard input"},
       IndexOption(),
       WrapOption(),
+      {"match-case", 0, "", "compare the words exactly, not without regard to case"},
   };
   static const std::vector<OptionSpec> all = [] {
     std::vector<OptionSpec> joined = options;
@@ -89,6 +90,7 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
     settings.indexPlace = *place;
   }
   if (!ReadWrapOption(line, settings.wrap, error)) return false;
+  settings.matchCase = line.Has("match-case");
   return ReadEncodingOption(line, settings.encoding, error);
 }
 
@@ -163,6 +165,8 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
   indexer.style.ranges = settings.ranges;
   indexer.style.skipBlankWords = settings.plain || !settings.wordsFile.empty();
   if (!settings.wordsFile.empty()) indexer.wordListName = settings.wordsFile;
+  indexer.endOnlyAsLastLine = !settings.wordsFile.empty();
+  indexer.matchCase = settings.matchCase;
   // The words file is looked at first, so that a wrong name is told at
   // once, not after the table pass; without a text name the usage comes
   // first.
@@ -185,6 +189,9 @@ void RunConcordOnText(Indexer& indexer, Console& console, const ConcordSettings&
   } release{console};
   // What is to be said about the word list goes to standard error once the
   // terminal is given back, however the run ends.
+  // The page lists written on the screen stay in the terminal after the
+  // run, above the closing notice.
+  console.keepOutput = true;
   try {
     IndexWordList(indexer, console, tableDue);
   } catch (ProgramExit& exit) {

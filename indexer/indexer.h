@@ -27,6 +27,7 @@ struct ConcordSettings {
   ReportSettings report = {};  // the formats, the vocabulary, the entries
   IndexPlace indexPlace = IndexPlace::kBeside;  // --index=WHERE (or FOLIO_INDEX)
   int wrap = 0;                // --wrap[=WIDTH]: 0, or the width of the rows
+  bool matchCase = false;      // --match-case: compare exactly
 };
 
 // The options Concord takes besides --help and --version.
@@ -75,6 +76,12 @@ class PageListWriter {
   int runLast_ = 0;
 };
 
+// How the words of a list are written: in the text's encoding, in UTF-8
+// (a list in a file that is UTF-8 where the text is not), or each word
+// that is UTF-8 as such (a list from a pipe, which cannot be looked at
+// whole first).
+enum class ListEncoding { kText, kUtf8, kEachWord };
+
 struct Indexer {
   PagedText text;
   // What the text's store shows on the screen while it works.
@@ -97,6 +104,13 @@ struct Indexer {
   bool textInIsTerminal = false;
   // The folded words of the text, once a report has needed them.
   std::shared_ptr<std::vector<std::string>> vocabularyWords;
+  // --words: END ends the list only as its last line that is not blank.
+  bool endOnlyAsLastLine = false;
+  // --match-case: words are compared exactly, not in folded form.
+  bool matchCase = false;
+  // The places of indexWord's "?" that stand for themselves.
+  std::vector<size_t> literalMarks;
+  ListEncoding listEncoding = ListEncoding::kText;
 };
 
 // The percent that done is of total, 100 when total is 0 or less.

@@ -58,6 +58,11 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
   if (!consistent_) return false;
 
   const int64_t textEnd = pieceStart_;
+  // The table's end as the table pass sets it, before the last line is
+  // done, which may open an empty block.
+  if (makeTable_) {
+    SetTableEnd(text_, tableCount_, textEnd);
+  }
   if (lineStartWaits_) {
     StartLine(textEnd);
   } else if (lineStart_ < textEnd) {
@@ -67,16 +72,9 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
     EndLine(textEnd);
     StartLine(textEnd);
   }
-  if (makeTable_) {
-    text_.lastBlock = block_;
-    SetTableEntry(text_.blockTable, block_ + 1, textEnd);
-    text_.blockTable.resize(static_cast<size_t>(block_) + 2);
-    text_.lastPage = static_cast<int>(linesInBlock_ / kLinesPerPage);
-  } else {
-    // The last block: its lines, fewer than 240, end with the text.
-    if (!consistent_ || block_ != text_.lastBlock) return false;
-    if (linesInBlock_ >= kLinesPerBlock || end_ != text_.textLength) return false;
-  }
+  // The last block: its lines end with the text.
+  if (!consistent_ || block_ != text_.lastBlock) return false;
+  if (!makeTable_ && (linesInBlock_ >= kLinesPerBlock || end_ != text_.textLength)) return false;
   BlankRowsOfTheLastBlock();
   EndBlock();
   EveryPageOfTheBook();
@@ -96,9 +94,16 @@ bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
       return false;
     }
     // Only the chunks read whole count, as they would for the table pass.
+    const size_t size = pieceSize_;
     pieceSize_ = got / kChunkSize * kChunkSize;
+    CountTablePiece(text_.blockTable, tableCount_, piece_.get(), pieceSize_, size);
     failedAt_ = pieceStart_ + static_cast<int64_t>(got);
     return false;
+  }
+  // The table's count goes first, so that the piece's blocks are in the
+  // table when its lines are fed.
+  if (makeTable_) {
+    CountTablePiece(text_.blockTable, tableCount_, piece_.get(), pieceSize_, pieceSize_);
   }
   const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
   if (unicode_ && pieceEnd < end_ && static_cast<uint8_t>(piece_[pieceSize_ - 1]) >= 0x80) {

@@ -85,22 +85,18 @@ inline void OnePass::LineEndAt(size_t index) {
 }
 
 // Words end at index of the piece: those of the state and of its shorter
-// ends, each state once a line. A key of words holding "?" is looked at
-// wherever it ends, so the walk goes on through states seen on the line
-// already where a key lies below them.
+// ends. Every occurrence of a word counts, so a state is passed over on a
+// line only once its word has stood whole in the line's row: an
+// occurrence inside a longer word does not hide one further on. A key of
+// words holding "?" is looked at wherever it ends.
 template <bool kAnyKeys>
 inline void OnePass::WordsEnd(WordAutomaton::Entry state, size_t index) {
   const uint32_t line = static_cast<uint32_t>(line_);
   const int64_t column = pieceStart_ + static_cast<int64_t>(index) - lineStart_;
   for (uint32_t n = automaton_.NumberOf(state); n != 0;) {
     StateSeen& seen = states_[n];
-    if (seen.line == line) {
-      if (!kAnyKeys || !(seen.flags & StateSeen::kKeyBelow)) return;
-    } else {
-      if (seen.line != kEveryTime) seen.line = line;
-      if (seen.word >= 0 && (!kAnyKeys || (seen.flags & StateSeen::kListed))) {
-        WordEnds(seen, index, column);
-      }
+    if (seen.line != line && seen.word >= 0 && (!kAnyKeys || (seen.flags & StateSeen::kListed))) {
+      if (WordEnds(seen, index, column) && seen.line != kEveryTime) seen.line = line;
     }
     if (kAnyKeys && (seen.flags & StateSeen::kKey)) KeyEnds(seen.word, column);
     n = seen.shorterEnd;
@@ -116,55 +112,61 @@ inline char OnePass::ByteOfLine(int64_t column) const {
 }
 
 // The state's word ends at index of the piece, the column of the line
-// given. A short word is seen here once a line, at its first occurrence,
-// and its windows need no test: a word of at most 41 characters lies in a
-// window wherever it stands, so a block where it stands whole in a row is
-// one whose windows hold it.
-inline void OnePass::WordEnds(const StateSeen& state, size_t index, int64_t column) {
+// given; true when it is known to stand whole there. A short word's
+// windows need no test: a word of at most 41 characters lies in a window
+// wherever it stands, so a block where it stands whole in a row is one
+// whose windows hold it.
+inline bool OnePass::WordEnds(const StateSeen& state, size_t index, int64_t column) {
   // A state looked at every time that has a word has a long one: the
   // words of its shorter ends are shorter than its own.
   if (state.line == kEveryTime) {
     LongWordEnds(state, index, column);
-    return;
+    return false;
   }
   // A row holds at most 512 bytes of a UTF-8 line (after a byte-order mark
   // that opens the text); which character the word ends with is worked
   // out once the line is done.
   const int64_t rowEnd = unicode_ ? static_cast<int64_t>(rowCapacity_) : kRowLength;
   if (column < rowEnd && linesInBlock_ < kLinesPerBlock) {
-    RowTest(state.word, state.length, index, column);
+    return RowTest(state.word, state.length, index, column);
   }
+  return false;
 }
 
-// A word found in a row, at its first occurrence there: the whole-word
-// test. In a CP437 text it needs the bytes next to the word, which are at
-// hand, unless the one after it starts the next piece; in a Unicode text it
-// is made on characters once the line is done.
-inline void OnePass::RowTest(int word, int length, size_t index, int64_t column) {
+// A word found in a row: the whole-word test of this occurrence, true when
+// it stands whole. In a CP437 text it needs the bytes next to the word,
+// which are at hand, unless the one after it starts the next piece; in a
+// Unicode text it is made on characters once the line is done, and so is
+// the test of a word whose next byte is not read yet (false here).
+inline bool OnePass::RowTest(int word, int length, size_t index, int64_t column) {
   if (unicode_) {
     candidates_.push_back({word, length, static_cast<int>(column)});
-    return;
+    return false;
   }
   const int64_t start = column - length + 1;
-  if (start > 0 && IsCp437WordByte(ByteOfLine(start - 1))) return;
+  if (start > 0 && IsCp437WordByte(ByteOfLine(start - 1))) return false;
   if (column + 1 >= kRowLength) {
     FoundWhole(word);
-  } else if (index + 1 < pieceSize_) {
-    if (!IsCp437WordByte(piece_[index + 1])) FoundWhole(word);
-  } else {
-    candidates_.push_back({word, length, static_cast<int>(start)});
+    return true;
   }
+  if (index + 1 < pieceSize_) {
+    if (IsCp437WordByte(piece_[index + 1])) return false;
+    FoundWhole(word);
+    return true;
+  }
+  candidates_.push_back({word, length, static_cast<int>(start)});
+  return false;
 }
 
-// A word of more than 41 characters ends here, in a CP437 text: its first
-// occurrence in the line goes to the row test, and any occurrence that
-// lies inside a window marks the block's windows as holding it.
+// A word of more than 41 characters ends here, in a CP437 text: each of
+// its occurrences in the row goes to the row test until one stands whole,
+// and any occurrence that lies inside a window marks the block's windows
+// as holding it.
 void OnePass::LongWordEnds(const StateSeen& state, size_t index, int64_t column) {
   WordState& found = words_[state.word];
   const uint32_t line = static_cast<uint32_t>(line_);
   if (column < kRowLength && linesInBlock_ < kLinesPerBlock && found.rowLine != line) {
-    found.rowLine = line;
-    RowTest(state.word, state.length, index, column);
+    if (RowTest(state.word, state.length, index, column)) found.rowLine = line;
   }
   if (found.windowBlock == block_) return;
   const int64_t last = pieceStart_ + static_cast<int64_t>(index) - blockStart_;
@@ -177,7 +179,7 @@ void OnePass::LongWordEnds(const StateSeen& state, size_t index, int64_t column)
 }
 
 // The line from lineStart_ to lineEnd is done: the whole-word test of its
-// row, for the first occurrence of each word in it.
+// row, for the occurrences whose test waited for it.
 void OnePass::EndLine(int64_t lineEnd) {
   const bool wildcardRows = WildcardRowsDue();
   if (!candidates_.empty() || wildcardRows) {
@@ -211,15 +213,11 @@ void OnePass::EndLine(int64_t lineEnd) {
 }
 
 // A line starts at offset at; after line 240 of a block that is where the
-// next block begins, which the table must say, or is noted in the table
-// being made.
+// next block begins, which the table must say (the one from start-up, or
+// the one the table's count makes ahead of the pass).
 void OnePass::StartLine(int64_t at) {
   if (linesInBlock_ == kLinesPerBlock && block_ < lastBlock_) {
-    if (makeTable_) {
-      SetTableEntry(text_.blockTable, block_ + 1, at);
-    } else if (at != text_.blockTable[block_ + 1]) {
-      consistent_ = false;
-    }
+    if (at != text_.blockTable[block_ + 1]) consistent_ = false;
     EndBlock();
     ++block_;
     blockStart_ = at;
@@ -243,7 +241,7 @@ void OnePass::HoldRow() {
 
 // The row test of the line's candidates in a Unicode text, on the row the
 // loader stores: the first 128 characters of the line (after a byte-order
-// mark that opens the text), blanks after them. A candidate is the first
+// mark that opens the text), blanks after them. A candidate is an
 // occurrence of its word in the line; it counts where it lies in the row
 // and no word character stands next to it.
 void OnePass::WholeWordsInUnicodeRow(std::string_view row) {

@@ -18,6 +18,7 @@
 
 #include "indexer/one_pass.h"
 #include "indexer/start_skipper.h"
+#include "store/table_count.h"
 #include "text/unicode_search.h"
 
 // An occurrence of at most this many characters lies inside a window
@@ -37,7 +38,7 @@ class OnePass {
         encoding_(text.Encoding()),
         unicode_(encoding_.IsUnicode()),
         rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
-        skipper_(automaton.StartBytes(), text.encoding),
+        skipper_(automaton.StartBytes(), text.encoding, automaton.SecondBytes()),
         words_(words.lengths.size()),
         wordFinds_(words.lengths.size()),
         states_(automaton.States()) {
@@ -88,13 +89,12 @@ class OnePass {
   static constexpr uint32_t kNotYet = 0xFFFFFFFF;
   static constexpr uint32_t kEveryTime = 0xFFFFFFFE;
   // For each state of the automaton, in sixteen bytes, what a find there
-  // looks at: the line in which the pass last came to it, its shorter end,
-  // the word it has read (or -1), that word's length and whether it is a
-  // word of the list or the key of words holding "?", or both. Coming to it
-  // again on that line finds nothing new: its word and those of its
-  // shorter ends were all seen in the line already, further left. So a
-  // short word is seen at most once a line, its first occurrence there.
-  // A key is looked at every time it ends, though, wherever it is found:
+  // looks at: the line in whose row its word last stood whole, its
+  // shorter end, the word it has read (or -1), that word's length and
+  // whether it is a word of the list or the key of words holding "?", or
+  // both. Coming to it again on that line finds nothing new for its own
+  // word, so a short word is tested until it stands whole in the line. A
+  // key is looked at every time it ends, though, wherever it is found:
   // each of its occurrences in a row may be where a word holding "?"
   // stands.
   struct StateSeen {
@@ -130,9 +130,9 @@ class OnePass {
     wordFinds_[word].rowPages |= static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
     Touch(word);
   }
-  void WordEnds(const StateSeen& state, size_t index, int64_t column);
+  bool WordEnds(const StateSeen& state, size_t index, int64_t column);
   void LongWordEnds(const StateSeen& state, size_t index, int64_t column);
-  void RowTest(int word, int length, size_t index, int64_t column);
+  bool RowTest(int word, int length, size_t index, int64_t column);
   // Words end in state at last, in the character or byte at lineIndex.
   void Found(WordAutomaton::Entry state, size_t lineIndex, size_t last) {
     finds_.push_back({state, static_cast<uint32_t>(lineIndex), static_cast<uint32_t>(last)});
@@ -179,6 +179,10 @@ class OnePass {
   // Where a read failed while the pass makes the table: the first byte it
   // did not get.
   int64_t failedAt_ = -1;
+  // While the pass makes the table, the table's own count, which each
+  // piece goes through before it is fed: the pass then takes the table as
+  // given, as where it had one from the start.
+  TableCount tableCount_;
 
   // The piece of the text read last, and how far its lines are counted.
   // A piece has room for the rest of a character that its last bytes
@@ -224,7 +228,7 @@ class OnePass {
   // word of a CP437 text, whose window test depends on where it ends.
   // Blocks are numbered from 1 as far as the text goes.
   struct WordState {
-    uint32_t rowLine = kNotYet;  // the line whose row saw it first
+    uint32_t rowLine = kNotYet;  // the line whose row saw it stand whole
     int32_t windowBlock = 0;     // the block whose windows saw it
   };
   struct WordFinds {
@@ -278,7 +282,8 @@ class OnePass {
     bool whole = false;
   };
   bool InRowAt(const WildcardState& state, size_t at, RowFind& find);
-  bool FirstInRow(const WildcardState& state, RowFind& find);
+  template <typename Visit>
+  void EachInRow(const WildcardState& state, Visit&& found);
   // The words holding "?" of key k: keyWildcards_ from keyWildcardsFirst_[k]
   // up to keyWildcardsFirst_[k + 1].
   std::vector<uint32_t> keyWildcardsFirst_;

@@ -59,6 +59,24 @@ std::string WildcardKey(std::string_view word, const TextEncoding& encoding) {
   return key;
 }
 
+// Each occurrence of the word in the row, left to right, for a word that
+// has no key, until found says that one stood whole.
+template <typename Visit>
+void OnePass::EachInRow(const WildcardState& state, Visit&& found) {
+  RowFind find;
+  if (!unicode_) {
+    for (int at = FindPatternNoCase(1, rowBytes_, state.word); at > 0;
+         at = FindPatternNoCase(at + 1, rowBytes_, state.word)) {
+      if (InRowAt(state, static_cast<size_t>(at - 1), find) && found(find)) return;
+    }
+    return;
+  }
+  for (std::optional<CharacterMatch> match = FindCharacters(rowBytes_, encoding_, state.pattern);
+       match; match = FindCharacters(rowBytes_, encoding_, state.pattern, match->index + 1)) {
+    if (InRowAt(state, match->index, find) && found(find)) return;
+  }
+}
+
 void OnePass::SetUpWildcards(const std::vector<WildcardWord>& words) {
   const std::string zeros(kRow, '\0');
   const std::string blanks(kRow, ' ');
@@ -89,8 +107,9 @@ void OnePass::SetUpWildcards(const std::vector<WildcardWord>& words) {
     }
     auto holdsWhole = [&](const std::string& row) {
       MakeRow(row, 0);
-      RowFind find;
-      return FirstInRow(state, find) && find.whole;
+      bool whole = false;
+      EachInRow(state, [&](const RowFind& find) { return whole = find.whole; });
+      return whole;
     };
     state.everyPage = holdsWhole(zeros);
     state.blankRow = holdsWhole(blanks);
@@ -204,17 +223,6 @@ inline bool OnePass::InRowAt(const WildcardState& state, size_t at, RowFind& fin
   return true;
 }
 
-// The first occurrence of the word in the row, as the word profile's row
-// test finds it, for a word that has no key.
-bool OnePass::FirstInRow(const WildcardState& state, RowFind& find) {
-  if (!unicode_) {
-    const int at = FindPatternNoCase(1, rowBytes_, state.word);
-    return at > 0 && InRowAt(state, static_cast<size_t>(at - 1), find);
-  }
-  const std::optional<CharacterMatch> match = FindCharacters(rowBytes_, encoding_, state.pattern);
-  return match && InRowAt(state, match->index, find);
-}
-
 // The row of the line from lineStart_, whose first bytes are lineBytes,
 // tested for the words whose key it holds and for those without a key.
 void OnePass::WildcardRowTests(std::string_view lineBytes) {
@@ -222,10 +230,12 @@ void OnePass::WildcardRowTests(std::string_view lineBytes) {
   MakeRow(lineBytes, skip);
   const uint32_t line = static_cast<uint32_t>(line_);
   const uint16_t page = static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
+  // True when the word stands whole there: its later occurrences in the
+  // row need no test.
   auto found = [&](uint32_t w, const RowFind& find) {
     WildcardState& state = wildcards_[w];
-    state.rowLine = line;
     if (find.whole) {
+      state.rowLine = line;
       state.rowPages |= page;
       if (state.touchedBlock != block_) {
         state.touchedBlock = block_;
@@ -233,13 +243,14 @@ void OnePass::WildcardRowTests(std::string_view lineBytes) {
       }
     }
     // An occurrence within the line's own bytes is one in the block's.
-    if (state.provenBlock == block_ || find.end > rowContent_) return;
+    if (state.provenBlock == block_ || find.end > rowContent_) return find.whole;
     bool inAWindow = true;
     if (!unicode_ && state.length > static_cast<size_t>(kAlwaysInAWindow)) {
       const int64_t last = lineStart_ + static_cast<int64_t>(find.end) - 1 - blockStart_;
       inAWindow = last % kChunkSize >= static_cast<int64_t>(state.length) - kAlwaysInAWindow;
     }
     if (inAWindow) state.provenBlock = block_;
+    return find.whole;
   };
 
   // The character of the row in which a column of the line lies, or -1.
@@ -265,8 +276,7 @@ void OnePass::WildcardRowTests(std::string_view lineBytes) {
   keysFound_.clear();
   if (linesInBlock_ < kLinesPerBlock) {
     for (uint32_t w : everyRow_) {
-      RowFind find;
-      if (FirstInRow(wildcards_[w], find)) found(w, find);
+      EachInRow(wildcards_[w], [&](const RowFind& find) { return found(w, find); });
     }
   }
 }

@@ -80,7 +80,7 @@ void WritePageList(Indexer& indexer, Console& console) {
   indexer.scanBlock = 1;
   indexer.scanPage = 0;
   while (FindNextPage(indexer.text, console.files, indexer.indexWord, indexer.scanBlock,
-                      indexer.scanPage)) {
+                      indexer.scanPage, indexer.matchCase, indexer.literalMarks)) {
     list.Add(PageNumber(indexer.scanBlock, indexer.scanPage));
     // The next search starts on the following page, so a page holding the
     // word many times is listed once; page 10 means page 0 of the next

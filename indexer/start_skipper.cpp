@@ -6,7 +6,8 @@
 #include <immintrin.h>
 #endif
 
-StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding)
+StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding,
+                           const std::vector<uint8_t>& seconds)
     : used_(!starts.empty() && starts.size() <= kMostBytes), encoding_(encoding) {
   for (uint8_t byte : starts) isStart_[byte] = true;
   if (encoding == EncodingKind::kLatin1) {
@@ -18,6 +19,15 @@ StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind enco
 #if defined(__SSE2__)
   for (size_t i = 0; i < kMostBytes; ++i) {
     starts_[i] = _mm_set1_epi8(static_cast<char>(starts.empty() ? 0 : starts[i % starts.size()]));
+  }
+  pairs_ = used_ && encoding == EncodingKind::kCp437 && !seconds.empty() &&
+           seconds.size() <= kMostSeconds;
+  for (uint8_t byte : seconds) isSecond_[byte] = true;
+  utf8Pairs_ = used_ && encoding == EncodingKind::kUtf8 && !seconds.empty();
+  if (pairs_) {
+    for (size_t i = 0; i < kMostSeconds; ++i) {
+      seconds_[i] = _mm_set1_epi8(static_cast<char>(seconds[i % seconds.size()]));
+    }
   }
 #endif
   if (used_ && encoding == EncodingKind::kUtf8) UseByteTables();
@@ -70,12 +80,13 @@ __attribute__((target("avx2"))) size_t StartSkipper::NextByTables(const char* by
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
     for (; mask != 0; mask &= mask - 1) {
       const size_t at = from + static_cast<size_t>(std::countr_zero(mask));
-      if (Stops(bytes, at, limit)) return at;
+      if (Stops(bytes, at, limit) && !PairFails(bytes, at, limit)) return at;
     }
   }
   for (; from < to; ++from) {
     const uint8_t byte = static_cast<uint8_t>(bytes[from]);
-    if ((lowTable_[byte & 0x0F] & highTable_[byte >> 4]) != 0 && Stops(bytes, from, limit)) {
+    if ((lowTable_[byte & 0x0F] & highTable_[byte >> 4]) != 0 && Stops(bytes, from, limit) &&
+        !PairFails(bytes, from, limit)) {
       return from;
     }
   }

@@ -27,7 +27,10 @@ class StartSkipper {
  public:
   static constexpr size_t kMostBytes = 4;
 
-  StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding);
+  // seconds: the bytes that may follow a start byte in a word (see
+  // WordAutomaton::SecondBytes), or none.
+  StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding,
+               const std::vector<uint8_t>& seconds = {});
 
   bool used() const { return used_; }
 
@@ -39,6 +42,7 @@ class StartSkipper {
     if (byteTables_) return NextByTables(bytes, from, to, limit);
 #endif
 #if defined(__SSE2__)
+    if (pairs_) return NextPair(bytes, from, to);
     const __m128i continuations = _mm_set1_epi8(static_cast<char>(0xBF));
     for (; from + 16 <= to; from += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
@@ -73,6 +77,53 @@ class StartSkipper {
   }
 
  private:
+#if defined(__SSE2__)
+  // In a CP437 text whose words are few and all of two bytes or more, a
+  // word starts only where a start byte is followed by one of its second
+  // bytes: the skip tests both, so that a common first letter alone no
+  // longer stops it. Where the skip stops, the automaton is at its start
+  // as it would be had it read every byte: a longer part of a word before
+  // the stop would hold a pair, where the skip would have stopped first.
+  size_t NextPair(const char* bytes, size_t from, size_t to) {
+    for (; from + 17 <= to; from += 16) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from + 1));
+      __m128i starts = _mm_cmpeq_epi8(first, starts_[0]);
+      for (size_t i = 1; i < kMostBytes; ++i) {
+        starts = _mm_or_si128(starts, _mm_cmpeq_epi8(first, starts_[i]));
+      }
+      __m128i follows = _mm_cmpeq_epi8(second, seconds_[0]);
+      for (size_t i = 1; i < kMostSeconds; ++i) {
+        follows = _mm_or_si128(follows, _mm_cmpeq_epi8(second, seconds_[i]));
+      }
+      const unsigned mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(starts, follows)));
+      if (mask != 0) return from + static_cast<size_t>(std::countr_zero(mask));
+    }
+    for (; from < to; ++from) {
+      if (!isStart_[static_cast<uint8_t>(bytes[from])]) continue;
+      // The last byte of the piece: what follows is not here to test.
+      if (from + 1 == to || isSecond_[static_cast<uint8_t>(bytes[from + 1])]) return from;
+    }
+    return from;
+  }
+  static constexpr size_t kMostSeconds = 8;
+  bool pairs_ = false;
+  __m128i seconds_[kMostSeconds];
+#endif
+  // In a UTF-8 text the same test is made where the skip would stop at an
+  // ASCII start byte followed by another ASCII byte, which the automaton
+  // takes folded to lower case as the second bytes are given in both
+  // cases; a byte above ASCII after it may fold to anything, so the skip
+  // stops there.
+  bool PairFails(const char* bytes, size_t at, size_t limit) const {
+    if (!utf8Pairs_ || at + 1 >= limit) return false;
+    const uint8_t next = static_cast<uint8_t>(bytes[at + 1]);
+    return static_cast<uint8_t>(bytes[at]) < 0x80 && next < 0x80 && !isSecond_[next];
+  }
+  bool utf8Pairs_ = false;
+  bool isSecond_[256] = {};
+
   // Whether the skip stops at the byte at at, one that starts a word or,
   // in a Unicode text, starts a character above ASCII.
   bool Stops(const char* bytes, size_t at, size_t limit) {

@@ -4,7 +4,6 @@
 #include "indexer/vocabulary.h"
 
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 #include "text/unicode.h"
@@ -53,59 +52,139 @@ struct ByteTables {
   }
 };
 
+// The words seen so far, each with its tally: open addressing over the
+// folded words, which live one after another in one string. A book has
+// millions of words but some tens of thousands of different ones, so a
+// look-up costs one hash and, nearly always, one comparison.
+class WordTable {
+ public:
+  WordTable() : slots_(1024) {}
+
+  Tally& Find(std::string_view key, uint64_t hash) {
+    const auto check = static_cast<uint32_t>(hash >> 32);
+    size_t index = hash & (slots_.size() - 1);
+    while (true) {
+      const Slot& slot = slots_[index];
+      if (slot.entry == 0) break;
+      if (slot.check == check) {
+        Entry& entry = entries_[slot.entry - 1];
+        if (std::string_view(words_).substr(entry.offset, entry.length) == key) return entry.tally;
+      }
+      index = (index + 1) & (slots_.size() - 1);
+    }
+    entries_.push_back({words_.size(), key.size(), hash, {}});
+    slots_[index] = {check, static_cast<uint32_t>(entries_.size())};
+    words_ += key;
+    // Kept at most half full, so that a search ends soon at an empty slot.
+    if (entries_.size() * 2 > slots_.size()) Grow();
+    return entries_.back().tally;
+  }
+
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (const Entry& entry : entries_) {
+      visit(std::string_view(words_).substr(entry.offset, entry.length), entry.tally);
+    }
+  }
+  size_t Size() const { return entries_.size(); }
+
+ private:
+  // A slot is small, so that the table's probes stay in the cache: the
+  // high half of the word's hash, and which entry holds the word.
+  struct Slot {
+    uint32_t check = 0;
+    uint32_t entry = 0;  // the entry's index + 1; 0 for an empty slot
+  };
+  struct Entry {
+    size_t offset = 0;  // of the word in words_
+    size_t length = 0;
+    uint64_t hash = 0;
+    Tally tally;
+  };
+
+  void Grow() {
+    slots_.assign(slots_.size() * 2, Slot{});
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const uint64_t hash = entries_[i].hash;
+      size_t index = hash & (slots_.size() - 1);
+      while (slots_[index].entry != 0) index = (index + 1) & (slots_.size() - 1);
+      slots_[index] = {static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(i + 1)};
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::string words_;
+  std::vector<Entry> entries_;
+};
+
+// FNV-1a over the folded bytes of a word, taken a byte at a time as the
+// word is folded.
+constexpr uint64_t kHashStart = 14695981039346656037ULL;
+constexpr uint64_t HashStep(uint64_t hash, char byte) {
+  return (hash ^ static_cast<uint8_t>(byte)) * 1099511628211ULL;
+}
+
 class Counter {
  public:
   Counter(const TextEncoding& encoding, int64_t bookPages)
       : encoding_(encoding), tables_(encoding), bookPages_(bookPages) {}
 
-  // Every word of the row counts as an occurrence. The page is the
-  // word's only where its page list would list it: the page lists judge
-  // the first place in the row where the word's folded characters stand,
-  // so a word whose first place lies inside a longer word leaves the row
-  // out. The row is folded as the words are, and each word of it looked
-  // up there.
+  // Every word of the row is an occurrence, and its page is one the word
+  // stands on: a word of the row is a whole word wherever it stands.
   void Row(std::string_view row, int64_t page) {
-    folded_.clear();
-    starts_.clear();
-    bool inWord = false;
-    const auto add = [&](bool word, std::string_view bytes, char32_t code) {
-      if (word && !inWord) starts_.push_back(folded_.size());
-      if (word) {
-        if (encoding_.Kind() == EncodingKind::kUtf8) {
-          AppendFolded(folded_, code, bytes, encoding_);
-        } else {
-          folded_ += tables_.folded[static_cast<uint8_t>(bytes[0])];
-        }
-      } else {
-        if (inWord) ends_.push_back(folded_.size());
-        folded_ += bytes;
-      }
-      inWord = word;
-    };
-    ends_.clear();
-    if (encoding_.Kind() != EncodingKind::kUtf8) {
-      for (size_t at = 0; at < row.size(); ++at) {
-        add(tables_.inWord[static_cast<uint8_t>(row[at])], row.substr(at, 1), 0);
-      }
-    } else {
-      ForEachCharacter(encoding_, row, [&](char32_t code, size_t at, size_t length) {
-        add(encoding_.InWord(code), row.substr(at, length), code);
-      });
+    if (encoding_.Kind() == EncodingKind::kUtf8) {
+      UnicodeRow(row, page);
+      return;
     }
-    if (inWord) ends_.push_back(folded_.size());
-    for (size_t i = 0; i < starts_.size(); ++i) {
-      key_.assign(folded_, starts_[i], ends_[i] - starts_[i]);
-      Count(page, folded_.find(key_) == starts_[i]);
+    // A row is padded with blanks to its full width: the blanks after its
+    // last word are left out eight at a time.
+    size_t size = row.size();
+    constexpr std::string_view kEightBlanks = "        ";
+    while (size >= 8 && row.substr(size - 8, 8) == kEightBlanks) size -= 8;
+    size_t at = 0;
+    while (true) {
+      while (at < size && !tables_.inWord[static_cast<uint8_t>(row[at])]) ++at;
+      if (at == size) return;
+      key_.clear();
+      uint64_t hash = kHashStart;
+      while (at < size && tables_.inWord[static_cast<uint8_t>(row[at])]) {
+        const char folded = tables_.folded[static_cast<uint8_t>(row[at])];
+        key_ += folded;
+        hash = HashStep(hash, folded);
+        ++at;
+      }
+      Count(page, hash);
     }
   }
 
-  std::unordered_map<std::string, Tally>& tallies() { return tallies_; }
+  const WordTable& words() const { return words_; }
 
  private:
-  void Count(int64_t page, bool listed) {
-    Tally& tally = tallies_[key_];
+  void UnicodeRow(std::string_view row, int64_t page) {
+    bool inWord = false;
+    ForEachCharacter(encoding_, row, [&](char32_t code, size_t at, size_t length) {
+      const bool word = encoding_.InWord(code);
+      if (word) {
+        if (!inWord) key_.clear();
+        AppendFolded(key_, code, row.substr(at, length), encoding_);
+      } else if (inWord) {
+        Count(page, HashOf(key_));
+      }
+      inWord = word;
+    });
+    if (inWord) Count(page, HashOf(key_));
+  }
+
+  static uint64_t HashOf(std::string_view key) {
+    uint64_t hash = kHashStart;
+    for (const char byte : key) hash = HashStep(hash, byte);
+    return hash;
+  }
+
+  void Count(int64_t page, uint64_t hash) {
+    Tally& tally = words_.Find(key_, hash);
     ++tally.count;
-    if (!listed || tally.last == page) return;
+    if (tally.last == page) return;
     if (tally.pages == 0) tally.first = page;
     ++tally.pages;
     tally.last = page;
@@ -116,10 +195,7 @@ class Counter {
   ByteTables tables_;
   int64_t bookPages_;
   std::string key_;
-  std::string folded_;
-  std::vector<size_t> starts_;
-  std::vector<size_t> ends_;
-  std::unordered_map<std::string, Tally> tallies_;
+  WordTable words_;
 };
 
 std::string_view Trimmed(std::string_view line) {
@@ -146,11 +222,11 @@ Vocabulary CollectVocabulary(PagedText& text, FilePrimitives& files) {
       }
     }
   }
-  vocabulary.words.reserve(counter.tallies().size());
-  for (auto& [word, tally] : counter.tallies()) {
+  vocabulary.words.reserve(counter.words().Size());
+  counter.words().ForEach([&](std::string_view word, const Tally& tally) {
     vocabulary.words.push_back(
-        {word, tally.count, tally.pages, tally.first, tally.last, tally.cells});
-  }
+        {std::string(word), tally.count, tally.pages, tally.first, tally.last, tally.cells});
+  });
   return vocabulary;
 }
 

@@ -118,4 +118,19 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
       startBytes_.push_back(static_cast<uint8_t>(byte));
     }
   }
+  bool seconds[256] = {};
+  bool oneByte = false;
+  for (const std::string& word : words) {
+    if (word.size() < 2) {
+      oneByte = true;
+      break;
+    }
+    const uint8_t second = static_cast<uint8_t>(word[1]);
+    seconds[second] = true;
+    if (second >= 'A' && second <= 'Z') seconds[second | 0x20] = true;
+    if (second >= 'a' && second <= 'z') seconds[second & ~0x20] = true;
+  }
+  for (int byte = 0; byte < 256 && !oneByte; ++byte) {
+    if (seconds[byte]) secondBytes_.push_back(static_cast<uint8_t>(byte));
+  }
 }

@@ -42,6 +42,10 @@ class WordAutomaton {
   // The bytes with which some word starts (in both cases for a letter):
   // from the start state, every other byte leads back to it.
   const std::vector<uint8_t>& StartBytes() const { return startBytes_; }
+  // The bytes that come second in the words (in both cases for a letter),
+  // or nothing when some word has one byte only: a word starts only where
+  // a start byte is followed by one of them.
+  const std::vector<uint8_t>& SecondBytes() const { return secondBytes_; }
 
   // The table itself, for a pass that keeps it in registers: the entry for
   // state and byte is table()[state + byteClasses()[byte]].
@@ -78,6 +82,7 @@ class WordAutomaton {
   uint8_t byteClass_[256] = {};
   std::vector<Entry> next_;
   std::vector<uint8_t> startBytes_;
+  std::vector<uint8_t> secondBytes_;
   std::vector<int> word_;
   std::vector<uint32_t> shorterEnd_;
 };

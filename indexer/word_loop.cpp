@@ -9,6 +9,7 @@
 #include "console/text_screen.h"
 #include "files/file_primitives.h"
 #include "indexer/indexer.h"
+#include "indexer/word_list.h"
 #include "text/ascii.h"
 #include "text/byte_search.h"
 
@@ -92,6 +93,7 @@ void WordLoop(Indexer& indexer, Console& console) {
   if (style.plain) stream = WordRead::Stream{&console, /*trimmed=*/true};
   if (readFirst) stream = WordRead::Stream{&console, false, [&] { PromptForWord(console); }};
   bool afterCr = false;
+  StartWordList(indexer, console);
   while (true) {
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
@@ -105,7 +107,8 @@ void WordLoop(Indexer& indexer, Console& console) {
     if (!InputBuffered(console)) indexer.progress.Flush();
     WordRead word(stream ? &*stream : nullptr);
     WordEnd end = ReadWord(console, word, afterCr, echo);
-    indexer.indexWord = word.Searched(indexer.text.Encoding());
+    bool holdable = true;
+    indexer.indexWord = SearchedListWord(indexer, console, word, holdable, indexer.literalMarks);
     if (word.overlong()) NoteOverlongWord(indexer, console);
     if (style.skipBlankWords && indexer.indexWord.empty()) {
       if (end == WordEnd::kEndOfInput) return;
@@ -117,13 +120,13 @@ void WordLoop(Indexer& indexer, Console& console) {
       word.echo().Write(writeText, /*trimmed=*/false);
     }
     ShowWordRead(console, word.echo().Shown());
-    if (IsEndWord(indexer.indexWord)) return;
+    if (EndsTheList(indexer, console, indexer.indexWord)) return;
     if (style.plain) {
       if (!word.echo().cut()) word.echo().Write(writeText, /*trimmed=*/true);
       WriteText(console, ":");
-      WritePageList(indexer, console);
+      if (holdable) WritePageList(indexer, console);
       WriteText(console, PlainLineEnd(console));
-    } else if (!indexer.indexWord.empty()) {
+    } else if (!indexer.indexWord.empty() && holdable) {
       WritePageList(indexer, console);
     }
     ++indexer.wordsDone;

@@ -84,6 +84,8 @@ class WordRead {
   // The word as it is searched: NormaliseWord of it, or for an overlong
   // word the bytes kept, which no row can hold.
   std::string Searched(const TextEncoding& encoding) const;
+  // The bytes of the word searched as read, before NormaliseWord.
+  const std::string& searchedBytes() const { return searched_; }
 
   // The bytes ReadWord took from the input for it, its line end and the
   // control codes in it included.

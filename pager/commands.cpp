@@ -323,8 +323,14 @@ void RunCommands(Pager& pager, Console& console) {
       // so that an index file still spares the reader the wait for a pass.
       pager.longLinesUntold = false;
       if (console.terminal != nullptr) console.terminal->Present(console.screen);
+      const std::string before = pager.statusMessage.text;
       TellLongLines(pager, console);
-      DrawScreen(pager, console);
+      if (pager.statusMessage.text != before) {
+        // Drawn again with the notice; a find that the first screen showed
+        // stays lit on it.
+        if (pager.highlightRow < 0) pager.highlightRow = -pager.highlightRow;
+        DrawScreen(pager, console);
+      }
     }
     int key = ReadCommandKey(pager, console);
     // A message on the status line lasts until the next key.

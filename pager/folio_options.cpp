@@ -93,7 +93,6 @@ const std::vector<std::string>& FolioHelpNotes() {
         "",
         "No FILE, or -: standard input (git log | folio), as for a pipe named as FILE.",
         "+N, --page=N: open at page N; +/TEXT: at the first line holding TEXT, lit.",
-        "--wrap: the rows of long lines, cut at blanks, are the lines of the pages.",
         "",
     };
     for (const std::string& line : KeyNotes()) lines.push_back(line);

@@ -100,7 +100,7 @@ const std::vector<KeyRow>& FolioKeys() {
        .keys = "F1, h, H",
        .meaning = "this help",
        .noteKeys = "F1 or h",
-       .note = "shows them all while reading"},
+       .note = "shows them all"},
       {.bindings = {{{kEsc, 'q', 'Q'}, Quit}},
        .keys = "Esc, q, Q",
        .meaning = "end",

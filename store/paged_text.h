@@ -349,16 +349,34 @@ bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanT
 // scanPage) on which indexWord stands as a whole word in some row. A read
 // that comes up short throws TextReadFailure: a page list is never
 // silently shorter than the text's.
+// With matchCase the word is compared exactly, else without regard to case.
+// literals: the places (in characters, from 0) of the word's "?" that stand
+// for themselves, where every other "?" matches any one character.
 bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
-                  int& scanBlock, int& scanPage);
-// The whole-word test: the first occurrence of word in the row is neither
-// preceded nor followed by a character of code 64 to 127.
-bool WholeWordInRow(std::string_view row, std::string_view word);
+                  int& scanBlock, int& scanPage, bool matchCase = false,
+                  const std::vector<size_t>& literals = {});
+// The whole-word test: some occurrence of word in the row is neither
+// preceded nor followed by a word character (a byte whose glyph is a
+// letter or a digit).
+bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase = false,
+                    const std::vector<size_t>& literals = {});
 // The same test on the characters of a Unicode text: the characters next
-// to the first occurrence are not word characters of the encoding (the
-// codes 64 to 127, and every letter and mark above ASCII).
+// to some occurrence are not word characters of the encoding (letters,
+// marks and numbers).
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
-                           const CharacterPattern& word);
+                           const CharacterPattern& word, const std::vector<size_t>& literals = {});
+// Whether the word holds a blank between characters that are no blanks: a
+// phrase, which may also stand across a line end.
+bool HoldsInnerBlank(std::string_view word);
+// Whether the word, a phrase, stands whole split at one of its blanks: its
+// part before the blank ends the row (blanks after it aside), its part
+// after the blank starts the next row (blanks before it aside), "?"
+// matching any one character, compared in folded form unless case counts.
+// The line end between the rows, and the blanks around it, stand for the
+// blank.
+bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
+                      std::string_view word, bool ignoreCase,
+                      const std::vector<size_t>& literals = {});
 // The whole-word test for the length bytes at start in the row, wherever
 // they were found. Inline: the batch runs it for every word found in a row.
 inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {

@@ -38,9 +38,9 @@ ScanProfile LineProfile(bool ignoreCase) {
           .checkReads = false};
 }
 
-ScanProfile WordProfile() {
+ScanProfile WordProfile(bool ignoreCase) {
   return {.work = StoreWork::kWordScan,
-          .ignoreCase = true,
+          .ignoreCase = ignoreCase,
           .wholeWord = true,
           .lastRow = kRowsPerPage - 1,
           .checkReads = true};
@@ -55,10 +55,30 @@ struct Pattern {
   // The most bytes an occurrence can take in the text, which the carried
   // tail of a window must cover; 0 when no row can hold the pattern.
   size_t longestOccurrence = 0;
+  // A phrase of the word profile, which may stand across a line end: a
+  // block's windows then hold at least its part before its first blank.
+  bool phrase = false;
+  std::string_view firstPart = {};
+  CharacterPattern firstPartCharacters = {};
+  bool ignoreCase = true;
+  // The word's "?" that stand for themselves, by their places in it.
+  const std::vector<size_t>* literals = nullptr;
 };
 
-Pattern MakePattern(const PagedText& text, std::string_view bytes, bool ignoreCase) {
+Pattern MakePattern(const PagedText& text, std::string_view bytes, bool ignoreCase,
+                    bool wholeWord = false) {
+  static const std::vector<size_t> kNoLiterals;
   Pattern pattern{bytes, text.Encoding(), {}, 0};
+  pattern.literals = &kNoLiterals;
+  pattern.ignoreCase = ignoreCase;
+  if (wholeWord && HoldsInnerBlank(bytes)) {
+    pattern.phrase = true;
+    pattern.firstPart = bytes.substr(0, bytes.find(' '));
+    if (pattern.encoding.IsUnicode()) {
+      pattern.firstPartCharacters =
+          MakeCharacterPattern(pattern.firstPart, pattern.encoding, ignoreCase);
+    }
+  }
   if (!pattern.encoding.IsUnicode()) return pattern;
   pattern.characters = MakeCharacterPattern(bytes, pattern.encoding, ignoreCase);
   const size_t characters = pattern.characters.codes.size();
@@ -76,11 +96,26 @@ bool Contains(const ScanProfile& profile, std::string_view text, std::string_vie
 
 bool RowPasses(const ScanProfile& profile, std::string_view row, const Pattern& pattern) {
   if (pattern.encoding.IsUnicode()) {
-    if (profile.wholeWord) return WholeWordInCharacters(row, pattern.encoding, pattern.characters);
+    if (profile.wholeWord) {
+      return WholeWordInCharacters(row, pattern.encoding, pattern.characters, *pattern.literals);
+    }
     return FindCharacters(row, pattern.encoding, pattern.characters).has_value();
   }
-  return profile.wholeWord ? WholeWordInRow(row, pattern.bytes)
-                           : Contains(profile, row, pattern.bytes);
+  return profile.wholeWord
+             ? WholeWordInRow(row, pattern.bytes, !profile.ignoreCase, *pattern.literals)
+             : Contains(profile, row, pattern.bytes);
+}
+
+// A phrase that begins in row r of page p and goes on in the next line's
+// row: the next row of the page, or the first of the next page (the
+// buffer holds the first page of the next block too). Row 24 of a page,
+// its zero bytes, is no line.
+bool PhraseFromRow(const PagedText& text, const Pattern& pattern, int p, int r) {
+  if (r > kLastTextRow) return false;
+  const std::string_view next =
+      r < kLastTextRow ? text.lineBuffer.RowText(p, r + 1) : text.lineBuffer.RowText(p + 1, 0);
+  return PhraseAcrossRows(text.lineBuffer.RowText(p, r), next, pattern.encoding, pattern.bytes,
+                          pattern.ignoreCase, *pattern.literals);
 }
 
 // The window test of a Unicode text: the window's characters hold the
@@ -109,6 +144,11 @@ bool BlockHolds(ReadAhead& bytes, const ScanProfile& profile, const Pattern& pat
     const std::string_view bytesSeen = bytes.Bytes(from, std::min(end, window + kChunkSize));
     if (characters ? WindowHolds(pattern, bytesSeen, scratch)
                    : Contains(profile, bytesSeen, pattern.bytes)) {
+      return true;
+    }
+    if (pattern.phrase && (characters ? HoldsCharacters(bytesSeen, pattern.encoding,
+                                                        pattern.firstPartCharacters, scratch)
+                                      : Contains(profile, bytesSeen, pattern.firstPart))) {
       return true;
     }
   }
@@ -188,7 +228,8 @@ bool Scan(PagedText& text, FilePrimitives& files, const ScanProfile& profile,
     loaded = place.block;
     for (int p = place.page; p <= kLastPageTested; ++p) {
       for (int r = p == place.page ? place.row : 0; r <= profile.lastRow; ++r) {
-        if (RowPasses(profile, text.lineBuffer.RowText(p, r), pattern)) {
+        if (RowPasses(profile, text.lineBuffer.RowText(p, r), pattern) ||
+            (pattern.phrase && PhraseFromRow(text, pattern, p, r))) {
           place.page = p;
           place.row = r;
           return true;
@@ -231,18 +272,59 @@ bool ScanBack(PagedText& text, FilePrimitives& files, const ScanProfile& profile
 
 }  // namespace
 
-bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
-                           const CharacterPattern& word) {
-  const std::optional<CharacterMatch> match = FindCharacters(row, encoding, word);
-  if (!match) return false;
-  auto inWord = [&](char32_t code) { return code != kNoCharacter && encoding.InWord(code); };
-  return !inWord(match->before) && !inWord(match->after);
+namespace {
+
+// The characters of the row from byte start on hold a "?" at each of the
+// places given.
+bool LiteralsHold(std::string_view row, size_t start, const TextEncoding& encoding,
+                  const std::vector<size_t>& literals) {
+  if (literals.empty()) return true;
+  size_t index = 0;
+  size_t next = 0;
+  bool holds = true;
+  ForEachCharacter(encoding, row.substr(start), [&](char32_t code, size_t, size_t) {
+    if (next < literals.size() && literals[next] == index) {
+      holds = holds && code == U'?';
+      ++next;
+    }
+    ++index;
+  });
+  return holds && next == literals.size();
 }
 
-bool WholeWordInRow(std::string_view row, std::string_view word) {
-  int pos = FindPatternNoCase(1, row, word);
-  if (pos == 0) return false;
-  return WholeWordAt(row, static_cast<size_t>(pos - 1), word.size());
+}  // namespace
+
+bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
+                           const CharacterPattern& word, const std::vector<size_t>& literals) {
+  auto inWord = [&](char32_t code) { return code != kNoCharacter && encoding.InWord(code); };
+  // Every occurrence counts: one inside a longer word does not hide one
+  // that stands alone further on.
+  for (size_t from = 0;;) {
+    const std::optional<CharacterMatch> match = FindCharacters(row, encoding, word, from);
+    if (!match) return false;
+    if (!inWord(match->before) && !inWord(match->after) &&
+        LiteralsHold(row, match->start, encoding, literals)) {
+      return true;
+    }
+    from = match->index + 1;
+  }
+}
+
+bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase,
+                    const std::vector<size_t>& literals) {
+  auto find = [&](int start) {
+    return matchCase ? FindPattern(start, row, word) : FindPatternNoCase(start, row, word);
+  };
+  // Every occurrence counts, as in the test above.
+  for (int pos = find(1); pos != 0; pos = find(pos + 1)) {
+    const size_t at = static_cast<size_t>(pos - 1);
+    if (WholeWordAt(row, at, word.size()) &&
+        std::all_of(literals.begin(), literals.end(),
+                    [&](size_t place) { return row[at + place] == '?'; })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 namespace {
@@ -323,7 +405,8 @@ bool ScanBackwardOnce(PagedText& text, FilePrimitives& files, std::string_view s
 }
 
 bool FindNextPageOnce(PagedText& text, FilePrimitives& files, std::string_view indexWord,
-                      int& scanBlock, int& scanPage) {
+                      int& scanBlock, int& scanPage, bool matchCase,
+                      const std::vector<size_t>& literals) {
   if (scanPage > kLastPageTested) {
     scanPage = 0;
     ++scanBlock;
@@ -333,8 +416,9 @@ bool FindNextPageOnce(PagedText& text, FilePrimitives& files, std::string_view i
   ScanPlace place{scanBlock, scanPage, 0};
   int candidate;
   int loaded;
-  const Pattern pattern = MakePattern(text, indexWord, /*ignoreCase=*/true);
-  bool found = Scan(text, files, WordProfile(), pattern, place, candidate, loaded);
+  Pattern pattern = MakePattern(text, indexWord, !matchCase, /*wholeWord=*/true);
+  pattern.literals = &literals;
+  bool found = Scan(text, files, WordProfile(!matchCase), pattern, place, candidate, loaded);
   if (found || candidate != 0) {
     scanBlock = place.block;
     scanPage = place.page;
@@ -367,12 +451,13 @@ bool ScanBackward(PagedText& text, FilePrimitives& files, std::string_view scanT
 }
 
 bool FindNextPage(PagedText& text, FilePrimitives& files, std::string_view indexWord,
-                  int& scanBlock, int& scanPage) {
+                  int& scanBlock, int& scanPage, bool matchCase,
+                  const std::vector<size_t>& literals) {
   const int startBlock = scanBlock;
   const int startPage = scanPage;
   return ScanWithConfirmedTable(text, [&] {
     scanBlock = startBlock;
     scanPage = startPage;
-    return FindNextPageOnce(text, files, indexWord, scanBlock, scanPage);
+    return FindNextPageOnce(text, files, indexWord, scanBlock, scanPage, matchCase, literals);
   });
 }

@@ -29,13 +29,14 @@ class Cp437Encoding : public TextEncoding {
   bool InWord(char32_t code) const override { return IsCp437WordCharacter(code); }
 };
 
-// What UTF-8 and Latin-1 share: Unicode characters, the PC's word
-// characters below 128 and every letter and mark above.
+// What UTF-8 and Latin-1 share: Unicode characters, whose letters, marks
+// and numbers make words.
 class UnicodeEncoding : public TextEncoding {
  public:
   char32_t Fold(char32_t code) const override { return SimpleFold(code); }
   bool InWord(char32_t code) const override {
-    return code < 0x80 ? IsCp437WordCharacter(code) : IsLetterOrMark(code);
+    if (code < 0x80) return IsCp437WordCharacter(code);
+    return IsWordCharacter(code);
   }
 };
 
@@ -86,7 +87,65 @@ bool HoldsHighByte(std::string_view sample) {
                      [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
 }
 
+bool IsAsciiLetter(uint8_t byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+// The Latin-1 letters of 192 to 255: all but the multiplication and the
+// division signs.
+bool IsLatin1HighLetter(uint8_t byte) {
+  return byte >= 0xC0 && byte != 0xD7 && byte != 0xF7;
+}
+
+// The PC's letters of 128 to 165 but those that Windows-1252 has as
+// quotation marks and dashes, which are as likely inside a word there.
+bool IsPcLetterOnly(uint8_t byte) {
+  if (byte < 0x80 || byte > 0xA5) return false;
+  return byte < 0x91 || byte > 0x97 || byte == 0x95;
+}
+
+// The PC's box drawing, blocks and signs: 176 to 223 and 240 to 254.
+bool IsPcDrawing(uint8_t byte) {
+  return (byte >= 0xB0 && byte <= 0xDF) || (byte >= 0xF0 && byte <= 0xFE);
+}
+
 }  // namespace
+
+bool LooksLikeLatin1(std::string_view sample) {
+  // Each byte of 128 and above is a hint by what stands next to it: a
+  // Latin-1 letter next to an ASCII letter is a letter inside a word; a
+  // PC letter there is the PC's; a PC drawing with no ASCII letter next
+  // to it is a line or a box. The hints that are more decide; a tie
+  // stays with the PC. A valid UTF-8 sequence of a text that is not all
+  // UTF-8 is no hint: a Latin-1 text seldom has one, and a UTF-8 text with
+  // a stray byte is no Latin-1 text.
+  int64_t latin1 = 0;
+  int64_t pc = 0;
+  const size_t size = sample.size();
+  for (size_t at = 0; at < size; ++at) {
+    const uint8_t byte = static_cast<uint8_t>(sample[at]);
+    if (byte < 0x80) continue;
+    const Decoded utf8 = DecodeUtf8(sample.data() + at, size - at);
+    if (utf8.code != kBadByte) {
+      at += utf8.length - 1;
+      continue;
+    }
+    const bool letterNext = (at > 0 && IsAsciiLetter(static_cast<uint8_t>(sample[at - 1]))) ||
+                            (at + 1 < size && IsAsciiLetter(static_cast<uint8_t>(sample[at + 1])));
+    if (letterNext && IsLatin1HighLetter(byte)) {
+      ++latin1;
+    } else if (letterNext && IsPcLetterOnly(byte)) {
+      ++pc;
+    } else if (!letterNext && IsPcDrawing(byte)) {
+      // The drawings of 192 to 223 are Latin-1's capitals too: alone
+      // between blanks such a byte may be either, in a run only the PC's.
+      const bool highNext = (at > 0 && static_cast<uint8_t>(sample[at - 1]) >= 0x80) ||
+                            (at + 1 < size && static_cast<uint8_t>(sample[at + 1]) >= 0x80);
+      if (!IsLatin1HighLetter(byte) || highNext) ++pc;
+    }
+  }
+  return latin1 > pc;
+}
 
 std::optional<EncodingChoice> ParseEncodingChoice(std::string_view name) {
   std::string lower(name);
@@ -122,11 +181,13 @@ EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd) {
   if (valid == sample.size()) return EncodingKind::kUtf8;
   // The sample may end in the middle of a sequence that the text goes on
   // with: what is left must be the start of one, three bytes at most.
-  if (!cutAtEnd || sample.size() - valid > 3) return EncodingKind::kCp437;
+  const EncodingKind notUtf8 =
+      LooksLikeLatin1(sample) ? EncodingKind::kLatin1 : EncodingKind::kCp437;
+  if (!cutAtEnd || sample.size() - valid > 3) return notUtf8;
   const std::string_view rest = sample.substr(valid);
   const uint8_t lead = static_cast<uint8_t>(rest[0]);
   const size_t wanted = Utf8SequenceLength(lead);
-  if (wanted <= rest.size()) return EncodingKind::kCp437;
+  if (wanted <= rest.size()) return notUtf8;
   // Completed with the smallest continuation bytes, it must decode.
   std::string completed(rest);
   while (completed.size() < wanted) completed.push_back('\x80');
@@ -136,7 +197,7 @@ EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd) {
   std::string high(rest);
   while (high.size() < wanted) high.push_back('\xBF');
   const bool decodesHigh = DecodeUtf8(high.data(), high.size()).code != kBadByte;
-  return decodes || decodesHigh ? EncodingKind::kUtf8 : EncodingKind::kCp437;
+  return decodes || decodesHigh ? EncodingKind::kUtf8 : notUtf8;
 }
 
 EncodingKind DetectPipedEncoding(std::string_view sample, bool cutAtEnd) {

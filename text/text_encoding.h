@@ -1,9 +1,10 @@
 #pragma once
 // How the bytes of a text make characters. CP437 is the PC's own: every
-// byte is a character and a glyph, only a to z fold, and the codes 64 to
-// 127 make words. UTF-8 and Latin-1 texts are read as Unicode characters:
+// byte is a character and a glyph, only a to z fold, and the bytes whose
+// glyph is a letter or a digit make words. UTF-8 and Latin-1 texts are read as Unicode characters:
 // their widths on screen, their simple case folding and their categories
-// decide how they show, compare and make words.
+// (letters, marks and numbers make words) decide how they show, compare
+// and make words.
 //
 // Line ends are bytes in every encoding, so lines, pages and blocks (and
 // the index files that hold them) are the same whatever the encoding.
@@ -32,8 +33,18 @@ constexpr size_t kEncodingSampleBytes = size_t{1} << 20;
 // UTF-8 when the text starts with a byte-order mark, or when the sample is
 // valid UTF-8 and holds a byte of 128 or more; a sequence cut short by the
 // end of the sample is fine when the text goes on past it (cutAtEnd). Else
-// CP437: a text of plain ASCII is read exactly as the PC reads it.
+// Latin-1 when LooksLikeLatin1, and CP437 otherwise: a text of plain ASCII
+// is read exactly as the PC reads it.
 EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd);
+// Whether the bytes of 128 and above of a text that is not UTF-8 are used
+// as Latin-1 letters inside words (192 to 255 but the multiplication and
+// division signs, next to an ASCII letter) more often than as the PC's
+// (its letters of 128 to 165 next to an ASCII letter, leaving out those
+// that Windows-1252 has as quotation marks and dashes, and its box
+// drawing, blocks and signs of 176 to 223 and 240 to 254 with no ASCII
+// letter next to them, those of 192 to 223 only next to another byte of
+// 128 or above). Valid UTF-8 sequences are passed over.
+bool LooksLikeLatin1(std::string_view sample);
 EncodingKind ResolveEncoding(EncodingChoice choice, std::string_view sample, bool cutAtEnd);
 // The same for a text that comes through a pipe, the output of the
 // programs of a Linux system: UTF-8 also when the sample is plain ASCII,

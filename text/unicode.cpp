@@ -116,18 +116,60 @@ bool ComputeLetterOrMark(char32_t code) {
 
 }  // namespace
 
-bool IsLetterOrMark(char32_t code) {
-  if (code >= kBadByte) return false;
-  // As for the folding: the first plane is kept as it is worked out, two
-  // bits a character (worked out, and a letter or mark).
+namespace {
+
+// The first plane's answers to a test of categories, kept as they are
+// worked out, two bits a character (worked out, and the answer), since the
+// word tests ask for the same few characters millions of times.
+template <bool (*kCompute)(char32_t)>
+bool CachedTest(char32_t code) {
   static std::array<uint8_t, 0x10000 / 4> known{};
-  if (code >= 0x10000) return ComputeLetterOrMark(code);
+  if (code >= 0x10000) return kCompute(code);
   uint8_t& entry = known[code / 4];
   const unsigned shift = (code % 4) * 2;
   if ((entry >> shift & 2) == 0) {
-    entry = static_cast<uint8_t>(entry | (ComputeLetterOrMark(code) ? 3u : 2u) << shift);
+    entry = static_cast<uint8_t>(entry | (kCompute(code) ? 3u : 2u) << shift);
   }
   return (entry >> shift & 1) != 0;
+}
+
+bool ComputeWordCharacter(char32_t code) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      return true;
+    default:
+      return ComputeLetterOrMark(code);
+  }
+}
+
+bool ComputeLetterOrNumber(char32_t code) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+      return false;
+    default:
+      return ComputeWordCharacter(code);
+  }
+}
+
+}  // namespace
+
+bool IsLetterOrMark(char32_t code) {
+  if (code >= kBadByte) return false;
+  return CachedTest<ComputeLetterOrMark>(code);
+}
+
+bool IsWordCharacter(char32_t code) {
+  if (code >= kBadByte) return false;
+  return CachedTest<ComputeWordCharacter>(code);
+}
+
+bool IsLetterOrNumber(char32_t code) {
+  if (code >= kBadByte) return false;
+  return ComputeLetterOrNumber(code);
 }
 
 bool ShowsAsReplacement(char32_t code) {

@@ -47,6 +47,13 @@ int CharacterWidth(char32_t code);
 bool IsCombiningMark(char32_t code);
 // A letter or a mark (categories L and M).
 bool IsLetterOrMark(char32_t code);
+// A character of a word in a Unicode text: a letter, a mark or a number
+// (categories L, M and N). Every other character (punctuation, symbols,
+// blanks, controls, a byte that is no character) ends a word.
+bool IsWordCharacter(char32_t code);
+// A letter or a number (categories L and N), the test of the glyphs that
+// make the words of a CP437 text, which has no combining marks.
+bool IsLetterOrNumber(char32_t code);
 // A character that the screen shows as U+FFFD, since it must not reach a
 // terminal as it is and the reader is to see that it is there: the C1
 // controls, the direction embeddings, overrides and isolates (which turn

@@ -63,14 +63,14 @@ CharacterPattern MakeCharacterPattern(std::string_view pattern, const TextEncodi
 }
 
 std::optional<CharacterMatch> FindCharacters(std::string_view text, const TextEncoding& encoding,
-                                             const CharacterPattern& pattern) {
+                                             const CharacterPattern& pattern, size_t from) {
   if (!pattern.possible) return std::nullopt;
   thread_local DecodedText decoded;
   Decode(text, encoding, pattern.ignoreCase, decoded);
   const size_t count = decoded.compared.size();
   const size_t length = pattern.codes.size();
   if (length > count) return std::nullopt;
-  for (size_t at = 0; at + length <= count; ++at) {
+  for (size_t at = from; at + length <= count; ++at) {
     if (!MatchesAt(decoded.compared, at, pattern.codes)) continue;
     return CharacterMatch{decoded.starts[at], decoded.starts[at + length], at,
                           at > 0 ? decoded.raw[at - 1] : kNoCharacter,

@@ -42,9 +42,10 @@ struct CharacterMatch {
 };
 constexpr char32_t kNoCharacter = 0xFFFFFFFF;
 
-// The first occurrence of the pattern in the text, the leftmost one.
+// The first occurrence of the pattern in the text, the leftmost one that
+// starts at or after the character numbered from (from 0).
 std::optional<CharacterMatch> FindCharacters(std::string_view text, const TextEncoding& encoding,
-                                             const CharacterPattern& pattern);
+                                             const CharacterPattern& pattern, size_t from = 0);
 
 // Whether the text holds the pattern anywhere: the test of long stretches
 // of text, which compares bytes where it can. scratch is a buffer that the

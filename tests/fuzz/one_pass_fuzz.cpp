@@ -23,6 +23,10 @@
 
 #include "fuzz_support.h"
 #include "indexer/indexer.h"
+#include "text/ascii.h"
+#include "text/byte_search.h"
+#include "text/glyphs.h"
+#include "text/unicode.h"
 
 namespace {
 
@@ -95,6 +99,75 @@ void CheckSame(const Run& batch, const Run& byWord) {
   FUZZ_CHECK(batch.wordsTaken == byWord.wordsTaken);
 }
 
+// The lines of a text by the line rule: CR LF, CR or LF ends a line, and a
+// last line without a line end counts.
+std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\r' && text[at] != '\n') continue;
+    lines.push_back(text.substr(start, at - start));
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    start = at + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The word rule itself, worked out the plain way on a CP437 text, for a
+// word without "?" or blanks: the default layout's line of the word, its
+// echo and every page (24 lines) of which some line's first 128 bytes
+// hold an occurrence with neither byte next to it a letter or a number.
+std::string ExpectedLine(const std::vector<std::string_view>& lines, std::string_view echo) {
+  std::string word(TrimBlanks(echo));
+  for (char& c : word) c = AsciiUpper(c);
+  auto inWord = [](char c) { return IsLetterOrNumber(GlyphOf(static_cast<uint8_t>(c))); };
+  std::string line(echo);
+  int listed = 0;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const int page = static_cast<int>(n / kLinesPerPage) + 1;
+    if (page == listed) continue;
+    std::string row(lines[n].substr(0, kRowLength));
+    for (char& c : row) c = AsciiUpper(c);
+    row.resize(kRowLength, ' ');
+    for (size_t at = 0; at + word.size() <= row.size(); ++at) {
+      if (row.compare(at, word.size(), word) != 0) continue;
+      const bool before = at > 0 && inWord(row[at - 1]);
+      const bool after = at + word.size() < row.size() && inWord(row[at + word.size()]);
+      if (before || after) continue;
+      line += ", " + std::to_string(page);
+      listed = page;
+      break;
+    }
+  }
+  return line;
+}
+
+// The word-by-word run's output, line by line, against the rule, where the
+// list is plain enough to tell each word's line: printable ASCII only (a
+// list with bytes above it may be a UTF-8 list, converted, or open with a
+// byte-order mark, dropped), no comma, "?" or inner blank, at most 41
+// bytes a word, in a CP437 text.
+void CheckTheRule(const Run& byWord, std::string_view text, std::string_view list) {
+  if (byWord.exitCode != 0) return;
+  const std::vector<std::string_view> words = LinesOf(list);
+  for (std::string_view word : words) {
+    const std::string_view trimmed = TrimBlanks(word);
+    if (trimmed.size() > 41 || trimmed.find_first_of(", ?") != std::string_view::npos) return;
+    for (char c : word) {
+      if (static_cast<uint8_t>(c) < ' ' || static_cast<uint8_t>(c) >= 0x80) return;
+    }
+  }
+  const std::vector<std::string_view> lines = LinesOf(text);
+  const std::vector<std::string_view> output = LinesOf(byWord.output);
+  // The output begins with an empty line, then a line a word up to END.
+  for (size_t w = 0; w < words.size() && w + 1 < output.size(); ++w) {
+    if (IsEndWord(NormaliseWord(std::string(words[w])))) break;
+    if (TrimBlanks(words[w]).empty()) continue;
+    FUZZ_CHECK(output[w + 1] == ExpectedLine(lines, words[w]));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -128,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string words = fuzz::WriteFile("words.in", list);
 
   const Run byWord = RunLoop(Loop::kWordByWord, book, words, encoding, {});
+  if (encoding == EncodingChoice::kCp437) CheckTheRule(byWord, text, list);
   const Run batch = RunLoop(Loop::kBatch, book, words, encoding, limits);
   CheckSame(batch, byWord);
   const Run making = RunLoop(Loop::kBatchMakingTheTable, book, words, encoding, limits);

@@ -583,6 +583,8 @@ TEST_F(OnePassTest, WordsHoldingQuestionMarks) {
     text += content + "\r\n";
   }
   UseBook(text);
+  std::string everyPage;
+  for (int page = 1; page <= 40; ++page) everyPage += ", " + std::to_string(page);
   struct Case {
     std::string word;
     const char* listed;  // the pages, where the fixture decides them
@@ -593,11 +595,14 @@ TEST_F(OnePassTest, WordsHoldingQuestionMarks) {
       {"Qcat?", ", 1, 20"},
       {"Qcat??", ", 1, 20"},
       {"Qcat???", ", 1"},
-      // The blank that pads the row is no blank of the block's bytes.
+      // The blank that pads the row is no blank of the block's bytes, but
+      // a phrase may go on past a line end, so a block in which its first
+      // part ends a line is searched: its row holds "Qzebra" and blanks.
       {"Qzebra?", ", 21"},
-      {"Qzebra ?", ""},
-      // No key: the blanks of row 600 and the blank rows of block 4.
-      {"? ?", ", 25, 32, 33, 34, 35, 36, 37, 38, 39, 40"},
+      {"Qzebra ?", ", 21"},
+      // No key: the blanks that pad every short row stand between blanks,
+      // though the first occurrence in each row lies between letters.
+      {"? ?", everyPage.c_str()},
       // The row of zero bytes under every page holds these.
       {"?", nullptr},
       {"???", nullptr},
@@ -625,8 +630,6 @@ TEST_F(OnePassTest, WordsHoldingQuestionMarks) {
     all += c.word + "\r\n" + plain;
   }
   const std::string output = ExpectSameRuns(all + "?HE\r\n?iller\r\nEND\r\n");
-  std::string everyPage;
-  for (int page = 1; page <= 40; ++page) everyPage += ", " + std::to_string(page);
   EXPECT_NE(output.find("\r\n?" + everyPage + "\r\n"), std::string::npos);
   EXPECT_NE(output.find("\r\n???" + everyPage + "\r\n"), std::string::npos);
   BatchLimits tiny;

@@ -29,19 +29,19 @@ TEST(PageList, PagesInIncreasingOrderEachOnceAcrossBlocks) {
   EXPECT_EQ(book.Run("kiwi\r\nquince\r\nEND"), "\r\nkiwi, 3, 4, 12\r\nquince, 10, 11\r\nEND");
 }
 
-TEST(PageList, OnlyTheFirstOccurrenceInARowIsJudgedAsAWord) {
+TEST(PageList, EveryOccurrenceInARowIsJudgedAsAWord) {
   ConcordBook book(100, {
-                            {10, "THEN THE END"},     // page 1: THE first lies in THEN
-                            {30, "kiwis and kiwi"},   // page 2: likewise
-                            {60, "(the) kiwi-tree"},  // page 3: both stand alone
-                            {90, "pineapple apple_"}  // page 4: never whole
+                            {10, "THEN THE END"},      // page 1: THE first lies in THEN
+                            {30, "kiwis and kiwi"},    // page 2: likewise
+                            {60, "(the) kiwi-tree"},   // page 3: both stand alone
+                            {90, "pineapple apple2"},  // page 4: never whole
                         });
-  EXPECT_EQ(book.Run("the\r\nkiwi\r\napple\r\nEND"), "\r\nthe, 3\r\nkiwi, 3\r\napple\r\nEND");
+  EXPECT_EQ(book.Run("the\r\nkiwi\r\napple\r\nEND"), "\r\nthe, 1, 3\r\nkiwi, 2, 3\r\napple\r\nEND");
 }
 
 TEST(PageList, WordWithABlankIsSearchedAsOneString) {
   ConcordBook book(100, {{10, "the red fox"}, {40, "red  fox"}, {70, "shred fox, red fox"}});
-  EXPECT_EQ(book.Run("red fox\r\nred  fox\r\nEND"), "\r\nred fox, 1\r\nred  fox, 2\r\nEND");
+  EXPECT_EQ(book.Run("red fox\r\nred  fox\r\nEND"), "\r\nred fox, 1, 3\r\nred  fox, 2\r\nEND");
 }
 
 // "?" passes on every page of every block, the blank pages past the end of

@@ -106,7 +106,11 @@ TEST(VocabularyReport, StopListMinimumCountOrderAndBar) {
   settings.report.vocabulary = true;
   settings.report.format = OutputFormat::kTsv;
   settings.report.minCount = 2;
-  const std::string stop = book.dir.Write("stop.txt", "Filler\r\nline\n\n");
+  // The filler lines are numbered, and numbers are words too: the stop
+  // list leaves them out with the filler's words.
+  std::string stopWords = "Filler\r\nline\n\n";
+  for (int number = 1; number <= 220; ++number) stopWords += std::to_string(number) + "\n";
+  const std::string stop = book.dir.Write("stop.txt", stopWords);
   settings.report.stopFile = stop;
   EXPECT_EQ(book.RunWith("", settings),
             "word\tcount\tpages\tfirst\tlast\tbar\tpoor\n"

@@ -171,10 +171,20 @@ TEST_F(WordLoopTest, WordsFromAFileLeaveStandardInputAlone) {
   EXPECT_EQ(book.RunWith("Pear\r\nEND\r\n", settings), "\r\napple, 2, 11\r\nPear\r\napple, 2, 11");
   settings.plain = true;
   EXPECT_EQ(book.RunWith("", settings), "apple: 2, 11\nPear:\napple: 2, 11\n");
-  // END is optional, and ends the list where it stands.
-  book.dir.Write("list.txt", "apple\nEND\nPear\n");
+  // END is optional, and ends the list only as its last line that is not
+  // blank: elsewhere it is a word like any other.
   settings.plain = false;
-  EXPECT_EQ(book.RunWith("", settings), "\r\napple, 2, 11\r\nEND");
+  const std::pair<std::string, std::string> ends[] = {
+      {"apple\nEND\nPear\n", "\r\napple, 2, 11\r\nEND\r\nPear"},
+      {"apple\nend\nEnd\n", "\r\napple, 2, 11\r\nend\r\nEnd"},
+      {"apple\nEND\n \n\n\t\r\n", "\r\napple, 2, 11\r\nEND"},
+      {"apple\nEND", "\r\napple, 2, 11\r\nEND"},
+      {"END\napple\n", "\r\nEND\r\napple, 2, 11"},
+  };
+  for (const auto& [words, output] : ends) {
+    book.dir.Write("list.txt", words);
+    EXPECT_EQ(book.RunWith("", settings), output) << words;
+  }
   // A words file that is not there is an error that names it.
   settings.wordsFile = book.dir.File("nowhere.txt");
   EXPECT_EQ(book.RunWith("apple\r\n", settings), "<exit 1>");
@@ -258,8 +268,11 @@ TEST(WordLoopLongWords, AWordIsKeptOnlyAsFarAsItCanBeFound) {
     const std::string plain =
         end ? "" : (blank ? "" : std::string(trimmed) + ":" + plainList + "\n") + "apple: 2, 11\n";
     const std::string list = book.dir.Write("list.txt", words);
-    // --words skips blank lines.
-    const std::string fromWordsFile = blank ? "\r\napple, 2, 11\r\nEND" : output;
+    // --words skips blank lines, and takes an END with more words after
+    // it as a word.
+    const std::string fromWordsFile = blank ? "\r\napple, 2, 11\r\nEND"
+                                      : end ? "\r\n" + echoed + "\r\napple, 2, 11\r\nEND"
+                                            : output;
     const std::string note = "A word of more than " + std::to_string(kWordKeptBytes) +
                              " bytes was read only in part; no page can hold it\n";
     // Standard error is taken right after each run (the elements of a
@@ -319,6 +332,69 @@ TEST_F(WordLoopTest, WordFieldShowsTheWordAsReadAfterItIsComplete) {
   EXPECT_EQ(row1.substr(78, 2), "ww");
   EXPECT_EQ(console.screen.RowText(2).substr(0, 11), "wwwwwwwwww ");
   EXPECT_EQ(indexer->indexWord, "XY");
+}
+
+// What a list says beyond its words: a byte-order mark that opens it is
+// dropped, and a list in UTF-8 is read as UTF-8 whatever the text's
+// encoding, its words converted to the text's; a word that the encoding
+// cannot hold is found nowhere and said once. The same from a file, from
+// --words and through a pipe, in every encoding.
+TEST(WordListEncoding, AByteOrderMarkIsDroppedAndAUtf8ListIsConverted) {
+  struct Case {
+    const char* what;
+    EncodingChoice encoding;
+    std::string text;  // line 30, on page 2
+    std::string words;
+    std::string output;  // --plain
+    bool told;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::vector<Case> cases = {
+      {"a mark before an ASCII word", EncodingChoice::kCp437, "An apple.", bom + "apple\n",
+       "apple: 2\n", false},
+      {"a mark before a UTF-8 word, CP437", EncodingChoice::kCp437, "Un caf\x82.",
+       bom + "caf\xC3\xA9\n", "caf\xC3\xA9: 2\n", false},
+      {"UTF-8 for Latin-1", EncodingChoice::kLatin1, "Un caf\xE9.", "caf\xC3\xA9\n",
+       "caf\xC3\xA9: 2\n", false},
+      {"UTF-8 in another case for Latin-1", EncodingChoice::kLatin1, "Un caf\xE9.", "CAF\xC3\x89\n",
+       "CAF\xC3\x89: 2\n", false},
+      {"UTF-8 for UTF-8", EncodingChoice::kUtf8, "Un caf\xC3\xA9.", bom + "caf\xC3\xA9\n",
+       "caf\xC3\xA9: 2\n", false},
+      {"Latin-1 for Latin-1", EncodingChoice::kLatin1, "Un caf\xE9.", "caf\xE9\n", "caf\xE9: 2\n",
+       false},
+      {"a CP437 list for CP437", EncodingChoice::kCp437, "Un caf\x82.", "caf\x82\n", "caf\x82: 2\n",
+       false},
+      {"a character Latin-1 lacks", EncodingChoice::kLatin1, "Un caf\xE9.",
+       "caf\xC3\xA9\n\xE2\x82\xAC"
+       "5\n\xE2\x82\xAC"
+       "6\n",
+       "caf\xC3\xA9: 2\n\xE2\x82\xAC"
+       "5:\n\xE2\x82\xAC"
+       "6:\n",
+       true},
+      {"a character CP437 lacks", EncodingChoice::kCp437, "Un caf\x82.", "\xC5\x93uf\n",
+       "\xC5\x93uf:\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConcordBook book(100, {{30, c.text}});
+    const std::string list = book.dir.Write("list.txt", c.words);
+    const ConcordSettings settings{.encoding = c.encoding, .plain = true};
+    ConcordSettings fromFile = settings;
+    fromFile.wordsFile = list;
+    const std::string note =
+        c.told ? list + ": A word holds a character that the text's encoding (" +
+                     std::string(c.encoding == EncodingChoice::kLatin1 ? "latin1" : "cp437") +
+                     ") does not have; no page can hold it\n"
+               : "";
+    EXPECT_EQ(book.RunWith("", fromFile), c.output);
+    EXPECT_EQ(book.errorText, note);
+    const std::string fromInput = c.told ? "(standard input)" + note.substr(list.size()) : "";
+    EXPECT_EQ(book.RunWith(c.words, settings), c.output);
+    EXPECT_EQ(book.errorText, fromInput);
+    EXPECT_EQ(book.RunThroughPipe(c.words, settings), c.output);
+    EXPECT_EQ(book.errorText, fromInput);
+  }
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST(KeyNotesTest, EachListOfKeysStaysOnOneLineAndTheLinesAreFull) {
   }
   for (size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
-    EXPECT_LE(lines[i].size(), 76u);
+    EXPECT_LE(lines[i].size(), 79u);
     if (i + 1 == lines.size()) break;
     // What starts the next line did not fit on this one: a list of keys
     // there is one piece.
@@ -171,7 +171,7 @@ TEST(KeyNotesTest, EachListOfKeysStaysOnOneLineAndTheLinesAreFull) {
     for (std::string_view list : lists) {
       if (next.starts_with(list) && list.size() > piece.size()) piece = list;
     }
-    EXPECT_GT(lines[i].size() + 1 + piece.size(), 76u) << "the next line starts with " << piece;
+    EXPECT_GT(lines[i].size() + 1 + piece.size(), 79u) << "the next line starts with " << piece;
   }
 }
 

@@ -361,36 +361,54 @@ TEST_F(ScanTest, PageTenAndRows24AreNeverTested) {
   EXPECT_EQ(highlightRow, 0);
 }
 
-TEST(WholeWordInRow, TheFirstOccurrenceMustStandAlone) {
+// Letters and digits make words, in CP437 the PC's accented and Greek
+// letters too; punctuation, symbols and box drawing end them, and any
+// occurrence in the row may be the one that stands alone.
+TEST(WholeWordInRow, SomeOccurrenceStandsAloneBetweenNonWordCharacters) {
   const std::pair<std::string, bool> cases[] = {
       {"CAT.", true},
       {"the CAT sat", true},
       {"CAT's", true},
-      {"CAT9", true},
       {"bob-CAT", true},
       {"(CAT)", true},
       {"cat", true},
-      {"CAT\x80", true},
       {"\xFF"
        "CAT",
        true},
       {"CAT\t", true},
+      {"_CAT", true},
+      {"@CAT", true},
+      {"CAT~", true},
+      {"CAT[", true},
+      {"[CAT]", true},
+      {"{CAT}", true},
+      {"|CAT|", true},
+      {"CAT\x7F", true},
+      {"`CAT`", true},
+      {"\xB3"
+       "CAT"
+       "\xBA",
+       true},  // box drawing
+      {"CATS and CAT", true},
+      {"bobcat, CATkin, cat", true},
+      {"CAT9", false},
+      {"9CAT", false},
+      {"CAT\x80", false},  // C cedilla
+      {"\xE0"
+       "CAT",
+       false},             // alpha
+      {"CAT\xFD", false},  // superscript two, a number
       {"CATS", false},
       {"bobcat", false},
-      {"_CAT", false},
-      {"@CAT", false},
-      {"CAT~", false},
-      {"CAT[", false},
-      {"CAT\x7F", false},
-      {"`CAT", false},
-      {"CATS and CAT", false},
+      {"CATS and bobCAT", false},
   };
   for (const auto& [line, passes] : cases) {
     EXPECT_EQ(WholeWordInRow(RowOf(line), "CAT"), passes) << line;
   }
   // At the very end of the row there is no character after it.
   EXPECT_TRUE(WholeWordInRow(std::string(125, ' ') + "CAT", "CAT"));
-  EXPECT_FALSE(WholeWordInRow(RowOf("THEN THE END"), "THE"));
+  EXPECT_TRUE(WholeWordInRow(RowOf("THEN THE END"), "THE"));
+  EXPECT_FALSE(WholeWordInRow(RowOf("THEN THERE"), "THE"));
   EXPECT_FALSE(WholeWordInRow(RowOf("no word"), "CAT"));
   EXPECT_FALSE(WholeWordInRow(RowOf("x"), std::string(129, 'X')));
 }

@@ -57,9 +57,9 @@ expect_row "prompt again" 1 "$prompt"
 # Keys typed while a word is searched are kept for the next one.
 pane_type quince
 pane_type "  red fox"
-expect_text "typed ahead" "  red fox, 4"
+expect_text "typed ahead" "  red fox, 4, 8"
 expect_row "second word" 3 "quince, 10, 11"
-expect_row "third word" 4 "  red fox, 4"
+expect_row "third word" 4 "  red fox, 4, 8"
 # Control keys are neither shown nor kept; the word still counts.
 pane_keys -l pl
 pane_keys Tab Left BSpace Escape
@@ -78,11 +78,19 @@ expect_row "scrolled" 1 "$prompt"
 pane_type "end"
 expect_exit "interactive" 0
 expect_text "closing notice" "Concord"
-for n in 1 2; do expect_row "closing screen" "$n" ""; done
-[[ -n $(pane_row 3) && -n $(pane_row 4) ]] ||
-  fail "closing screen: rows 3 and 4 are \"$(pane_row 3)\" and \"$(pane_row 4)\""
-if pane_screen | grep -qF -e "$prompt" -e "apple, 2"; then
-  fail "closing screen: the word loop is still on the screen"
+# The page lists stay in the terminal, every one of them (the first in the
+# pane's history), as the console output stayed on the PC's screen; the
+# closing notice follows them, two rows below the END that ended the run.
+history=$(tmx capture-pane -p -S - -t test 2>/dev/null)
+for line in "apple, 2, 15" "quince, 10, 11" "  red fox, 4, 8" "plum, 3, 22" x01 x26; do
+  grep -qxF -e "$line" <<<"$history" || fail "results that stay: \"$line\" is not in the terminal"
+done
+notice=$(grep -n "^Concord " <<<"$history" | cut -d: -f1)
+if [[ -z $notice ]] || [[ $(sed -n "$((notice - 3))p" <<<"$history") != "end" ]]; then
+  fail "results that stay: the closing notice does not follow the lists"
+fi
+if pane_screen | grep -qF -e "$prompt"; then
+  fail "closing screen: the prompt is still on the screen"
 fi
 
 # ---- Typed words, standard output redirected ----

@@ -1,9 +1,9 @@
 """The page lists of words in a Unicode text, worked out on their own, to
 hold concord's to: a page lists a word when one of its rows (the first 128
-characters of a line, blanks after them) has the word's first occurrence
-(compared in simple case folding) with no word character next to it. Word characters are the codes
-64 to 127 and every letter and mark above ASCII; a byte that is not UTF-8 is
-a character of its own that no letter matches.
+characters of a line, blanks after them) has an occurrence of the word
+(compared in simple case folding) with no word character next to it. Word
+characters are the letters, marks and numbers of Unicode; a byte that is
+not UTF-8 is a character of its own that no letter matches.
 
   unicode_page_lists.py lists TEXT WORDS [utf-8|latin1]
       prints what concord writes for the word list (CR LF, one line a word)
@@ -32,12 +32,9 @@ def simple_fold(c):
 
 
 def in_word(c):
-    code = ord(c)
-    if code < 128:
-        return 64 <= code <= 127
-    if 0xDC80 <= code <= 0xDCFF:  # a byte that is not UTF-8
+    if 0xDC80 <= ord(c) <= 0xDCFF:  # a byte that is not UTF-8
         return False
-    return unicodedata.category(c)[0] in 'LM'
+    return unicodedata.category(c)[0] in 'LMN'
 
 
 def lines_of(data):
@@ -75,17 +72,18 @@ def page_list(rows, word):
         return []
     folded_word = ''.join(simple_fold(c) for c in word)
     n = len(folded_word)
-    pattern = re.compile(''.join('.' if c == '?' else re.escape(c) for c in folded_word),
-                         re.DOTALL)
-    pages = []
-    for index, (row, folded) in enumerate(rows):
-        found = pattern.search(folded)
-        if not found:
-            continue
-        at = found.start()
+    # Every occurrence, overlapping ones too: a lookahead matches empty.
+    pattern = re.compile('(?=' + ''.join('.' if c == '?' else re.escape(c)
+                                         for c in folded_word) + ')', re.DOTALL)
+
+    def whole(row, at):
         before = row[at - 1] if at > 0 else None
         after = row[at + n] if at + n < ROW else None
-        if (before and in_word(before)) or (after and in_word(after)):
+        return not (before and in_word(before)) and not (after and in_word(after))
+
+    pages = []
+    for index, (row, folded) in enumerate(rows):
+        if not any(whole(row, found.start()) for found in pattern.finditer(folded)):
             continue
         page = index // LINES_PER_PAGE + 1
         if not pages or pages[-1] != page:

@@ -57,6 +57,33 @@ TEST(TextEncoding, AutoDecidesFromTheTextItself) {
       {"cut lead that can start nothing", "caf\xC3\xA9 \xF8", true, EncodingKind::kCp437},
       {"cut surrogate", "caf\xC3\xA9 \xED\xA0", true, EncodingKind::kCp437},
       {"ascii megabyte, utf-8 after it", megabyteOfAscii, true, EncodingKind::kCp437},
+      // Latin-1 told from CP437 by what its high bytes stand next to.
+      {"latin-1, one short word", "Pell\xE9", false, EncodingKind::kLatin1},
+      {"latin-1 prose", "Le gar\xE7on a d\xE9j\xE0 mang\xE9 \xE0 No\xEBl.\r\n", false,
+       EncodingKind::kLatin1},
+      {"latin-1 capitals",
+       "\xC9"
+       "COLE \xC0 PARIS\n",
+       false, EncodingKind::kLatin1},
+      {"windows-1252 quotes around latin-1",
+       "\x93"
+       "Cr\xE8me br\xFBl\xE9"
+       "e\x94, don\x92t\n",
+       false, EncodingKind::kLatin1},
+      {"box drawing only", "\xDA\xC4\xC4\xBF\r\n\xB3  \xB3\r\n\xC0\xC4\xC4\xD9\r\n", false,
+       EncodingKind::kCp437},
+      {"box drawing framing words", "\xC9\xCD\xCD\xBB\r\n\xBA Menu \xBA\r\n\xC8\xCD\xCD\xBC\r\n",
+       false, EncodingKind::kCp437},
+      {"one cp437 letter", "Pell\x82", false, EncodingKind::kCp437},
+      {"cp437 accents with a box", "caf\x82 na\x8Bve \xC4\xC4\xC4\r\n", false,
+       EncodingKind::kCp437},
+      {"mixed, mostly latin-1",
+       "caf\xE9 cr\xE8me na\xEF"
+       "ve \xC4\xC4\r\n",
+       false, EncodingKind::kLatin1},
+      {"mixed, mostly box drawing", "caf\xE9 \xC4\xC4\xC4 \xCD\xCD\xCD\r\n", false,
+       EncodingKind::kCp437},
+      {"a sign alone", "\xF8 C and 5 \xFD\r\n", false, EncodingKind::kCp437},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DetectEncoding(c.sample, c.cutAtEnd), c.kind) << c.name;
@@ -114,16 +141,40 @@ TEST(TextEncoding, WordCharactersAndFolding) {
   const TextEncoding& cp437 = EncodingFor(EncodingKind::kCp437);
   const TextEncoding& utf8 = EncodingFor(EncodingKind::kUtf8);
   const TextEncoding& latin1 = EncodingFor(EncodingKind::kLatin1);
-  // Below 128 all three agree with the PC: codes 64 to 127 make words.
+  // Below 128 all three agree: the letters and digits make words.
   for (char32_t code = 0; code < 128; ++code) {
-    const bool pc = code >= 64 && code <= 127;
-    EXPECT_EQ(cp437.InWord(code), pc);
-    EXPECT_EQ(utf8.InWord(code), pc);
-    EXPECT_EQ(latin1.InWord(code), pc);
+    const bool ascii = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+                       (code >= 'a' && code <= 'z');
+    EXPECT_EQ(cp437.InWord(code), ascii) << static_cast<int>(code);
+    EXPECT_EQ(utf8.InWord(code), ascii) << static_cast<int>(code);
+    EXPECT_EQ(latin1.InWord(code), ascii) << static_cast<int>(code);
   }
-  // Above it CP437 has no word bytes; the others take letters and marks.
-  EXPECT_FALSE(cp437.InWord(0x82));
+  // Above it CP437 takes the bytes whose glyph is a letter or a number.
+  const std::pair<uint8_t, bool> pcBytes[] = {
+      {0x80, true},   // C cedilla
+      {0x82, true},   // e acute
+      {0x9B, false},  // cent sign
+      {0xA6, true},   // feminine ordinal
+      {0xAB, true},   // one half, a number
+      {0xB3, false},  // box drawing
+      {0xDB, false},  // full block
+      {0xE0, true},   // alpha
+      {0xE1, true},   // sharp s
+      {0xE6, true},   // micro sign
+      {0xEC, false},  // infinity
+      {0xF8, false},  // degree sign
+      {0xFC, true},   // superscript n
+      {0xFD, true},   // superscript two
+      {0xFF, false},  // no-break space
+  };
+  for (const auto& [byte, word] : pcBytes) EXPECT_EQ(cp437.InWord(byte), word) << int{byte};
+  // The Unicode encodings take letters, marks and numbers.
   EXPECT_TRUE(utf8.InWord(U'é'));
+  EXPECT_TRUE(utf8.InWord(0x301));    // combining acute accent
+  EXPECT_TRUE(utf8.InWord(U'٣'));     // Arabic-Indic three
+  EXPECT_TRUE(latin1.InWord(0xB2));   // superscript two
+  EXPECT_FALSE(latin1.InWord(0xA7));  // section sign
+  EXPECT_FALSE(utf8.InWord(U'—'));
   EXPECT_TRUE(latin1.InWord(U'é'));
   EXPECT_FALSE(utf8.InWord(U'«'));
   EXPECT_FALSE(latin1.InWord(0xD7));  // the multiplication sign
