@@ -3,8 +3,8 @@
 # user meets them: FOLIO and CONCORD, the file's shared lines and its
 # [folio] and [concord] sections, the command line winning over both, and
 # a bad option named with where it came from (exit 2). Concord runs with
-# redirected streams; folio once in a real terminal under tmux, where
-# FOLIO=--tabs=0 shows the tab glyph.
+# redirected streams; folio in a real terminal under tmux, where
+# FOLIO=--tabs=0 shows the tab glyph and FOLIO=--wrap=40 wraps a long line.
 
 set -u
 : "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
@@ -99,4 +99,15 @@ show_tab() {
 printf '[folio]\n--tabs=0\n' >.config/folio/config
 [[ $(show_tab ./folio tab.txt) == "a○b"* ]] || fail "--tabs=0 in the file shows no ring"
 [[ $(show_tab ./folio --tabs=8 tab.txt) == "a       b"* ]] || fail "the command line does not win"
+
+# FOLIO=--wrap=40: a line of 30 words of 5 letters shows as rows of at most
+# 40 characters, cut at blanks; without it, as one line cut by the window.
+: >.config/folio/config
+for ((n = 1; n <= 30; n++)); do printf 'word%d ' $((n % 10)); done >long.txt
+printf '\r\nend\r\n' >>long.txt
+row=$(show_tab env FOLIO=--wrap=40 ./folio long.txt)
+[[ ${row%% *( )} == "word1 word2 word3 word4 word5 word6" ]] ||
+  fail "FOLIO=--wrap=40 does not wrap the long line: $row"
+[[ $(show_tab ./folio long.txt) == "word1 word2 word3 word4 word5 word6 word7 word8 word9 word0 word1 word2 word3 wo" ]] ||
+  fail "without FOLIO the long line is not shown whole to the window's edge"
 finish
