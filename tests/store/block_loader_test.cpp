@@ -240,7 +240,7 @@ TEST_F(BlockLoaderTest, OffsetsPast2GiB) {
   text->textLength = firstLineEnd + static_cast<int64_t>(tail.size());
   text->lastBlock = 3;
   text->lastPage = 5;
-  text->blockTable[1] = 0;
+  text->blockTable.assign(5, 0);
   text->blockTable[2] = firstLineEnd + 2 + rest.StartOf(240);
   text->blockTable[3] = firstLineEnd + 2 + rest.StartOf(480);
   text->blockTable[4] = text->textLength;
