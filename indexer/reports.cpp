@@ -190,6 +190,11 @@ std::string VocabularyReport(Vocabulary vocabulary, const std::vector<std::strin
 void RunReport(Indexer& indexer, Console& console, const ConcordSettings& settings) {
   const ReportSettings& report = settings.report;
   indexer.text.encodingChoice = settings.encoding;
+  // The reports read the text in the layout and with the index files that
+  // the page lists would.
+  indexer.text.indexPlace = settings.indexPlace;
+  indexer.text.wrapWidth = settings.wrap;
+  indexer.matchCase = settings.matchCase;
   if (!settings.wordsFile.empty()) indexer.wordListName = settings.wordsFile;
   const bool readsWords = !report.vocabulary && report.entriesFile.empty();
   struct WordsRelease {

@@ -89,6 +89,17 @@ printf 'caf\x82\n' | "$CONCORD_BIN" --format=json pc.txt >pc.json
 python3 -c 'import json; g = json.load(open("pc.json", encoding="utf-8")); assert g == [{"word": "café", "pages": [1]}], g' ||
   fail "cp437 json: $(cat pc.json)"
 
+# --- The vocabulary reads the rows that --wrap makes: a word past the
+# 128th character of a line is a word of the text only then.
+{
+  for ((n = 1; n <= 30; n++)); do printf 'filler '; done
+  printf 'zebra\n'
+} >long.txt
+"$CONCORD_BIN" --vocabulary --format=tsv long.txt 2>/dev/null | grep -q '^zebra' &&
+  fail "vocabulary: a word past the 128th character is counted without --wrap"
+"$CONCORD_BIN" --vocabulary --format=tsv --wrap=80 long.txt | grep -q $'^zebra\t1\t1\t1\t1' ||
+  fail "vocabulary --wrap=80: the word past the 128th character is not counted"
+
 # --- Usage errors.
 "$CONCORD_BIN" --format=xml book.txt </dev/null >/dev/null 2>&1
 [[ $? == 2 ]] || fail "--format=xml: exit code is not 2"
