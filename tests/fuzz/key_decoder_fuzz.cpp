@@ -39,6 +39,7 @@ bool IsKnownKey(int key) {
     case keys::kWheelUp:
     case keys::kWheelDown:
     case keys::kPaste:
+    case keys::kAltU:
       return true;
     default:
       return false;
@@ -141,11 +142,13 @@ struct Run {
       FUZZ_CHECK(keys == Then(Escs(expired ? WaitingEscs(stage, afterEsc) : 0), own));
     } else if (stage == Stage::kEscape) {
       // After a lone Esc: "[" or "O" starts a sequence, another Esc may be
-      // Alt for what it starts, and anything else is Alt with a key, which
-      // has no PC code. Where an Esc came before the lone one, that first
-      // Esc was a key of its own.
+      // Alt for what it starts, and anything else is Alt with a key: Alt+U
+      // is one of folio's keys, the others have no PC code. Where an Esc
+      // came before the lone one, that first Esc was a key of its own.
       const bool starts = byte == '[' || byte == 'O';
-      FUZZ_CHECK(keys == Escs(!starts && afterEsc ? 1 : 0));
+      Keys expected = Escs(!starts && afterEsc ? 1 : 0);
+      if (byte == 'u' || byte == 'U') expected.Add(keys::kAltU);
+      FUZZ_CHECK(keys == expected);
       if (byte == keys::kEsc) FUZZ_CHECK(decoder.stage() == Stage::kEscape && decoder.AfterEsc());
     } else if (byte == keys::kEsc) {
       // An Esc breaks the sequence, which is dropped whole.
