@@ -9,13 +9,12 @@ const std::vector<OptionSpec>& ReportOptions() {
       {"dash", 0, "", "an en dash for the hyphen of a run (UTF-8 texts)"},
       {"format", 0, "FORM", "text (the default), tsv or json"},
       {"vocabulary", 0, "", "every word of the text: count, pages, first, last page"},
-      {"sort", 0, "ORDER",
-       "count, alpha (--vocabulary); word, letter (--entries); page, left, right (--kwic)"},
+      {"sort", 0, "ORDER", "count, alpha; word, letter; page, left, right (--kwic)"},
       {"min-count", 0, "N", "the vocabulary's words found N times or more"},
       {"stop", 0, "FILE", "leave the words of FILE out of the vocabulary"},
       {"entries", 0, "FILE", "the finished index of the concordance file FILE"},
       {"groups", 0, "", "a blank line and the letter between letter groups"},
-      {"kwic", 0, "WIDTH", "every occurrence in its context, lines WIDTH wide (80)",
+      {"kwic", 0, "WIDTH", "each occurrence in its context, WIDTH wide (80)",
        /*valueOptional=*/true},
   };
   return options;
