@@ -45,6 +45,37 @@ bool ReadContextWidth(const CommandLine& line, ReportSettings& settings, std::st
   return true;
 }
 
+// The orders of the context lines: the text's, or by the word before or
+// after the occurrence.
+bool ReadContextOrder(const std::string& order, ReportSettings& settings, std::string& error) {
+  if (order != "page" && order != "left" && order != "right") {
+    error = "--sort=" + order + " does not fit the report asked for";
+    return false;
+  }
+  settings.contextOrder = order == "left"    ? ContextOrder::kLeft
+                          : order == "right" ? ContextOrder::kRight
+                                             : ContextOrder::kPage;
+  return true;
+}
+
+// --sort, whose orders are those of the report asked for.
+bool ReadSortOrder(const CommandLine& line, ReportSettings& settings, std::string& error) {
+  if (!line.Has("sort")) return true;
+  const std::string order = line.Value("sort");
+  if (settings.kwic > 0) return ReadContextOrder(order, settings, error);
+  const bool forVocabulary = order == "count" || order == "alpha";
+  const bool forEntries = order == "word" || order == "letter";
+  if ((settings.vocabulary && !forVocabulary) || (line.Has("entries") && !forEntries) ||
+      (!settings.vocabulary && !line.Has("entries"))) {
+    error = "--sort=" + order + " does not fit the report asked for";
+    return false;
+  }
+  settings.vocabularyOrder = order == "alpha" ? VocabularyOrder::kAlpha : VocabularyOrder::kCount;
+  settings.headingOrder =
+      order == "letter" ? HeadingOrder::kLetterByLetter : HeadingOrder::kWordByWord;
+  return true;
+}
+
 }  // namespace
 
 bool ReadReportSettings(const CommandLine& line, ReportSettings& settings, std::string& error) {
@@ -87,30 +118,7 @@ bool ReadReportSettings(const CommandLine& line, ReportSettings& settings, std::
     return false;
   }
   if (!ReadContextWidth(line, settings, error)) return false;
-  if (line.Has("sort")) {
-    const std::string order = line.Value("sort");
-    if (settings.kwic > 0) {
-      if (order != "page" && order != "left" && order != "right") {
-        error = "--sort=" + order + " does not fit the report asked for";
-        return false;
-      }
-      settings.contextOrder = order == "left"    ? ContextOrder::kLeft
-                              : order == "right" ? ContextOrder::kRight
-                                                 : ContextOrder::kPage;
-      return true;
-    }
-    const bool forVocabulary = order == "count" || order == "alpha";
-    const bool forEntries = order == "word" || order == "letter";
-    if ((settings.vocabulary && !forVocabulary) || (line.Has("entries") && !forEntries) ||
-        (!settings.vocabulary && !line.Has("entries"))) {
-      error = "--sort=" + order + " does not fit the report asked for";
-      return false;
-    }
-    settings.vocabularyOrder = order == "alpha" ? VocabularyOrder::kAlpha : VocabularyOrder::kCount;
-    settings.headingOrder =
-        order == "letter" ? HeadingOrder::kLetterByLetter : HeadingOrder::kWordByWord;
-  }
-  return true;
+  return ReadSortOrder(line, settings, error);
 }
 
 RangeStyle RangeStyleFor(const ReportSettings& settings, EncodingKind encoding) {

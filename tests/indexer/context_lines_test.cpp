@@ -53,21 +53,19 @@ struct GeneratedBook {
   bool oddities;
 };
 
-class ContextLinesOnBooks : public testing::TestWithParam<GeneratedBook> {
- protected:
-  std::string MakeText() const {
-    const std::string text = book::MakeBook({.lines = 3000, .seed = 11, .crlf = true});
-    return GetParam().utf8 ? book::ToUtf8(text, {.seed = 3, .oddities = GetParam().oddities})
-                           : text;
-  }
-};
+std::string MakeText(const GeneratedBook& generated) {
+  const std::string text = book::MakeBook({.lines = 3000, .seed = 11, .crlf = true});
+  return generated.utf8 ? book::ToUtf8(text, {.seed = 3, .oddities = generated.oddities}) : text;
+}
+
+class ContextLinesOnBooks : public testing::TestWithParam<GeneratedBook> {};
 
 // The words of the list (plain words, words with "?", phrases of two
 // words) each run alone: the distinct pages of its context lines, in the
 // order they come, are its page list, and each line's page is that of its
 // line number.
 TEST_P(ContextLinesOnBooks, ThePagesOfTheContextLinesAreThePageLists) {
-  const std::string text = MakeText();
+  const std::string text = MakeText(GetParam());
   std::string list = book::MakeWordList(
       text, {.count = 30, .seed = 5, .questionWords = 4, .blankWords = 4, .absentWords = 2});
   if (GetParam().utf8) list = book::ToUtf8(list, {.seed = 3});
@@ -110,7 +108,7 @@ TEST_P(ContextLinesOnBooks, ThePagesOfTheContextLinesAreThePageLists) {
 TEST_P(ContextLinesOnBooks, TheCountsAreTheVocabularys) {
   if (GetParam().oddities) GTEST_SKIP() << "the vocabulary and the page lists differ here";
   ConcordBook book(1, {});
-  book.textPath = book.dir.Write("book.txt", MakeText());
+  book.textPath = book.dir.Write("book.txt", MakeText(GetParam()));
   ConcordSettings vocabulary;
   vocabulary.report.vocabulary = true;
   vocabulary.report.format = OutputFormat::kTsv;
@@ -167,6 +165,7 @@ TEST(ContextReport, WordsLineUpWithinTheWidthInColumns) {
   };
   for (int width : {40, 80, 133}) {
     std::vector<ContextLine> lines;
+    lines.reserve(cases.size());
     for (const Case& c : cases) {
       lines.push_back(
           {.page = 12345, .line = 296280, .before = c.before, .word = c.word, .after = c.after});
