@@ -17,6 +17,15 @@ enum class VocabularyOrder : uint8_t { kCount, kAlpha };
 // before every letter, so "New York" before "Newark") or letter by letter
 // (blanks and punctuation ignored).
 enum class HeadingOrder : uint8_t { kWordByWord, kLetterByLetter };
+// How the context lines are ordered: as in the text, or by the word just
+// before the occurrence or just after it.
+enum class ContextOrder : uint8_t { kPage, kLeft, kRight };
+
+// The narrowest and the widest context line that --kwic=WIDTH accepts, and
+// the width of --kwic alone.
+constexpr int kNarrowestContextLine = 40;
+constexpr int kWidestContextLine = 1000;
+constexpr int kDefaultContextLine = 80;
 
 struct ReportSettings {
   OutputFormat format = OutputFormat::kText;
@@ -29,11 +38,13 @@ struct ReportSettings {
   std::string entriesFile = {};  // --entries=FILE
   HeadingOrder headingOrder = HeadingOrder::kWordByWord;
   bool groups = false;  // --groups
+  int kwic = 0;         // --kwic[=WIDTH]: 0, or the width of a context line
+  ContextOrder contextOrder = ContextOrder::kPage;
 
   // A report other than the page lists of the default layout or --plain:
   // it reads no word typed at a prompt and draws nothing on the terminal.
   bool OwnReport() const {
-    return vocabulary || !entriesFile.empty() || format != OutputFormat::kText;
+    return vocabulary || !entriesFile.empty() || kwic > 0 || format != OutputFormat::kText;
   }
 };
 

@@ -9,6 +9,7 @@
 #include "console/error_exit.h"
 #include "console/standard_io.h"
 #include "files/list_file.h"
+#include "indexer/context_lines.h"
 #include "indexer/entries.h"
 #include "indexer/output_format.h"
 
@@ -230,6 +231,10 @@ void RunReport(Indexer& indexer, Console& console, const ConcordSettings& settin
                        "\" names no heading of the index\n";
     }
     out = IndexReport(index, report, settings.ranges, encoding);
+  } else if (report.kwic > 0) {
+    indexer.matchCase = settings.matchCase;
+    indexer.endOnlyAsLastLine = !settings.wordsFile.empty();
+    out = RunContextLines(indexer, console, report);
   } else {
     out = PageListReport(ReadAndFind(indexer, console), report, settings.ranges,
                          indexer.text.encoding);

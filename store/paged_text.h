@@ -365,6 +365,20 @@ bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase 
 // marks and numbers).
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
                            const CharacterPattern& word, const std::vector<size_t>& literals = {});
+// One occurrence of a word in a row of the loaded block: where it begins
+// in the row and how many bytes it takes there; a phrase across a line end
+// goes on for nextLength bytes at the start of the next line's row.
+struct RowOccurrence {
+  size_t start = 0;
+  size_t length = 0;
+  size_t nextLength = 0;
+};
+// Every occurrence of indexWord in row r of page p of the loaded block, by
+// the very test that FindNextPage makes of the row (the same arguments),
+// leftmost first, a phrase across the line end after it last.
+std::vector<RowOccurrence> OccurrencesInRow(const PagedText& text, int page, int row,
+                                            std::string_view indexWord, bool matchCase = false,
+                                            const std::vector<size_t>& literals = {});
 // Whether the word holds a blank between characters that are no blanks: a
 // phrase, which may also stand across a line end.
 bool HoldsInnerBlank(std::string_view word);
@@ -377,6 +391,19 @@ bool HoldsInnerBlank(std::string_view word);
 bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
                       std::string_view word, bool ignoreCase,
                       const std::vector<size_t>& literals = {});
+// Where a phrase stands split across a line end (PhraseAcrossRows): its
+// first byte in the row, its bytes there up to the row's end (blanks after
+// it aside) and its bytes at the start of the next row (from its first
+// that is no blank).
+struct PhraseSplit {
+  size_t start = 0;
+  size_t length = 0;
+  size_t nextLength = 0;
+};
+std::optional<PhraseSplit> PhraseSplitAcrossRows(std::string_view row, std::string_view next,
+                                                 const TextEncoding& encoding,
+                                                 std::string_view word, bool ignoreCase,
+                                                 const std::vector<size_t>& literals = {});
 // The whole-word test for the length bytes at start in the row, wherever
 // they were found. Inline: the batch runs it for every word found in a row.
 inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {

@@ -15,14 +15,18 @@ namespace {
 struct Characters {
   std::vector<char32_t> raw;
   std::vector<char32_t> compared;
+  // Where each character begins in the bytes, and the bytes' length last.
+  std::vector<size_t> offsets;
 };
 
 Characters Decode(std::string_view bytes, const TextEncoding& encoding, bool ignoreCase) {
   Characters characters;
-  ForEachCharacter(encoding, bytes, [&](char32_t code, size_t, size_t) {
+  ForEachCharacter(encoding, bytes, [&](char32_t code, size_t at, size_t) {
+    characters.offsets.push_back(at);
     characters.raw.push_back(code);
     characters.compared.push_back(ignoreCase ? encoding.Fold(code) : code);
   });
+  characters.offsets.push_back(bytes.size());
   return characters;
 }
 
@@ -69,10 +73,19 @@ bool HoldsInnerBlank(std::string_view word) {
 
 bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEncoding& encoding,
                       std::string_view word, bool ignoreCase, const std::vector<size_t>& literals) {
-  if (!LastByteMayEndAPart(row, word, ignoreCase)) return false;
+  return PhraseSplitAcrossRows(row, next, encoding, word, ignoreCase, literals).has_value();
+}
+
+std::optional<PhraseSplit> PhraseSplitAcrossRows(std::string_view row, std::string_view next,
+                                                 const TextEncoding& encoding,
+                                                 std::string_view word, bool ignoreCase,
+                                                 const std::vector<size_t>& literals) {
+  if (!LastByteMayEndAPart(row, word, ignoreCase)) return std::nullopt;
   const Characters words = Decode(word, encoding, ignoreCase);
   // A byte that is no character matches only "?".
-  if (std::find(words.raw.begin(), words.raw.end(), kBadByte) != words.raw.end()) return false;
+  if (std::find(words.raw.begin(), words.raw.end(), kBadByte) != words.raw.end()) {
+    return std::nullopt;
+  }
   const Characters before = Decode(row, encoding, ignoreCase);
   const Characters after = Decode(next, encoding, ignoreCase);
   auto inWord = [&](char32_t code) { return encoding.InWord(code); };
@@ -98,7 +111,9 @@ bool PhraseAcrossRows(std::string_view row, std::string_view next, const TextEnc
     if (!PartMatches(w, literal, blank + 1, w.size(), after.compared, nextStart)) continue;
     const size_t end = nextStart + (w.size() - blank - 1);
     if (end < after.raw.size() && inWord(after.raw[end])) continue;
-    return true;
+    return PhraseSplit{.start = before.offsets[start],
+                       .length = before.offsets[rowEnd] - before.offsets[start],
+                       .nextLength = after.offsets[end] - after.offsets[nextStart]};
   }
-  return false;
+  return std::nullopt;
 }

@@ -294,24 +294,33 @@ bool LiteralsHold(std::string_view row, size_t start, const TextEncoding& encodi
 
 }  // namespace
 
-bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
-                           const CharacterPattern& word, const std::vector<size_t>& literals) {
+namespace {
+
+// Every whole-word occurrence of the word in the row, leftmost first, given
+// to visit as its byte start and length; visit returns false to stop. The
+// page lists stop at the first, the context lines take them all.
+template <typename Visit>
+void ForEachWholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
+                                  const CharacterPattern& word, const std::vector<size_t>& literals,
+                                  Visit&& visit) {
   auto inWord = [&](char32_t code) { return code != kNoCharacter && encoding.InWord(code); };
   // Every occurrence counts: one inside a longer word does not hide one
   // that stands alone further on.
   for (size_t from = 0;;) {
     const std::optional<CharacterMatch> match = FindCharacters(row, encoding, word, from);
-    if (!match) return false;
+    if (!match) return;
     if (!inWord(match->before) && !inWord(match->after) &&
-        LiteralsHold(row, match->start, encoding, literals)) {
-      return true;
+        LiteralsHold(row, match->start, encoding, literals) &&
+        !visit(match->start, match->end - match->start)) {
+      return;
     }
     from = match->index + 1;
   }
 }
 
-bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase,
-                    const std::vector<size_t>& literals) {
+template <typename Visit>
+void ForEachWholeWordInRow(std::string_view row, std::string_view word, bool matchCase,
+                           const std::vector<size_t>& literals, Visit&& visit) {
   auto find = [&](int start) {
     return matchCase ? FindPattern(start, row, word) : FindPatternNoCase(start, row, word);
   };
@@ -320,11 +329,61 @@ bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase,
     const size_t at = static_cast<size_t>(pos - 1);
     if (WholeWordAt(row, at, word.size()) &&
         std::all_of(literals.begin(), literals.end(),
-                    [&](size_t place) { return row[at + place] == '?'; })) {
-      return true;
+                    [&](size_t place) { return row[at + place] == '?'; }) &&
+        !visit(at, word.size())) {
+      return;
     }
   }
-  return false;
+}
+
+}  // namespace
+
+bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
+                           const CharacterPattern& word, const std::vector<size_t>& literals) {
+  bool found = false;
+  ForEachWholeWordInCharacters(row, encoding, word, literals, [&](size_t, size_t) {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+bool WholeWordInRow(std::string_view row, std::string_view word, bool matchCase,
+                    const std::vector<size_t>& literals) {
+  bool found = false;
+  ForEachWholeWordInRow(row, word, matchCase, literals, [&](size_t, size_t) {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+std::vector<RowOccurrence> OccurrencesInRow(const PagedText& text, int page, int row,
+                                            std::string_view indexWord, bool matchCase,
+                                            const std::vector<size_t>& literals) {
+  Pattern pattern = MakePattern(text, indexWord, !matchCase, /*wholeWord=*/true);
+  pattern.literals = &literals;
+  std::vector<RowOccurrence> found;
+  const std::string_view bytes = text.lineBuffer.RowText(page, row);
+  auto take = [&](size_t start, size_t length) {
+    found.push_back(RowOccurrence{start, length, 0});
+    return true;
+  };
+  if (pattern.encoding.IsUnicode()) {
+    ForEachWholeWordInCharacters(bytes, pattern.encoding, pattern.characters, literals, take);
+  } else {
+    ForEachWholeWordInRow(bytes, indexWord, matchCase, literals, take);
+  }
+  // A phrase may also begin here and go on in the next line's row, as the
+  // page test sees it.
+  if (pattern.phrase && row <= kLastTextRow) {
+    const std::string_view next = row < kLastTextRow ? text.lineBuffer.RowText(page, row + 1)
+                                                     : text.lineBuffer.RowText(page + 1, 0);
+    const std::optional<PhraseSplit> split = PhraseSplitAcrossRows(
+        bytes, next, pattern.encoding, indexWord, pattern.ignoreCase, literals);
+    if (split) found.push_back(RowOccurrence{split->start, split->length, split->nextLength});
+  }
+  return found;
 }
 
 namespace {
