@@ -67,6 +67,49 @@ long long Number(const char* text, const char* option) {
   return value;
 }
 
+// Takes an option that stands alone; false when option is none of them.
+bool TakeFlag(const std::string& option, Arguments& arguments) {
+  if (option == "--lf") {
+    arguments.lf = true;
+  } else if (option == "--utf8") {
+    arguments.utf8 = true;
+  } else if (option == "--oddities") {
+    arguments.oddities = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Takes an option with its value; an unknown option ends the program.
+void TakeValue(const std::string& option, const char* value, Arguments& arguments) {
+  if (option == "--lines") {
+    arguments.lines = Number(value, "--lines");
+  } else if (option == "--words") {
+    arguments.words = Number(value, "--words");
+  } else if (option == "--markers") {
+    arguments.markers = Number(value, "--markers");
+  } else if (option == "--seed") {
+    arguments.seed = static_cast<unsigned long long>(Number(value, "--seed"));
+  } else if (option == "--from") {
+    arguments.from = value;
+  } else if (option == "--out") {
+    arguments.out = value;
+  } else if (option == "--question") {
+    arguments.question = static_cast<int>(Number(value, "--question"));
+  } else if (option == "--blank") {
+    arguments.blank = static_cast<int>(Number(value, "--blank"));
+  } else if (option == "--long") {
+    arguments.longWords = static_cast<int>(Number(value, "--long"));
+  } else if (option == "--absent") {
+    arguments.absent = static_cast<int>(Number(value, "--absent"));
+  } else if (option == "--made-up") {
+    arguments.madeUp = static_cast<int>(Number(value, "--made-up"));
+  } else {
+    Fail("unknown option " + option);
+  }
+}
+
 Arguments Parse(int argc, char** argv) {
   Arguments arguments;
   for (int i = 1; i < argc; ++i) {
@@ -75,45 +118,9 @@ Arguments Parse(int argc, char** argv) {
       std::cout << kUsage;
       std::exit(0);
     }
-    if (option == "--lf") {
-      arguments.lf = true;
-      continue;
-    }
-    if (option == "--utf8") {
-      arguments.utf8 = true;
-      continue;
-    }
-    if (option == "--oddities") {
-      arguments.oddities = true;
-      continue;
-    }
+    if (TakeFlag(option, arguments)) continue;
     if (i + 1 >= argc) Fail(option + " needs a value");
-    const char* value = argv[++i];
-    if (option == "--lines") {
-      arguments.lines = Number(value, "--lines");
-    } else if (option == "--words") {
-      arguments.words = Number(value, "--words");
-    } else if (option == "--markers") {
-      arguments.markers = Number(value, "--markers");
-    } else if (option == "--seed") {
-      arguments.seed = static_cast<unsigned long long>(Number(value, "--seed"));
-    } else if (option == "--from") {
-      arguments.from = value;
-    } else if (option == "--out") {
-      arguments.out = value;
-    } else if (option == "--question") {
-      arguments.question = static_cast<int>(Number(value, "--question"));
-    } else if (option == "--blank") {
-      arguments.blank = static_cast<int>(Number(value, "--blank"));
-    } else if (option == "--long") {
-      arguments.longWords = static_cast<int>(Number(value, "--long"));
-    } else if (option == "--absent") {
-      arguments.absent = static_cast<int>(Number(value, "--absent"));
-    } else if (option == "--made-up") {
-      arguments.madeUp = static_cast<int>(Number(value, "--made-up"));
-    } else {
-      Fail("unknown option " + option);
-    }
+    TakeValue(option, argv[++i], arguments);
   }
   int modes = (arguments.lines >= 0) + (arguments.words >= 0) + (arguments.markers >= 0);
   if (modes != 1) Fail("give exactly one of --lines, --words and --markers");

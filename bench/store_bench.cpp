@@ -90,7 +90,7 @@ bool CheckBook(benchmark::State& state, const Reader& reader) {
 void BM_LoadBlock(benchmark::State& state) {
   Reader reader;
   if (!CheckBook(state, reader)) return;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     LoadBlock(reader.pager->text, reader.console.files, kMiddleBlock);
     benchmark::ClobberMemory();
   }
@@ -102,7 +102,7 @@ void BM_DrawScreen(benchmark::State& state) {
   if (!CheckBook(state, reader)) return;
   // A window that starts inside a page, so it runs across a page break.
   reader.Place({kMiddleBlock, 4, 7});
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     DrawScreen(*reader.pager, reader.console);
     benchmark::ClobberMemory();
   }
@@ -120,7 +120,7 @@ void BM_KeyTurn_PgDnAcrossBlockEdge(benchmark::State& state) {
     state.SkipWithError("PgDn did not cross into the next block");
     return;
   }
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     reader.Place(before);
     state.ResumeTiming();
@@ -145,7 +145,7 @@ void BM_KeyTurn_End(benchmark::State& state) {
                             .c_str());
     return;
   }
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     reader.Place(before);
     state.ResumeTiming();
@@ -172,7 +172,7 @@ void BM_KeyTurn_LargeWindowLit(benchmark::State& state) {
     state.SkipWithError("the window is not 200 x 60, or Down did not move a line");
     return;
   }
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     reader.Place(before);
     state.ResumeTiming();

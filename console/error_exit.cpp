@@ -1,5 +1,7 @@
 #include "console/error_exit.h"
 
+#include <utility>
+
 #include "console/messages.h"
 #include "console/standard_io.h"
 #include "console/text_screen.h"
@@ -58,7 +60,7 @@ void ErrorExit(Console& console, ErrorReason reason, const std::vector<std::stri
     exit.errorText = NamedMessage(console, fileName, cause.empty() ? DefaultCause(reason) : cause);
   }
   FlushKeyboard(console);
-  throw exit;
+  throw std::move(exit);
 }
 
 void ReadErrorExit(Console& console, ReadErrorPlace place, std::string_view textName,

@@ -31,58 +31,71 @@ void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
     character_.clear();
   }
   if (pending_.empty()) {
-    if (byte == 0x1b) {
-      pending_.push_back('\x1b');
-      escTime_ = nowMs;
-    } else if (byte == 0x7f) {
-      queue_.Push(keys::kBackspace);  // the terminal's Backspace
-    } else if (byte != 0) {
-      queue_.Push(byte);
-    }
-    return;
+    FeedIdle(byte, nowMs);
+  } else if (byte == 0x1b) {
+    FeedEscInSequence(nowMs);
+  } else if (mouseReport_) {
+    FeedMouseReport(byte, nowMs);
+  } else if (pending_.size() == 1) {
+    FeedAfterLoneEsc(byte);
+  } else {
+    FeedSequence(byte, nowMs);
   }
+}
 
+void KeyDecoder::FeedIdle(uint8_t byte, int64_t nowMs) {
   if (byte == 0x1b) {
-    if (pending_.size() == 1) {
-      // Esc after a lone Esc: the first one stands for Alt with whatever
-      // the second one starts. Of three, the first is a key of its own.
-      if (afterEsc_) queue_.Push(keys::kEsc);
-      pending_.assign(1, '\x1b');
-      overLong_ = false;
-      afterEsc_ = true;
-    } else {
-      // A broken sequence is dropped, with any Esc before it.
-      ClearPending();
-      pending_.push_back('\x1b');
-    }
+    pending_.push_back('\x1b');
     escTime_ = nowMs;
-    return;
+  } else if (byte == 0x7f) {
+    queue_.Push(keys::kBackspace);  // the terminal's Backspace
+  } else if (byte != 0) {
+    queue_.Push(byte);
   }
-  if (mouseReport_) {
-    // The button, column and row of an old-style report: any byte from 32
-    // on, also above 127 for the columns past 95.
-    if (byte < 0x20) {
-      ClearPending();
-      Feed(byte, nowMs);
-      return;
-    }
-    pending_.push_back(static_cast<char>(byte));
-    if (pending_.size() == 6) FinishMouseReport();
-    return;
-  }
+}
+
+void KeyDecoder::FeedEscInSequence(int64_t nowMs) {
   if (pending_.size() == 1) {
-    if (byte == '[' || byte == 'O') {
-      pending_.push_back(static_cast<char>(byte));
-      return;
-    }
-    // Esc and any other character is Alt with a key: Alt+U, or else not a
-    // key of the programs, dropped. After another Esc, that one was a key
-    // of its own.
+    // Esc after a lone Esc: the first one stands for Alt with whatever
+    // the second one starts. Of three, the first is a key of its own.
     if (afterEsc_) queue_.Push(keys::kEsc);
+    pending_.assign(1, '\x1b');
+    overLong_ = false;
+    afterEsc_ = true;
+  } else {
+    // A broken sequence is dropped, with any Esc before it.
     ClearPending();
-    if (byte == 'u' || byte == 'U') queue_.Push(keys::kAltU);
+    pending_.push_back('\x1b');
+  }
+  escTime_ = nowMs;
+}
+
+void KeyDecoder::FeedMouseReport(uint8_t byte, int64_t nowMs) {
+  // The button, column and row of an old-style report: any byte from 32
+  // on, also above 127 for the columns past 95.
+  if (byte < 0x20) {
+    ClearPending();
+    Feed(byte, nowMs);
     return;
   }
+  pending_.push_back(static_cast<char>(byte));
+  if (pending_.size() == 6) FinishMouseReport();
+}
+
+void KeyDecoder::FeedAfterLoneEsc(uint8_t byte) {
+  if (byte == '[' || byte == 'O') {
+    pending_.push_back(static_cast<char>(byte));
+    return;
+  }
+  // Esc and any other character is Alt with a key: Alt+U, or else not a
+  // key of the programs, dropped. After another Esc, that one was a key
+  // of its own.
+  if (afterEsc_) queue_.Push(keys::kEsc);
+  ClearPending();
+  if (byte == 'u' || byte == 'U') queue_.Push(keys::kAltU);
+}
+
+void KeyDecoder::FeedSequence(uint8_t byte, int64_t nowMs) {
   if (byte < 0x20 || byte > 0x7e) {
     // No sequence holds this byte: the broken sequence is dropped, and the
     // byte is a key of its own (Enter pressed at once, say).

@@ -99,6 +99,14 @@ class KeyDecoder {
   void FinishSequence();
   void FinishMouseReport();
   void ClearPending();
+  // Feed's steps, by what the decoder holds when the byte comes: nothing,
+  // a sequence that an Esc breaks, an old-style mouse report, a lone Esc,
+  // or a sequence under way.
+  void FeedIdle(uint8_t byte, int64_t nowMs);
+  void FeedEscInSequence(int64_t nowMs);
+  void FeedMouseReport(uint8_t byte, int64_t nowMs);
+  void FeedAfterLoneEsc(uint8_t byte);
+  void FeedSequence(uint8_t byte, int64_t nowMs);
   // A byte of 128 or more from a UTF-8 terminal.
   void FeedUtf8(uint8_t byte);
   void FeedPaste(uint8_t byte);

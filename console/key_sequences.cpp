@@ -67,6 +67,52 @@ int DecodeMouseReport(std::string_view body) {
   return WheelKey(button);
 }
 
+// The numbers before a sequence's final byte, separated by ';', an empty
+// one standing for 1; false for any other byte or a number past 1000.
+bool ParseCsiParameters(std::string_view text, std::vector<int>& params) {
+  int value = -1;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (c - '0');
+      if (value > 1000) return false;
+    } else if (c == ';') {
+      params.push_back(value < 0 ? 1 : value);
+      value = -1;
+    } else {
+      return false;
+    }
+  }
+  if (value >= 0 || !params.empty()) params.push_back(value < 0 ? 1 : value);
+  return true;
+}
+
+// The key of a sequence "Esc [ n ; modifier ~".
+int TildeKey(int n, int modifier) {
+  // Ctrl (5) and Alt (3) with PgUp or PgDn: many desktop terminals keep
+  // Ctrl+PgUp/PgDn for their tabs, so Alt stands in.
+  if (n == 5 && (modifier == 5 || modifier == 3)) return keys::kCtrlPgUp;
+  if (n == 6 && (modifier == 5 || modifier == 3)) return keys::kCtrlPgDn;
+  if (modifier != 1) return 0;
+  switch (n) {
+    case 1:
+    case 7:
+      return keys::kHome;
+    case 2:
+      return keys::kIns;
+    case 3:
+      return keys::kDel;
+    case 4:
+    case 8:
+      return keys::kEnd;
+    case 5:
+      return keys::kPgUp;
+    case 6:
+      return keys::kPgDn;
+    default:
+      return FunctionKeyForNumber(n);
+  }
+}
+
 }  // namespace
 
 int DecodeCsi(std::string_view body) {
@@ -77,19 +123,7 @@ int DecodeCsi(std::string_view body) {
   }
   char final = body.back();
   std::vector<int> params;
-  int value = -1;
-  for (char c : body.substr(0, body.size() - 1)) {
-    if (c >= '0' && c <= '9') {
-      value = (value < 0 ? 0 : value * 10) + (c - '0');
-      if (value > 1000) return 0;
-    } else if (c == ';') {
-      params.push_back(value < 0 ? 1 : value);
-      value = -1;
-    } else {
-      return 0;
-    }
-  }
-  if (value >= 0 || !params.empty()) params.push_back(value < 0 ? 1 : value);
+  if (!ParseCsiParameters(body.substr(0, body.size() - 1), params)) return 0;
   int modifier = params.size() >= 2 ? params[1] : 1;
   if (params.size() > 2) return 0;
 
@@ -99,33 +133,7 @@ int DecodeCsi(std::string_view body) {
     if (params[0] == 6) return keys::kCtrlPgDn;
     return 0;
   }
-  if (final == '~') {
-    if (params.empty()) return 0;
-    int n = params[0];
-    // Ctrl (5) and Alt (3) with PgUp or PgDn: many desktop terminals keep
-    // Ctrl+PgUp/PgDn for their tabs, so Alt stands in.
-    if (n == 5 && (modifier == 5 || modifier == 3)) return keys::kCtrlPgUp;
-    if (n == 6 && (modifier == 5 || modifier == 3)) return keys::kCtrlPgDn;
-    if (modifier != 1) return 0;
-    switch (n) {
-      case 1:
-      case 7:
-        return keys::kHome;
-      case 2:
-        return keys::kIns;
-      case 3:
-        return keys::kDel;
-      case 4:
-      case 8:
-        return keys::kEnd;
-      case 5:
-        return keys::kPgUp;
-      case 6:
-        return keys::kPgDn;
-      default:
-        return FunctionKeyForNumber(n);
-    }
-  }
+  if (final == '~') return params.empty() ? 0 : TildeKey(params[0], modifier);
   if (modifier != 1 || (!params.empty() && params[0] != 1)) return 0;
   return LetterKey(final);
 }

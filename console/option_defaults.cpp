@@ -33,6 +33,25 @@ std::string EnvironmentValue(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+// Appends to word what the quote that opens at text[open] holds, and gives
+// where the quote closes: npos when it does not. Inside single quotes every
+// character stands for itself; inside double quotes a backslash keeps the
+// next character.
+size_t AppendQuoted(std::string_view text, size_t open, std::string& word) {
+  const char quote = text[open];
+  if (quote == '\'') {
+    const size_t end = text.find(quote, open + 1);
+    if (end != std::string_view::npos) word.append(text.substr(open + 1, end - open - 1));
+    return end;
+  }
+  size_t j = open + 1;
+  for (; j < text.size() && text[j] != '"'; ++j) {
+    if (text[j] == '\\' && j + 1 < text.size()) ++j;
+    word.push_back(text[j]);
+  }
+  return j >= text.size() ? std::string_view::npos : j;
+}
+
 }  // namespace
 
 bool SplitOptionWords(std::string_view text, std::vector<std::string>& words, std::string& error) {
@@ -48,27 +67,12 @@ bool SplitOptionWords(std::string_view text, std::vector<std::string>& words, st
     }
     inWord = true;
     if (c == '\'' || c == '"') {
-      const size_t end = text.find(c, i + 1);
-      if (c == '\'') {
-        if (end == std::string_view::npos) {
-          error = "unterminated quote";
-          return false;
-        }
-        word.append(text.substr(i + 1, end - i - 1));
-        i = end;
-        continue;
-      }
-      // Inside double quotes a backslash keeps the next character.
-      size_t j = i + 1;
-      for (; j < text.size() && text[j] != '"'; ++j) {
-        if (text[j] == '\\' && j + 1 < text.size()) ++j;
-        word.push_back(text[j]);
-      }
-      if (j >= text.size()) {
+      const size_t end = AppendQuoted(text, i, word);
+      if (end == std::string_view::npos) {
         error = "unterminated quote";
         return false;
       }
-      i = j;
+      i = end;
     } else if (c == '\\' && i + 1 < text.size()) {
       word.push_back(text[++i]);
     } else {
@@ -134,7 +138,8 @@ bool ReadDefaultOptions(const OptionSources& sources, const std::vector<OptionSp
     }
     for (const ConfigLine& configLine : lines) {
       if (!ParseWords(configLine.words, specs, line, lineError)) {
-        error = path + ":" + std::to_string(configLine.number) + ": " + lineError;
+        error = path;
+        error.append(":").append(std::to_string(configLine.number)).append(": ").append(lineError);
         return false;
       }
     }

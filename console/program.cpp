@@ -90,6 +90,21 @@ std::string BadCommandLineText(const ProgramInfo& info, const std::string& messa
          " --help' for more information.\n";
 }
 
+// Writes --help's text to standard output; gives the exit code. The usage
+// as Linux commands write it comes first; the PC's usage text is for a
+// start without a file name.
+int WriteHelp(const ProgramInfo& info) {
+  DirectOutput out;
+  out.Line(ShortUsage(info) + "\nOptions:");
+  for (const std::string& text : OptionHelpLines(info.options)) out.Line(text);
+  for (const std::string& text : info.helpNotes) out.Line(text);
+  if (!info.defaults.program.empty()) {
+    out.Line("Default options: $" + info.defaults.variable +
+             ", ~/.config/folio/config; the command line wins.");
+  }
+  return out.End(info);
+}
+
 }  // namespace
 
 void BadCommandLine(const ProgramInfo& info, const std::string& message) {
@@ -111,19 +126,7 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
     WriteToHandle(2, BadCommandLineText(info, parseError));
     return kExitBadCommandLine;
   }
-  if (line.Has("help")) {
-    // The usage as Linux commands write it comes first; the PC's usage
-    // text is for a start without a file name.
-    DirectOutput out;
-    out.Line(ShortUsage(info) + "\nOptions:");
-    for (const std::string& text : OptionHelpLines(info.options)) out.Line(text);
-    for (const std::string& text : info.helpNotes) out.Line(text);
-    if (!info.defaults.program.empty()) {
-      out.Line("Default options: $" + info.defaults.variable +
-               ", ~/.config/folio/config; the command line wins.");
-    }
-    return out.End(info);
-  }
+  if (line.Has("help")) return WriteHelp(info);
   if (line.Has("version")) {
     DirectOutput out;
     out.Line(info.name + " " FOLIO_VERSION);
@@ -135,7 +138,8 @@ int RunConsoleProgram(int argc, const char* const* argv, const ProgramInfo& info
   // comes back as the error of the write, which ends the run the usual
   // way; the frame then ends the program by the signal after all, unless
   // whoever started it ignores the signal too.
-  struct sigaction ignorePipe = {}, startPipe = {};
+  struct sigaction ignorePipe = {};
+  struct sigaction startPipe = {};
   ignorePipe.sa_handler = SIG_IGN;
   sigemptyset(&ignorePipe.sa_mask);
   sigaction(SIGPIPE, &ignorePipe, &startPipe);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kInputReadSize = 64 * 1024;
+constexpr size_t kInputReadSize = size_t{64} * 1024;
 
 // One read of up to size bytes; 0 at the end of the input or on an error.
 size_t ReadInput(int fd, char* into, size_t size) {

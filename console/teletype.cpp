@@ -22,6 +22,46 @@ void LineFeed(TextScreen& screen) {
   }
 }
 
+// The cursor moves on by one column, to the next line after the last.
+void AdvanceCursor(TextScreen& screen) {
+  if (screen.cursorColumn == screen.columns) {
+    screen.cursorColumn = 1;
+    LineFeed(screen);
+  } else {
+    ++screen.cursorColumn;
+  }
+}
+
+Cell* CursorCell(TextScreen& screen) {
+  return &screen.cells[(screen.cursorRow - 1) * screen.columns + screen.cursorColumn - 1];
+}
+
+// A combining mark joins the character just written, left of the cursor.
+void AddMarkBeforeCursor(TextScreen& screen, char32_t code) {
+  if (screen.cursorColumn == 1) return;
+  Cell* cell = CursorCell(screen);
+  Cell& before = *(cell - 1);
+  AddMark(before.part == CellPart::kWideRight ? *(cell - 2) : before, code);
+}
+
+// Writes a character of one or two columns at the cursor; a wide one that
+// would start in the last column goes to the next line, after a space.
+void PutLookAtCursor(TextScreen& screen, const Look& look) {
+  if (look.width == 2 && screen.cursorColumn == screen.columns) TeletypeWrite(screen, " ");
+  Cell* cell = CursorCell(screen);
+  ReleaseWideHalves(screen, static_cast<int>(cell - screen.cells.data()), look.width);
+  // Console output keeps the colours already in the cells.
+  Cell pair[2] = {cell[0], look.width == 2 ? cell[1] : cell[0]};
+  PutLook(pair, look, cell->attribute);
+  pair[0].attribute = cell[0].attribute;
+  cell[0] = pair[0];
+  if (look.width == 2) {
+    pair[1].attribute = cell[1].attribute;
+    cell[1] = pair[1];
+  }
+  for (int k = 0; k < look.width; ++k) AdvanceCursor(screen);
+}
+
 }  // namespace
 
 void TeletypeWrite(TextScreen& screen, std::string_view bytes) {
@@ -45,12 +85,7 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes) {
         // Console output keeps the colours already in the cell, as the BIOS
         // teletype service does.
         cell = Cell{static_cast<uint8_t>(c), cell.attribute};
-        if (screen.cursorColumn == screen.columns) {
-          screen.cursorColumn = 1;
-          LineFeed(screen);
-        } else {
-          ++screen.cursorColumn;
-        }
+        AdvanceCursor(screen);
       }
     }
   }
@@ -68,36 +103,10 @@ void TeletypeWrite(TextScreen& screen, std::string_view bytes, const TextEncodin
     }
     const Look look = LookOf(code);
     if (look.kind == Look::kNothing) return;
-    Cell* cell = &screen.cells[(screen.cursorRow - 1) * screen.columns + screen.cursorColumn - 1];
     if (look.kind == Look::kMark) {
-      // The mark joins the character just written, left of the cursor.
-      if (screen.cursorColumn > 1) {
-        Cell& before = *(cell - 1);
-        AddMark(before.part == CellPart::kWideRight ? *(cell - 2) : before, code);
-      }
-      return;
-    }
-    if (look.width == 2 && screen.cursorColumn == screen.columns) {
-      TeletypeWrite(screen, " ");
-      cell = &screen.cells[(screen.cursorRow - 1) * screen.columns + screen.cursorColumn - 1];
-    }
-    ReleaseWideHalves(screen, static_cast<int>(cell - screen.cells.data()), look.width);
-    // Console output keeps the colours already in the cells.
-    Cell pair[2] = {cell[0], look.width == 2 ? cell[1] : cell[0]};
-    PutLook(pair, look, cell->attribute);
-    pair[0].attribute = cell[0].attribute;
-    cell[0] = pair[0];
-    if (look.width == 2) {
-      pair[1].attribute = cell[1].attribute;
-      cell[1] = pair[1];
-    }
-    for (int k = 0; k < look.width; ++k) {
-      if (screen.cursorColumn == screen.columns) {
-        screen.cursorColumn = 1;
-        LineFeed(screen);
-      } else {
-        ++screen.cursorColumn;
-      }
+      AddMarkBeforeCursor(screen, code);
+    } else {
+      PutLookAtCursor(screen, look);
     }
   });
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,9 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // tputs and are dropped.
 std::string CapabilityBytes(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::string();
+  // tigetstr gives (char*)-1 for a name that is no string capability; the
+  // pointer is compared as a number, so that no pointer is made from one.
+  if (value == nullptr || reinterpret_cast<intptr_t>(value) == -1) return std::string();
   std::string bytes;
   for (const char* p = value; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
@@ -67,6 +70,14 @@ std::string CapabilityBytes(const char* name) {
     bytes.push_back(*p);
   }
   return bytes;
+}
+
+// Curses takes the size that the window of the terminal on ttyFd has now.
+void FitToWindow(int ttyFd) {
+  winsize size{};
+  if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
 }
 
 }  // namespace
@@ -248,7 +259,7 @@ class TtyTerminal : public Terminal {
 
     colours_.Start();
     PrepareLeaveBytes();
-    FitToWindow();
+    FitToWindow(ttyFd_);
     const std::string on = ModesOn();
     WriteAll(ttyFd_, on.data(), on.size());
     SetTerminalTaken(true);
@@ -279,14 +290,6 @@ class TtyTerminal : public Terminal {
     SetLeaveBytes(leave);
   }
 
-  // Curses takes the window size as it is now.
-  void FitToWindow() {
-    winsize size{};
-    if (ioctl(ttyFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      resizeterm(size.ws_row, size.ws_col);
-    }
-  }
-
   // Acts on the flags the signal handlers set; true when the screen must be
   // drawn again.
   bool HandleSignals() {
@@ -310,7 +313,7 @@ class TtyTerminal : public Terminal {
     // A window resized while the program was stopped told only the jobs in
     // the foreground then, so the size is taken again on every resume.
     if (events.resized || events.resumed) {
-      FitToWindow();
+      FitToWindow(ttyFd_);
       redraw = true;
       resizedUnseen_ = true;
     }

@@ -56,7 +56,8 @@ void CloseWordList(int handle);
 struct FileTime {
   int64_t seconds = 0;
   int64_t nanoseconds = 0;
-  auto operator<=>(const FileTime&) const = default;
+  // The defaulted comparison compares with a literal 0 inside.
+  auto operator<=>(const FileTime&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 // Whether ReplaceFile can date a file later than time: not for a time

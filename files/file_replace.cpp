@@ -390,37 +390,51 @@ bool WriteAllAt(int handle, const char* bytes, size_t size, off_t offset) {
   return true;
 }
 
+namespace {
+
+// Whether the open file may be written in place: file_status::kOk for a
+// plain file of one name, else why not.
+int16_t InPlaceStatus(int handle) {
+  struct stat info;
+  if (fstat(handle, &info) != 0) return StatusForErrno(errno);
+  return PlainSingleFile(info) ? file_status::kOk : file_status::kAccessDenied;
+}
+
+// Without a folder to write a new file in, no save can replace the file at
+// once. So the file is made invalid first and valid last: its length field
+// (the first four bytes, which a reader checks against the text and which
+// is never 0 for a text) is zeroed and put on the disk, the rest is
+// written, and the field comes last. A save cut short at any moment leaves
+// the earlier file, or one seen as invalid and rebuilt, never a file that
+// is trusted with half of a new table. False, with errno, when a step
+// fails.
+bool WriteLengthFieldLast(int handle, std::string_view content) {
+  const size_t field = std::min(content.size(), kIndexLengthFieldBytes);
+  const char zeros[kIndexLengthFieldBytes] = {};
+  return WriteAllAt(handle, zeros, field, 0) && fdatasync(handle) == 0 &&
+         WriteAllAt(handle, content.data() + field, content.size() - field,
+                    static_cast<off_t>(field)) &&
+         ftruncate(handle, static_cast<off_t>(content.size())) == 0 && fdatasync(handle) == 0 &&
+         WriteAllAt(handle, content.data(), field, 0);
+}
+
+}  // namespace
+
 int16_t FilePrimitives::WriteInPlace(const std::string& name, std::string_view content,
                                      const FileTime& newerThan, FileIdentity* written) {
   const int handle = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle < 0) return StatusForErrno(errno);
-  int16_t status = file_status::kOk;
-  struct stat info;
-  // Without a folder to write a new file in, no save can replace the file
-  // at once. So the file is made invalid first and valid last: its length
-  // field (the first four bytes, which a reader checks against the text
-  // and which is never 0 for a text) is zeroed and put on the disk, the
-  // rest is written, and the field comes last. A save cut short at any
-  // moment leaves the earlier file, or one seen as invalid and rebuilt,
-  // never a file that is trusted with half of a new table.
-  const size_t field = std::min(content.size(), kIndexLengthFieldBytes);
-  const char zeros[kIndexLengthFieldBytes] = {};
-  if (fstat(handle, &info) != 0) {
-    status = StatusForErrno(errno);
-  } else if (!PlainSingleFile(info)) {
-    status = file_status::kAccessDenied;
-  } else if (!WriteAllAt(handle, zeros, field, 0) || fdatasync(handle) != 0 ||
-             !WriteAllAt(handle, content.data() + field, content.size() - field,
-                         static_cast<off_t>(field)) ||
-             ftruncate(handle, static_cast<off_t>(content.size())) != 0 || fdatasync(handle) != 0 ||
-             !WriteAllAt(handle, content.data(), field, 0)) {
-    status = StatusForErrno(errno);
-  } else {
-    MakeNewerThan(handle, newerThan);
-    if (fsync(handle) != 0) {
+  int16_t status = InPlaceStatus(handle);
+  if (status == file_status::kOk) {
+    if (!WriteLengthFieldLast(handle, content)) {
       status = StatusForErrno(errno);
-    } else if (written != nullptr && !IdentifyFile(handle, *written)) {
-      status = fileStatus;
+    } else {
+      MakeNewerThan(handle, newerThan);
+      if (fsync(handle) != 0) {
+        status = StatusForErrno(errno);
+      } else if (written != nullptr && !IdentifyFile(handle, *written)) {
+        status = fileStatus;
+      }
     }
   }
   if (close(handle) != 0 && status == file_status::kOk) status = StatusForErrno(errno);

@@ -18,7 +18,7 @@
 namespace {
 
 // The bytes taken from the input at a time: what a pipe holds at most.
-constexpr size_t kPieceSize = 64 * 1024;
+constexpr size_t kPieceSize = size_t{64} * 1024;
 // The bytes of one line kept in the copy. A row shows and is searched in
 // the first 128 characters of its line, 512 bytes at most; the rest of a
 // longer line is never seen, and kept it would let a pipe that never ends

@@ -55,7 +55,7 @@ TEST(CommandLine, OptionsOperandsAndTheirFaults) {
     std::string options;
     for (const auto& [name, value] : line.options) {
       if (!options.empty()) options += ' ';
-      options += name + "=" + value;
+      options.append(name).append("=").append(value);
     }
     EXPECT_EQ(options, c.options) << shown;
     EXPECT_EQ(line.Tail(), c.tail) << shown;

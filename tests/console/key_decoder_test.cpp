@@ -271,7 +271,7 @@ TEST(KeyNoise, OnlyPcKeyCodesComeOut) {
   int64_t now = 0;
   for (int i = 0; i < 200000; ++i) {
     decoder.Feed(static_cast<uint8_t>(alphabet[random() % alphabet.size()]), now);
-    now += random() % 30;
+    now += static_cast<int64_t>(random() % 30);
     if (random() % 8 == 0) decoder.Tick(now);
     while (decoder.HasKey()) {
       int key = decoder.TakeKey();

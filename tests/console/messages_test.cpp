@@ -72,6 +72,7 @@ const std::vector<NameCase>& NameCases() {
       {"\xed\xa0\x80", "???", "???"},
       // The direction overrides and isolates that make a name read other
       // than it is.
+      // NOLINTNEXTLINE(misc-misleading-bidirectional): the overrides are what is tested.
       {"a\xe2\x80\xaeu\xe2\x81\xa6", "a?u?", "a???u???"},
       // The line and paragraph separators.
       {"a\xe2\x80\xa8"

@@ -52,7 +52,8 @@ TEST(StandardIo, AFailedWriteEndsTheRunWithTheError) {
   ASSERT_EQ(pipe(reader), 0);
   close(reader[0]);
   // The frame ignores SIGPIPE, so that the write comes back with EPIPE.
-  struct sigaction ignore = {}, previous = {};
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
   const struct {

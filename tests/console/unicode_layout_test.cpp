@@ -31,6 +31,7 @@ TEST(ShowTextRow, CharactersTakeTheirWidthsAndEdgesCutWideOnesToBlanks) {
        1, "ab"},
       {"controls as PC pictures", "\x01\x1b[31m", 1, "☺←[31m"},
       {"C1 and direction overrides",
+       // NOLINTNEXTLINE(misc-misleading-bidirectional): the overrides are what is tested.
        "a\xC2\x85"
        "b\xE2\x80\xAE"
        "c\xE2\x81\xA6"

@@ -141,7 +141,10 @@ TEST(FilePrimitives, IdentityAndOpensThatNeverWaitNorFollowALink) {
   const std::string fifo = dir.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   FilePrimitives files;
-  FileIdentity named, opened, folder, pipe;
+  FileIdentity named;
+  FileIdentity opened;
+  FileIdentity folder;
+  FileIdentity pipe;
   ASSERT_TRUE(files.IdentifyName(file, named));
   EXPECT_TRUE(named.regular);
   EXPECT_EQ(named.size, 5);

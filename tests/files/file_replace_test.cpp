@@ -32,7 +32,7 @@ namespace {
 // can, and under a temporary name where it cannot.
 class ReplaceFileWay : public ::testing::TestWithParam<bool> {
  protected:
-  FilePrimitives Files() const {
+  static FilePrimitives Files() {
     FilePrimitives files;
     files.unnamedNewFiles = GetParam();
     return files;
@@ -234,8 +234,9 @@ TEST_P(ReplaceFileWay, OnlyLeftoversProvedOursAreRemoved) {
   for (int lock : locks) close(lock);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReplaceFileWay, ::testing::Bool(),
-                         [](const auto& paramInfo) { return paramInfo.param ? "Unnamed" : "Named"; });
+INSTANTIATE_TEST_SUITE_P(Ways, ReplaceFileWay, ::testing::Bool(), [](const auto& paramInfo) {
+  return paramInfo.param ? "Unnamed" : "Named";
+});
 
 TEST(FilePrimitives, ReplaceFileFailureLeavesTheEarlierFile) {
   TempDir dir;

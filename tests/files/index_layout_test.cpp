@@ -15,7 +15,7 @@ TEST(IndexLayout, TellsAnIndexFileFromAnyOtherFile) {
   IndexFields oneBlock;
   oneBlock.offsets = {100};
   IndexFields mostBlocks;
-  mostBlocks.textLength = 735 * 100;
+  mostBlocks.textLength = int64_t{735} * 100;
   mostBlocks.offsets.clear();
   for (int k = 2; k <= 736; ++k) mostBlocks.offsets.push_back(int64_t{k - 1} * 100);
   IndexFields tooMany = mostBlocks;

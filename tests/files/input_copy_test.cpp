@@ -38,7 +38,7 @@ class InputCopyTest : public ::testing::Test {
       unsetenv("TMPDIR");
     }
   }
-  void Send(const std::string& bytes) {
+  void Send(const std::string& bytes) const {
     ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void CloseWriter() {

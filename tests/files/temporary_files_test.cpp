@@ -108,8 +108,8 @@ TEST(TemporaryFiles, ASignalHandlerRemovesThemFromAProcessThatIsKilled) {
 // Signals wait while they are held, and come when the hold ends.
 TEST(TemporaryFiles, HeldSignalsComeOnceTheHoldEnds) {
   static volatile sig_atomic_t arrived = 0;
-  struct sigaction action {
-  }, previous{};
+  struct sigaction action {};
+  struct sigaction previous {};
   action.sa_handler = [](int) { arrived = 1; };
   sigemptyset(&action.sa_mask);
   sigaction(SIGUSR1, &action, &previous);

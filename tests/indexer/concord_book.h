@@ -123,13 +123,13 @@ class ConcordBook {
   }
 
   // Standard input from a file holding words, standard output to a file.
-  void Redirect(std::string_view words, Console& console) {
+  void Redirect(std::string_view words, Console& console) const {
     std::string input = dir.Write("words.in", words);
     console.io.inFd = open(input.c_str(), O_RDONLY);
     console.io.outFd = open(dir.File("words.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
 
-  std::string CloseOutput(Console& console) {
+  std::string CloseOutput(Console& console) const {
     close(console.io.inFd);
     close(console.io.outFd);
     return TempDir::Read(dir.File("words.out"));

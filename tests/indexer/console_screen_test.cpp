@@ -91,7 +91,7 @@ TEST_F(ConsoleScreenTest, ScreenScrollsAndThePromptStaysOnRowOne) {
 
   // Waiting for the 30th word: rows 2 to 24 hold words 7 to 29, row 25 is
   // the line of the word to come, and the prompt has been written again.
-  const TextScreen& screen = terminal.shownAtKey[29 * 2];
+  const TextScreen& screen = terminal.shownAtKey[size_t{29} * 2];
   EXPECT_EQ(screen.RowText(1), kPromptRow);
   for (int row = 2; row <= 24; ++row) {
     const int word = row + 5;  // 1-based

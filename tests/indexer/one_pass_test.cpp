@@ -261,8 +261,8 @@ TEST_P(GeneratedBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
   std::string text = book::MakeBook({.lines = c.lines, .seed = c.seed, .crlf = c.crlf});
   if (c.crAlone) {
     std::string alone;
-    for (size_t at = 0; at < text.size(); ++at) {
-      if (text[at] != '\n') alone.push_back(text[at]);
+    for (char byte : text) {
+      if (byte != '\n') alone.push_back(byte);
     }
     text = alone;
   }
@@ -486,8 +486,7 @@ TEST_F(OnePassTest, WindowEdgesAndTheLastColumnOfARow) {
   };
   std::string text;
   for (int line = 0; line < kLinesPerBlock; ++line) text += "block one\r\n";
-  for (size_t b = 0; b < placements.size(); ++b) {
-    const Placement& p = placements[b];
+  for (const Placement& p : placements) {
     const size_t blockStart = text.size();
     // Lines of 100 bytes up to the line that puts the word in its place.
     int lines = 0;
@@ -524,7 +523,7 @@ TEST_F(OnePassTest, WindowEdgesAndTheLastColumnOfARow) {
       if ((placements[b].word == word || marked(placements[b].word) == word) &&
           placements[b].listed) {
         const int page = static_cast<int>(b + 1) * kPagesPerBlock +
-                         static_cast<int>(placements[b].at / (100 * kLinesPerPage)) + 1;
+                         static_cast<int>(placements[b].at / (int64_t{100} * kLinesPerPage)) + 1;
         expected += ", " + std::to_string(page);
       }
     }

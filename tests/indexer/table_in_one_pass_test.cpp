@@ -102,7 +102,7 @@ TEST_F(TableInOnePassTest, RandomTextsOverSeveralPieces) {
   std::mt19937 random(3);
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
-    const size_t length = 1 + random() % (700 * 1024);
+    const size_t length = 1 + random() % (size_t{700} * 1024);
     const std::string bytes = RandomText(random, length, round % 3 == 0 ? 3 : 40);
     ExpectTheTablePass(bytes, static_cast<int64_t>(bytes.size()), static_cast<int>(random() % 32));
   }
@@ -113,7 +113,7 @@ TEST_F(TableInOnePassTest, RandomTextsOverSeveralPieces) {
 // windows, with line 240 of block 1 ending there too; and a final line
 // without a line end that does or does not complete a block.
 TEST_F(TableInOnePassTest, LineEndsOnEveryBoundary) {
-  for (int64_t boundary : {int64_t{kChunkSize}, int64_t{kOnePassReadSize}, int64_t{1024 * 1024}}) {
+  for (int64_t boundary : {int64_t{kChunkSize}, int64_t{kOnePassReadSize}, int64_t{1024} * 1024}) {
     for (int64_t shift = -2; shift <= 1; ++shift) {
       for (std::string ending : {"\r\n", "\r", "\n"}) {
         SCOPED_TRACE(std::to_string(boundary) + " " + std::to_string(shift) + " " +
@@ -140,7 +140,7 @@ TEST_F(TableInOnePassTest, LineEndsOnEveryBoundary) {
 TEST_F(TableInOnePassTest, PastBlock735TheTableGoesOnToTheEnd) {
   std::mt19937 random(5);
   // Lines of 0 to 3 bytes: more than 176,400 lines in well under a megabyte.
-  std::string bytes = RandomText(random, 900 * 1024, 3);
+  std::string bytes = RandomText(random, size_t{900} * 1024, 3);
   ExpectTheTablePass(bytes, static_cast<int64_t>(bytes.size()));
   EXPECT_GT(text->lastBlock, kMaxBlocks);
   EXPECT_EQ(text->blockTable[text->lastBlock + 1], static_cast<int64_t>(bytes.size()));
@@ -160,7 +160,7 @@ TEST_F(TableInOnePassTest, ATextCutShortFailsAtTheChunkThatComesUpShort) {
   const int64_t size = static_cast<int64_t>(bytes.size());
   // Cut inside the first piece, inside a later one, right after a chunk
   // boundary and in the last, shorter chunk.
-  for (int64_t missing : {size - 1000, size - 300 * 1024, int64_t{50}, int64_t{1}}) {
+  for (int64_t missing : {size - 1000, size - int64_t{300} * 1024, int64_t{50}, int64_t{1}}) {
     SCOPED_TRACE(missing);
     ExpectTheTablePass(bytes, size + missing, 7);
   }

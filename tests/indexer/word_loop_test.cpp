@@ -261,7 +261,8 @@ TEST(WordLoopLongWords, AWordIsKeptOnlyAsFarAsItCanBeFound) {
     const bool blank = c.word.find_first_not_of(std::string(" \0", 2)) == std::string::npos;
     const std::string rest = end ? "" : "\r\napple, 2, 11\r\nEND";
     const std::string echoed = echo(c.word);
-    const std::string output = "\r\n" + echoed + c.list + rest;
+    std::string output = "\r\n";
+    output.append(echoed).append(c.list).append(rest);
     const std::string_view trimmed = TrimBlanks(echoed);
     // --plain has "WORD: 2, 11": no comma before the first page.
     const std::string plainList = c.list.empty() ? "" : c.list.substr(1);

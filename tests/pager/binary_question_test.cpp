@@ -109,7 +109,7 @@ TEST_F(BinaryQuestionTest, OnlyAKeyPressedOnceTheQuestionShowsAnswersIt) {
 }
 
 TEST_F(BinaryQuestionTest, NotAskedWithBinaryNorForATextThatStartsPlain) {
-  EXPECT_EQ(RunOn(binary, {'N', keys::kDown}, /*binary=*/true), 0);
+  EXPECT_EQ(RunOn(binary, {'N', keys::kDown}, /*askNothing=*/true), 0);
   EXPECT_EQ(Trimmed(terminal.shownAtKey.at(0).RowText(25)),
             "Save Index to disk for faster future loading (Y/N - only 42 bytes) ?");
   // A NUL past the first 4 KiB is not looked at.

@@ -19,7 +19,8 @@ constexpr int kBookLines = 610;
 std::string ExpectedRow(const std::vector<std::string>& lines, const ViewPosition& view,
                         int leftColumn, int k) {
   const int lineOfBlock = view.pageGroup * kLinesPerPage + view.row + k - 1;
-  size_t index = static_cast<size_t>((view.block - 1) * kLinesPerBlock + lineOfBlock);
+  size_t index =
+      static_cast<size_t>(view.block - 1) * kLinesPerBlock + static_cast<size_t>(lineOfBlock);
   std::string text = index < lines.size() ? lines[index].substr(0, kRowLength) : "";
   text = static_cast<size_t>(leftColumn - 1) >= text.size()
              ? ""

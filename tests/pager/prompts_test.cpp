@@ -173,7 +173,7 @@ TEST_F(ScanPromptTest, BlanksAroundTheTextAreDroppedAndTheScanFindsIt) {
 }
 
 TEST_F(ScanPromptTest, LabelAndFieldInGreyWithTheCursorOnTheField) {
-  for (int key : {'S', 's'}) {
+  for (int key : {int{'S'}, int{'s'}}) {
     SCOPED_TRACE(static_cast<char>(key));
     Run({key, 'q', kEsc});
     const TextScreen& open = terminal.shownAtKey[1];
@@ -353,7 +353,7 @@ TEST_F(ScanPromptTest, NotFoundIsShownUntilTheNextKeyAndTheViewStays) {
   EXPECT_EQ(pager->leftColumn, 6);
   EXPECT_EQ(Recorded(1), (ViewPosition{1, 3, 5}));
   // The repeats say it too, in both ways.
-  for (int key : {'R', 'n', 'N'}) {
+  for (int key : {int{'R'}, int{'n'}, int{'N'}}) {
     Run({key});
     EXPECT_EQ(Trimmed(Shown().RowText(25).substr(0, 74)), "Not found: zebra") << char(key);
     EXPECT_EQ(View(), (ViewPosition{1, 3, 6}));
@@ -380,7 +380,7 @@ TEST_F(ScanPromptTest, APasteIsEnteredWhole) {
   lines[519] = "before " + wanted + "! after";  // block 3, page 1, row 15
   Start(TextOfLines(lines));
   ASSERT_EQ(wanted.size(), 39u);
-  terminal.pastes.push_back(std::vector<int>(wanted.begin(), wanted.end()));
+  terminal.pastes.emplace_back(wanted.begin(), wanted.end());
   Run({'/', kPaste, kEnter});
   EXPECT_EQ(pager->scanText, wanted);
   EXPECT_EQ(View(), (ViewPosition{3, 1, 0}));

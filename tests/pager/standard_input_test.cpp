@@ -57,7 +57,7 @@ class StandardInputTest : public PagerTest {
     close(ends[0]);
     return code;
   }
-  size_t FilesIn(const std::string& folder) const {
+  static size_t FilesIn(const std::string& folder) {
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     return count;
@@ -331,7 +331,7 @@ TEST_F(ArrivingTextTest, AFindKeepsItsHighlightWhileTheTextArrives) {
 
 TEST_F(ArrivingTextTest, PastBlock735TheReadingGoesOn) {
   StartGrowing(10);
-  copy.Arrive(std::string(2 * kMaxLines, '\n'));
+  copy.Arrive(std::string(size_t{2} * kMaxLines, '\n'));
   Run({keys::kTextArrived});
   EXPECT_EQ(pager->text.lastBlock, 2 * kMaxBlocks + 1);
   EXPECT_FALSE(copy.stopped());

@@ -1,6 +1,7 @@
 // The life of Folio through RunFolio: the error exits at start-up, and the
 // index file written by the save offer and read at the next start.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -44,10 +45,8 @@ class RunFolioTest : public PagerTest {
   std::string errorText;
   std::string Output() const { return TempDir::Read(output); }
   bool Presented(const std::string& message) const {
-    for (const std::string& row : terminal.presentedRow25) {
-      if (row.rfind(message, 0) == 0) return true;
-    }
-    return false;
+    return std::ranges::any_of(terminal.presentedRow25,
+                               [&](const std::string& row) { return row.starts_with(message); });
   }
   std::string Row(int shown, int row) const {
     return Trimmed(terminal.shownAtKey.at(static_cast<size_t>(shown)).RowText(row));

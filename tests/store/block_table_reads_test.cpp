@@ -106,7 +106,7 @@ TEST_F(BlockTableReadsTest, RandomTextsOverSeveralPieces) {
   std::mt19937 random(3);
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
-    const size_t length = 1 + random() % (700 * 1024);
+    const size_t length = 1 + random() % (size_t{700} * 1024);
     std::string bytes = RandomText(random, length, round % 3 == 0 ? 3 : 40);
     ExpectAsModel(bytes, static_cast<int64_t>(bytes.size()), static_cast<int>(random() % 32));
   }
@@ -122,7 +122,7 @@ TEST_F(BlockTableReadsTest, LineEndsOnEveryBoundary) {
   // A CR LF pair, a lone CR or a lone LF right before, on and after a
   // chunk boundary and boundaries of pieces of any size up to a megabyte,
   // with line 240 of block 1 ending there too.
-  for (int64_t boundary : {int64_t{kChunkSize}, int64_t{64 * 1024}, int64_t{1024 * 1024}}) {
+  for (int64_t boundary : {int64_t{kChunkSize}, int64_t{64} * 1024, int64_t{1024} * 1024}) {
     for (int64_t shift = -2; shift <= 1; ++shift) {
       for (std::string ending : {"\r\n", "\r", "\n"}) {
         SCOPED_TRACE(std::to_string(boundary) + " " + std::to_string(shift) + " " +
@@ -141,7 +141,7 @@ TEST_F(BlockTableReadsTest, LineEndsOnEveryBoundary) {
 TEST_F(BlockTableReadsTest, PastBlock735TheTableGoesOnToTheEnd) {
   std::mt19937 random(5);
   // Lines of 0 to 3 bytes: more than 176,400 lines in well under a megabyte.
-  std::string bytes = RandomText(random, 900 * 1024, 3);
+  std::string bytes = RandomText(random, size_t{900} * 1024, 3);
   ExpectAsModel(bytes, static_cast<int64_t>(bytes.size()));
   EXPECT_GT(text->lastBlock, kMaxBlocks);
   EXPECT_EQ(text->blockTable[text->lastBlock + 1], static_cast<int64_t>(bytes.size()));
@@ -159,7 +159,7 @@ TEST_F(BlockTableReadsTest, ATextCutShortFailsAtTheChunkThatComesUpShort) {
   const int64_t size = static_cast<int64_t>(bytes.size());
   // Cut inside the first piece, inside a later one, right after a chunk
   // boundary and in the last, shorter chunk.
-  for (int64_t missing : {size - 1000, size - 300 * 1024, int64_t{50}, int64_t{1}}) {
+  for (int64_t missing : {size - 1000, size - int64_t{300} * 1024, int64_t{50}, int64_t{1}}) {
     SCOPED_TRACE(missing);
     ExpectAsModel(bytes, size + missing, 7);
   }
@@ -167,7 +167,7 @@ TEST_F(BlockTableReadsTest, ATextCutShortFailsAtTheChunkThatComesUpShort) {
   // there is looked at so, and the rest read from where that stopped.
   bytes = RandomText(random, 3 * 512 * 1024 + 100, 50);
   const int64_t longSize = static_cast<int64_t>(bytes.size());
-  for (int64_t missing : {int64_t{1}, int64_t{600 * 1024}, int64_t{2 * 1024 * 1024}}) {
+  for (int64_t missing : {int64_t{1}, int64_t{600} * 1024, int64_t{2} * 1024 * 1024}) {
     SCOPED_TRACE(missing);
     ExpectAsModel(bytes, longSize + missing, 3);
   }
@@ -179,8 +179,8 @@ TEST(FindLineEndNumber, EveryWayAgreesWithAByteByByteCount) {
   using Count = size_t (*)(const char*, size_t, size_t, int64_t, int64_t&, bool&);
   std::vector<std::pair<const char*, Count>> ways = {{"chosen", FindLineEndNumber},
                                                      {"bytewise", FindLineEndNumberBytewise}};
-  if (LineCountHasSse2()) ways.push_back({"sse2", FindLineEndNumberSse2});
-  if (LineCountHasAvx2()) ways.push_back({"avx2", FindLineEndNumberAvx2});
+  if (LineCountHasSse2()) ways.emplace_back("sse2", FindLineEndNumberSse2);
+  if (LineCountHasAvx2()) ways.emplace_back("avx2", FindLineEndNumberAvx2);
   const char alphabet[] = {'\r', '\n', 'a', '\x8D', '\x8A', '\0'};
   std::mt19937 random(13);
   for (int round = 0; round < 3000; ++round) {
@@ -215,14 +215,41 @@ TEST(FindLineEndNumber, EveryWayAgreesWithAByteByByteCount) {
   }
 }
 
+// The line ends of bytes as bit masks, one bit a byte, made by a look at
+// every byte; afterCr tells whether a CR came before them, and then
+// whether the last byte is one.
+std::vector<uint64_t> PlainLineEndMasks(const std::string& bytes, bool& afterCr) {
+  std::vector<uint64_t> masks((bytes.size() + 63) / 64, 0);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || (bytes[i] == '\n' && !afterCr))
+      masks[i / 64] |= uint64_t{1} << (i % 64);
+    afterCr = bytes[i] == '\r';
+  }
+  return masks;
+}
+
+// The bits set from bit from up to bit to, counted bit by bit up to wanted;
+// at gets the place of the last one counted.
+int64_t PlainMarkedCount(const std::vector<uint64_t>& masks, size_t from, size_t to, int64_t wanted,
+                         size_t& at) {
+  int64_t count = 0;
+  for (size_t i = from; i < to && count < wanted; ++i) {
+    if (masks[i / 64] >> (i % 64) & 1) {
+      ++count;
+      at = i;
+    }
+  }
+  return count;
+}
+
 // The line ends as bit masks, every way of making them against a plain
 // look at every byte, with the CR before the bytes or not.
 TEST(LineEndMasks, EveryWayAgreesWithAByteByByteLook) {
   using Masks = void (*)(const char*, size_t, bool&, uint64_t*);
   std::vector<std::pair<const char*, Masks>> ways = {{"chosen", LineEndMasks},
                                                      {"bytewise", LineEndMasksBytewise}};
-  if (LineCountHasSse2()) ways.push_back({"sse2", LineEndMasksSse2});
-  if (LineCountHasAvx2()) ways.push_back({"avx2", LineEndMasksAvx2});
+  if (LineCountHasSse2()) ways.emplace_back("sse2", LineEndMasksSse2);
+  if (LineCountHasAvx2()) ways.emplace_back("avx2", LineEndMasksAvx2);
   const char alphabet[] = {'\r', '\n', 'a', '\x8D', '\x8A', '\0'};
   std::mt19937 random(17);
   for (int round = 0; round < 3000; ++round) {
@@ -232,26 +259,14 @@ TEST(LineEndMasks, EveryWayAgreesWithAByteByByteLook) {
     }
     const bool before = random() % 2 == 0;
     const size_t words = (bytes.size() + 63) / 64;
-    std::vector<uint64_t> expected(words, 0);
     bool expectedAfterCr = before;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' || (bytes[i] == '\n' && !expectedAfterCr)) {
-        expected[i / 64] |= uint64_t{1} << (i % 64);
-      }
-      expectedAfterCr = bytes[i] == '\r';
-    }
+    const std::vector<uint64_t> expected = PlainLineEndMasks(bytes, expectedAfterCr);
     // Counting them, up to a wanted number, between two places.
     const size_t from = bytes.empty() ? 0 : random() % bytes.size();
     const size_t to = from + (bytes.size() == from ? 0 : random() % (bytes.size() - from + 1));
     const int64_t wanted = 1 + static_cast<int64_t>(random() % 40);
-    int64_t expectedCount = 0;
     size_t expectedAt = 0;
-    for (size_t i = from; i < to && expectedCount < wanted; ++i) {
-      if (expected[i / 64] >> (i % 64) & 1) {
-        ++expectedCount;
-        expectedAt = i;
-      }
-    }
+    const int64_t expectedCount = PlainMarkedCount(expected, from, to, wanted, expectedAt);
     size_t at = 0;
     ASSERT_EQ(CountMarkedLineEnds(expected.data(), from, to, wanted, at), expectedCount) << round;
     if (expectedCount > 0) {

@@ -218,7 +218,7 @@ TEST_F(BlockTableTest, ThePassRestartsTheSpinnerIndexButNotItsCounter) {
   // A scan left the counter part-way: the pass's first character comes
   // after 32 - 30 chunks, and it is "\" again.
   text->spinner = Spinner{30, 3};
-  UseText(std::string(2 * kChunkSize, 'x'));
+  UseText(std::string(size_t{2} * kChunkSize, 'x'));
   Build(kConcordScreen);
   EXPECT_EQ(console.screen.At(25, 38).character, '\\');
   EXPECT_EQ(text->spinner.counter, 0);
@@ -244,7 +244,7 @@ TEST(StepSpinner, ShowsTheNextCharacterEveryPeriodBlocks) {
 TEST_F(BlockTableTest, AReadErrorClosesTheFileAndFails) {
   // The text is shorter than the length start-up took, as when it was cut
   // meanwhile: the last read comes up short.
-  UseText(std::string(3 * kChunkSize, 'x'));
+  UseText(std::string(size_t{3} * kChunkSize, 'x'));
   text->textLength += 10;
   int freeHandle = LowestFreeHandle();
   EXPECT_FALSE(BuildTable(kFolioScreen));

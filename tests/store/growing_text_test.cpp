@@ -54,7 +54,7 @@ TEST_F(GrowingTextTest, TheTableOfWhatHasArrivedIsThatOfThePass) {
     std::string bytes;
     const int lines = 200 + static_cast<int>(random() % 600);
     for (int i = 1; i <= lines; ++i) {
-      bytes += std::string(random() % 9, 'a' + static_cast<char>(i % 26));
+      bytes += std::string(random() % 9, static_cast<char>('a' + i % 26));
       if (i < lines || random() % 2 == 0) bytes += endings[random() % 3];
     }
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(lines) + " lines");

@@ -323,7 +323,7 @@ TEST_F(IndexFileTest, TruncatedAndRandomFilesAreRejectedWithinBounds) {
       Set16(bytes, 12, static_cast<int>(random() % 12));
       // Offsets that rise now and then stay inside the text.
       for (size_t at = 14; at + 4 <= bytes.size(); at += 4) {
-        Set32(bytes, at, round % 4 == 0 ? text->textLength : random() % 7000);
+        Set32(bytes, at, round % 4 == 0 ? text->textLength : static_cast<int64_t>(random() % 7000));
       }
     }
     dir.Write("story.NDX", bytes);
@@ -566,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(
         StaleCase{"ABlockOneByteLate",
                   [](StaleIndexFile& s, const std::string&) {
                     std::string bytes = kSevenBlocksIndex;
-                    Set32(bytes, kFirstOffset + 4 * 5, 6 * 960 + 1);
+                    Set32(bytes, kFirstOffset + size_t{4} * 5, 6 * 960 + 1);
                     s.Dir().Write("story.NDX", bytes);
                   },
                   false},

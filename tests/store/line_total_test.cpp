@@ -41,7 +41,7 @@ TEST_F(LineTotalTest, EveryLineOfTheTextIsCounted) {
     texts.push_back(bytes);
   }
   // Past 735 blocks every line counts too.
-  texts.push_back(std::string(kMaxLines + 500, '\n'));
+  texts.emplace_back(kMaxLines + 500, '\n');
   texts.push_back(std::string(kMaxLines * 2 + 17, '\n') + "last");
   for (const std::string& bytes : texts) {
     text = std::make_unique<PagedText>();

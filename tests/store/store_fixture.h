@@ -162,7 +162,7 @@ class StoreTest : public ::testing::Test {
   }
   // What the store wrote to standard output.
   std::string Output() const { return TempDir::Read(outputFile); }
-  void ClearOutput() {
+  void ClearOutput() const {
     ASSERT_EQ(ftruncate(console.io.outFd, 0), 0);
     lseek(console.io.outFd, 0, SEEK_SET);
   }

@@ -54,6 +54,28 @@ uint64_t WordHash(std::string_view word) {
   return hash;
 }
 
+// The character that stands for the letter c (or any other byte c) in the
+// script that way chose: a Chinese character for each letter, a letter of
+// alphabet where it has one, else c itself.
+uint32_t CodeFor(char c, uint64_t way, const Alphabet* alphabet) {
+  const bool capital = c >= 'A' && c <= 'Z';
+  const int letter = Lower(c) - 'a';
+  if (way == 10) return 0x4E00 + static_cast<uint32_t>(letter) * 97;
+  if (alphabet != nullptr) {
+    const uint32_t other = capital ? alphabet->capital[letter] : alphabet->small[letter];
+    if (other != 0) return other;
+  }
+  return static_cast<uint8_t>(c);
+}
+
+// Now and then a character that folds to the same letter as code does.
+uint32_t WithOddity(uint32_t code, char c, bool lastLetter, Random& random) {
+  if (code == 0x3C3 && lastLetter && random.Chance(500)) code = 0x3C2;  // final sigma
+  if (c == 'K' && random.Chance(100)) code = 0x212A;                    // Kelvin sign
+  if (c == 's' && random.Chance(20)) code = 0x17F;                      // long s
+  return code;
+}
+
 void AppendWord(std::string& out, std::string_view word, Random& random, bool oddities) {
   const uint64_t way = WordHash(word) % 16;
   const Alphabet* alphabet = way < 5    ? &kAccents
@@ -62,21 +84,8 @@ void AppendWord(std::string& out, std::string_view word, Random& random, bool od
                                         : nullptr;
   for (size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
-    const bool capital = c >= 'A' && c <= 'Z';
-    const int letter = Lower(c) - 'a';
-    uint32_t code = static_cast<uint8_t>(c);
-    if (way == 10) {
-      // Chinese characters, one for each letter.
-      code = 0x4E00 + static_cast<uint32_t>(letter) * 97;
-    } else if (alphabet != nullptr) {
-      const uint32_t other = capital ? alphabet->capital[letter] : alphabet->small[letter];
-      if (other != 0) code = other;
-    }
-    if (oddities) {
-      if (code == 0x3C3 && i + 1 == word.size() && random.Chance(500)) code = 0x3C2;  // final sigma
-      if (c == 'K' && random.Chance(100)) code = 0x212A;                              // Kelvin sign
-      if (c == 's' && random.Chance(20)) code = 0x17F;                                // long s
-    }
+    uint32_t code = CodeFor(c, way, alphabet);
+    if (oddities) code = WithOddity(code, c, i + 1 == word.size(), random);
     AppendCode(out, code);
     if (oddities && random.Chance(3)) AppendCode(out, 0x301);  // a combining acute
   }

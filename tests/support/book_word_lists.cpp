@@ -121,70 +121,74 @@ const TextLine* LineAt(const std::vector<TextLine>& lines, size_t offset) {
   return &*(after - 1);
 }
 
-}  // namespace
-
-std::string MakeWordList(std::string_view bookText, const WordListOptions& options) {
-  Random random(options.seed);
-  const std::vector<TextLine> lines = SplitLines(bookText);
-
-  // The distinct words of the book (regardless of case), spelled as they
-  // first appear, END excepted.
+// The distinct words of the book (regardless of case), spelled as they
+// first appear, END excepted; seen gets the lower-case form of each word.
+std::vector<std::string> DistinctWords(std::string_view bookText,
+                                       const std::vector<TextLine>& lines,
+                                       std::unordered_map<std::string, bool>& seen) {
   std::vector<std::string> distinct;
-  std::unordered_map<std::string, bool> seen;
-  {
-    for (const TextLine& line : lines) {
-      for (WordSpan run : LetterRuns(bookText, line)) {
-        std::string_view word = bookText.substr(run.start, run.end - run.start);
-        std::string key = LowerCase(word);
-        bool& known = seen[key];
-        // END ends Concord's word list, so it can never be searched.
-        if (!known && key != "end") {
-          known = true;
-          distinct.emplace_back(word);
-        }
+  for (const TextLine& line : lines) {
+    for (WordSpan run : LetterRuns(bookText, line)) {
+      std::string_view word = bookText.substr(run.start, run.end - run.start);
+      std::string key = LowerCase(word);
+      bool& known = seen[key];
+      // END ends Concord's word list, so it can never be searched.
+      if (!known && key != "end") {
+        known = true;
+        distinct.emplace_back(word);
       }
     }
   }
-  Shuffle(distinct, random);
+  return distinct;
+}
 
-  std::vector<std::string> words;
+// Words of the book in some spelling, plain first, then those with one or
+// two letters written as '?', drawn in the order of distinct.
+void AddBookWords(std::vector<std::string>& words, const std::vector<std::string>& distinct,
+                  int plain, int questionWords, Random& random) {
+  if (distinct.empty()) return;
   auto drawn = [&](size_t i) { return distinct[i % distinct.size()]; };
   size_t next = 0;
-
-  const int special = options.questionWords + options.blankWords + options.longWords +
-                      options.absentWords + options.madeUpWords;
-  const int plain = std::max(0, options.count - special);
-  if (!distinct.empty()) {
-    for (int i = 0; i < plain; ++i) words.push_back(SomeSpelling(drawn(next++), random));
-    for (int i = 0; i < options.questionWords; ++i) {
-      std::string word = SomeSpelling(drawn(next++), random);
-      int marks = word.size() >= 5 ? 2 : 1;
-      for (int m = 0; m < marks; ++m) word[random.Below(word.size())] = '?';
-      if (word.find_first_not_of('?') == std::string::npos) word[0] = 'E';
-      words.push_back(word);
-    }
+  for (int i = 0; i < plain; ++i) words.push_back(SomeSpelling(drawn(next++), random));
+  for (int i = 0; i < questionWords; ++i) {
+    std::string word = SomeSpelling(drawn(next++), random);
+    int marks = word.size() >= 5 ? 2 : 1;
+    for (int m = 0; m < marks; ++m) word[random.Below(word.size())] = '?';
+    if (word.find_first_not_of('?') == std::string::npos) word[0] = 'E';
+    words.push_back(word);
   }
+}
 
-  // Two neighbouring words of one line with one blank between them. Lines
-  // are tried at random; a book too poor for them gives fewer.
-  for (int i = 0, tries = 0; i < options.blankWords && tries < 100000 && !lines.empty(); ++tries) {
-    const TextLine& line = lines[random.Below(lines.size())];
-    std::vector<WordSpan> runs = LetterRuns(bookText, line);
-    std::vector<WordSpan> pairs;
-    for (size_t r = 1; r < runs.size(); ++r) {
-      if (runs[r].start == runs[r - 1].end + 1 && bookText[runs[r - 1].end] == ' ')
-        pairs.push_back({runs[r - 1].start, runs[r].end});
-    }
+// The pairs of neighbouring words of a line with one blank between them.
+std::vector<WordSpan> BlankPairs(std::string_view bookText, const TextLine& line) {
+  std::vector<WordSpan> runs = LetterRuns(bookText, line);
+  std::vector<WordSpan> pairs;
+  for (size_t r = 1; r < runs.size(); ++r) {
+    if (runs[r].start == runs[r - 1].end + 1 && bookText[runs[r - 1].end] == ' ')
+      pairs.push_back({runs[r - 1].start, runs[r].end});
+  }
+  return pairs;
+}
+
+// Two neighbouring words of one line with one blank between them. Lines
+// are tried at random; a book too poor for them gives fewer.
+void AddBlankWords(std::vector<std::string>& words, std::string_view bookText,
+                   const std::vector<TextLine>& lines, int count, Random& random) {
+  for (int i = 0, tries = 0; i < count && tries < 100000 && !lines.empty(); ++tries) {
+    const std::vector<WordSpan> pairs = BlankPairs(bookText, lines[random.Below(lines.size())]);
     if (pairs.empty()) continue;
     WordSpan pair = pairs[random.Below(pairs.size())];
-    words.push_back(std::string(bookText.substr(pair.start, pair.end - pair.start)));
+    words.emplace_back(bookText.substr(pair.start, pair.end - pair.start));
     ++i;
   }
+}
 
-  // Pieces of 42 characters or more across a window edge: longer than the
-  // tail that the scan carries from one window to the next.
+// Pieces of 42 characters or more across a window edge: longer than the
+// tail that the scan carries from one window to the next.
+void AddLongWords(std::vector<std::string>& words, std::string_view bookText,
+                  const std::vector<TextLine>& lines, int count, Random& random) {
   const std::vector<size_t> edges = WindowEdges(lines, bookText.size());
-  for (int i = 0, tries = 0; i < options.longWords && tries < 100000 && !edges.empty(); ++tries) {
+  for (int i = 0, tries = 0; i < count && tries < 100000 && !edges.empty(); ++tries) {
     size_t edge = edges[random.Below(edges.size())];
     const TextLine* line = LineAt(lines, edge);
     std::string piece;
@@ -192,13 +196,12 @@ std::string MakeWordList(std::string_view bookText, const WordListOptions& optio
     words.push_back(piece);
     ++i;
   }
+}
 
-  for (int i = 0; i < options.absentWords; ++i) {
-    words.push_back(SomeSpelling("qx" + MadeUpWord(random, random.Between(1, 3)), random));
-  }
-
-  for (int i = 0, tries = 0; i < options.madeUpWords && tries < 100 * options.madeUpWords;
-       ++tries) {
+// Made-up words of 3 to 14 letters that the book does not hold.
+void AddMadeUpWords(std::vector<std::string>& words, std::unordered_map<std::string, bool>& seen,
+                    int count, Random& random) {
+  for (int i = 0, tries = 0; i < count && tries < 100 * count; ++tries) {
     std::string word = MadeUpWord(random, random.Between(1, 4));
     if (word.size() < 3 || word.size() > 14) continue;
     bool& known = seen[word];
@@ -207,6 +210,28 @@ std::string MakeWordList(std::string_view bookText, const WordListOptions& optio
     words.push_back(SomeSpelling(word, random));
     ++i;
   }
+}
+
+}  // namespace
+
+std::string MakeWordList(std::string_view bookText, const WordListOptions& options) {
+  Random random(options.seed);
+  const std::vector<TextLine> lines = SplitLines(bookText);
+  std::unordered_map<std::string, bool> seen;
+  std::vector<std::string> distinct = DistinctWords(bookText, lines, seen);
+  Shuffle(distinct, random);
+
+  std::vector<std::string> words;
+  const int special = options.questionWords + options.blankWords + options.longWords +
+                      options.absentWords + options.madeUpWords;
+  const int plain = std::max(0, options.count - special);
+  AddBookWords(words, distinct, plain, options.questionWords, random);
+  AddBlankWords(words, bookText, lines, options.blankWords, random);
+  AddLongWords(words, bookText, lines, options.longWords, random);
+  for (int i = 0; i < options.absentWords; ++i) {
+    words.push_back(SomeSpelling("qx" + MadeUpWord(random, random.Between(1, 3)), random));
+  }
+  AddMadeUpWords(words, seen, options.madeUpWords, random);
 
   Shuffle(words, random);
   std::string list;
