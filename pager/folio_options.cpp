@@ -1,8 +1,10 @@
 // What Folio's command line says and takes: the usage text, the options
 // and the notes of --help, and the settings read from them.
 
-#include <optional>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,8 @@ const std::vector<OptionSpec>& FolioOptions() {
       {"resume", 0, "", "open the text where it was left"},
       {"page", 0, "N", "open at page N, as +N does"},
       WrapOption(),
+      {"words", 0, "FILE", "light the words of the list in FILE, as concord finds them"},
+      {"match-case", 0, "", "light the words of the list only in their own case"},
   };
   return options;
 }
@@ -166,5 +170,17 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
   }
   settings.resume = line.Has("resume");
   if (!ReadWrapOption(line, settings.wrap, error)) return false;
+  settings.matchCase = line.Has("match-case");
+  if (line.Has("words")) {
+    // The list is read whole before the text opens: a list that cannot be
+    // read is told on the command line's terms, as a bad option is.
+    std::ifstream list(line.Value("words"), std::ios::binary);
+    if (!list) {
+      error = "cannot read the word list '" + line.Value("words") + "'";
+      return false;
+    }
+    settings.wordList = std::string(std::istreambuf_iterator<char>(list), {});
+    settings.hasWordList = true;
+  }
   return ReadEncodingOption(line, settings.encoding, error);
 }

@@ -17,6 +17,7 @@
 #include "files/input_copy.h"
 #include "pager/store_screen.h"
 #include "store/paged_text.h"
+#include "store/word_list_lights.h"
 #include "text/occurrences.h"
 
 // What the command line asks of Folio; its options are read in one place,
@@ -41,6 +42,10 @@ struct FolioSettings {
   std::string startText = {};
   // --wrap[=WIDTH]: 0, or the width at which lines are wrapped into rows.
   int wrap = 0;
+  // --words=FILE: the content of the word list to light; --match-case.
+  std::string wordList = {};
+  bool hasWordList = false;
+  bool matchCase = false;
 };
 
 // The most --tabs takes: the width of a row.
@@ -116,6 +121,8 @@ struct StatusMessage {
 struct ScanLighting {
   OccurrenceFinder finder;
   bool on = true;
+  // The words of --words, lit wherever they stand.
+  WordListLights words;
 };
 
 // The rows of a window taller than the line buffer reaches: the next

@@ -63,6 +63,19 @@ std::vector<LitSpan> RowLights(const Pager& pager, std::string_view row, bool fo
       lit.push_back({span.start, span.end, found ? Light::kFound : Light::kMatch});
     }
   }
+  if (lighting.on && !lighting.words.Empty()) {
+    // A listed word that overlaps an occurrence of the scan text is left
+    // to the scan's light, which says more.
+    const size_t scanSpans = lit.size();
+    for (const ListWordSpan& word : lighting.words.Spans(row)) {
+      const bool overlaps = std::any_of(
+          lit.begin(), lit.begin() + static_cast<ptrdiff_t>(scanSpans),
+          [&](const LitSpan& s) { return word.span.start < s.end && s.start < word.span.end; });
+      if (!overlaps) lit.push_back({word.span.start, word.span.end, Light::kMatch});
+    }
+    std::sort(lit.begin(), lit.end(),
+              [](const LitSpan& a, const LitSpan& b) { return a.start < b.start; });
+  }
   return lit;
 }
 
