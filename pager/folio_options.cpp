@@ -33,8 +33,8 @@ const std::vector<OptionSpec>& FolioOptions() {
       {"resume", 0, "", "open the text where it was left"},
       {"page", 0, "N", "open at page N, as +N does"},
       WrapOption(),
-      {"words", 0, "FILE", "light the words of the list in FILE, as concord finds them"},
-      {"match-case", 0, "", "light the words of the list only in their own case"},
+      {"words", 0, "FILE", "light the words of the list in FILE as concord finds them"},
+      {"match-case", 0, "", "the words of --words only in their own case"},
   };
   return options;
 }

@@ -109,10 +109,18 @@ void DrawWideStatus(Pager& pager, Console& console) {
   std::vector<std::string> kept;
   int used = 0;
   for (std::string piece :
-       {"page " + Grouped(PageNumber(pager.view)) + " of " + Grouped(PageTotal(pager.text)),
+       {pager.wordList.hit,
+        "page " + Grouped(PageNumber(pager.view)) + " of " + Grouped(PageTotal(pager.text)),
         std::to_string(PercentThrough(pager, console, lines)) + "%"}) {
+    // The hit of a word list comes first where it fits, and is left out
+    // where it does not.
+    const bool hit = !pager.wordList.hit.empty() && kept.empty() && piece == pager.wordList.hit;
+    if (piece.empty()) continue;
     const int width = kGap + TextWidth(piece);
-    if (used + width > room) break;
+    if (used + width > room) {
+      if (hit) continue;
+      break;
+    }
     kept.push_back(std::move(piece));
     used += width;
   }

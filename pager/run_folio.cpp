@@ -103,6 +103,7 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   if (settings.hasWordList) {
     pager.lighting.words =
         WordListLights(WordsOfList(settings.wordList), pager.text.Encoding(), settings.matchCase);
+    pager.wordList.active = true;
   }
   if (settings.startPage > 0 || !settings.startText.empty()) {
     if (pager.arriving != nullptr) TakeTextForStartPlace(pager, console, copy, settings);

@@ -61,7 +61,7 @@ std::vector<std::string> WordsOfList(std::string_view content) {
 
 WordListLights::WordListLights(std::vector<std::string> words, const TextEncoding& encoding,
                                bool matchCase)
-    : words_(std::move(words)), encoding_(&encoding), matchCase_(matchCase) {
+    : shown_(words), words_(std::move(words)), encoding_(&encoding), matchCase_(matchCase) {
   // The words are searched as the indexer searches them: with
   // --match-case only trimmed, else normalised.
   for (std::string& word : words_) {

@@ -41,7 +41,8 @@ class WordListLights {
   WordListLights(std::vector<std::string> words, const TextEncoding& encoding, bool matchCase);
 
   bool Empty() const { return words_.empty(); }
-  const std::vector<std::string>& Words() const { return words_; }
+  // The words as the list writes them, which the index shows.
+  const std::vector<std::string>& Words() const { return shown_; }
   // Every whole occurrence of every word in the row, left to right; where
   // two overlap the one that starts first is kept.
   std::vector<ListWordSpan> Spans(std::string_view row) const;
@@ -53,6 +54,8 @@ class WordListLights {
   std::vector<int64_t> PagesOf(PagedText& text, FilePrimitives& files, size_t word) const;
 
  private:
+  std::vector<std::string> shown_;
+  // As they are searched.
   std::vector<std::string> words_;
   std::vector<CharacterPattern> characters_;
   const TextEncoding* encoding_ = nullptr;
