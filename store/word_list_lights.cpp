@@ -107,11 +107,7 @@ std::vector<ListWordSpan> WordListLights::Spans(std::string_view row) const {
   std::sort(spans.begin(), spans.end(), [](const ListWordSpan& a, const ListWordSpan& b) {
     return a.span.start != b.span.start ? a.span.start < b.span.start : a.span.end > b.span.end;
   });
-  std::vector<ListWordSpan> kept;
-  for (const ListWordSpan& s : spans) {
-    if (kept.empty() || s.span.start >= kept.back().span.end) kept.push_back(s);
-  }
-  return kept;
+  return spans;
 }
 
 std::vector<int64_t> WordListLights::PagesOf(PagedText& text, FilePrimitives& files,

@@ -43,8 +43,9 @@ class WordListLights {
   bool Empty() const { return words_.empty(); }
   // The words as the list writes them, which the index shows.
   const std::vector<std::string>& Words() const { return shown_; }
-  // Every whole occurrence of every word in the row, left to right; where
-  // two overlap the one that starts first is kept.
+  // Every whole occurrence of every word in the row, left to right, each
+  // word's own: two words may light the same bytes (a word with "?" and
+  // the word it stands for), and each of them is on the page.
   std::vector<ListWordSpan> Spans(std::string_view row) const;
   // Whether the row holds the word (by its number) whole.
   bool RowHolds(std::string_view row, size_t word) const;
