@@ -31,10 +31,12 @@ const std::vector<OptionSpec>& FolioOptions() {
       {"tabs", 0, "N", "tab stops every N columns (8; 0 shows the PC's glyph)"},
       IndexOption(),
       {"resume", 0, "", "open the text where it was left"},
-      {"page", 0, "N", "open at page N, as +N does"},
+      // The notes of --help tell --page with +N.
+      {"page", 0, "N", "open at page N, as +N does", false, true},
       WrapOption(),
-      {"words", 0, "FILE", "light the words of the list in FILE as concord finds them"},
-      {"match-case", 0, "", "the words of --words only in their own case"},
+      {"words", 0, "FILE", "light FILE's words as concord does (and --match-case)"},
+      // The line of --words tells --match-case.
+      {"match-case", 0, "", "the words of --words only in their own case", false, true},
   };
   return options;
 }

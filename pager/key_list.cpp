@@ -82,8 +82,7 @@ const std::vector<KeyRow>& FolioKeys() {
        .keys = "R, n, N, i, Alt+U",
        .meaning = "repeat (n, N: --words' pages); i index; Alt+U lit",
        .noteKeys = "R, n, N",
-       .note = "repeat (with --words, its pages; i lists them); Alt+U lights the scan "
-               "text's occurrences or not;"},
+       .note = "repeat; Alt+U lights the scan text's occurrences or not;"},
       // The help screen has no row to spare for ' and w.
       {.bindings = {{{'M', 'm'}, SetBookmark},
                     {{'K', 'k'}, GoToBookmark},
