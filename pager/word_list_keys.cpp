@@ -75,6 +75,24 @@ void GoToHit(Pager& pager, Console& console, const std::vector<int64_t>& pages, 
   if (console.screen.columns <= kScreenColumns) pager.statusMessage = {pager.wordList.hit, false};
 }
 
+// The index from the word at top on, shown words a screen, the cursor's
+// word marked.
+void DrawWordIndex(Pager& pager, Console& console, int top, int shown) {
+  const WordListPlace& list = pager.wordList;
+  const std::vector<std::string>& words = pager.lighting.words.Words();
+  TextScreen& screen = console.screen;
+  ClearScreen(screen);
+  PrintAt(screen, "Folio: the word list", 1, 2, kHeadingAttribute);
+  for (int k = 0; k < shown && top + k < static_cast<int>(words.size()); ++k) {
+    const size_t w = static_cast<size_t>(top) + static_cast<size_t>(k);
+    const std::string line = words[w] + ": " + PageListText(list.pages[w]);
+    PrintTextAt(screen, FittedStart(line, kScreenColumns - 2), pager.text.Encoding(),
+                kFirstWordRow + k, 2, top + k == list.cursor ? kCursorAttribute : kIndexAttribute);
+  }
+  PrintAt(screen, "Up, Down: a word; Enter: its first page; i or Esc: back to the text.",
+          StatusRow(console), 2, kIndexAttribute);
+}
+
 }  // namespace
 
 bool StepThroughWordList(Pager& pager, Console& console, bool backward) {
@@ -105,18 +123,7 @@ void ShowWordIndex(Pager& pager, Console& console) {
     list.cursor = std::clamp(list.cursor, 0, static_cast<int>(words.size()) - 1);
     if (list.cursor < top) top = list.cursor;
     if (list.cursor >= top + shown) top = list.cursor - shown + 1;
-    TextScreen& screen = console.screen;
-    ClearScreen(screen);
-    PrintAt(screen, "Folio: the word list", 1, 2, kHeadingAttribute);
-    for (int k = 0; k < shown && top + k < static_cast<int>(words.size()); ++k) {
-      const size_t w = static_cast<size_t>(top + k);
-      const std::string line = words[w] + ": " + PageListText(list.pages[w]);
-      PrintTextAt(screen, FittedStart(line, kScreenColumns - 2), pager.text.Encoding(),
-                  kFirstWordRow + k, 2,
-                  top + k == list.cursor ? kCursorAttribute : kIndexAttribute);
-    }
-    PrintAt(screen, "Up, Down: a word; Enter: its first page; i or Esc: back to the text.",
-            StatusRow(console), 2, kIndexAttribute);
+    DrawWordIndex(pager, console, top, shown);
     const int key = ReadKey(console);
     if (key == keys::kUp) --list.cursor;
     if (key == keys::kDown) ++list.cursor;
