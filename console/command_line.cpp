@@ -144,7 +144,9 @@ bool ReadWrapOption(const CommandLine& line, int& width, std::string& error) {
 
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {
   std::vector<const OptionSpec*> all;
-  for (const OptionSpec& spec : specs) all.push_back(&spec);
+  for (const OptionSpec& spec : specs) {
+    if (!spec.toldElsewhere) all.push_back(&spec);
+  }
   for (const OptionSpec& spec : CommonOptions()) all.push_back(&spec);
   std::vector<std::string> lines;
   std::vector<std::string> forms;

@@ -19,6 +19,9 @@ struct OptionSpec {
   // The value may be left out: it is then given only as --name=VALUE, and
   // --name alone stands as a flag.
   bool valueOptional = false;
+  // Told elsewhere in --help (the notes, or another option's line), where
+  // a line of its own would make the help taller than a screen.
+  bool toldElsewhere = false;
 };
 
 struct CommandLine {

@@ -15,6 +15,7 @@
 #include "indexer/store_screen.h"
 #include "indexer/word_reader.h"
 #include "store/paged_text.h"
+#include "store/word_list_lights.h"
 
 // What the command line asks of Concord; its options are read in one
 // place, ReadConcordSettings.
@@ -26,8 +27,8 @@ struct ConcordSettings {
   std::string wordsFile = {};  // --words FILE: the word list; empty for standard input
   ReportSettings report = {};  // the formats, the vocabulary, the entries
   IndexPlace indexPlace = IndexPlace::kBeside;  // --index=WHERE (or FOLIO_INDEX)
-  int wrap = 0;                // --wrap[=WIDTH]: 0, or the width of the rows
-  bool matchCase = false;      // --match-case: compare exactly
+  int wrap = 0;                                 // --wrap[=WIDTH]: 0, or the width of the rows
+  bool matchCase = false;                       // --match-case: compare exactly
 };
 
 // The options Concord takes besides --help and --version.
@@ -119,12 +120,7 @@ int ScannedPercent(int64_t done, int64_t total);
 // The usage text of ErrorExit reason 1.
 const std::vector<std::string>& ConcordUsage();
 
-// Upper case (a to z only), then blanks and zero bytes removed at the end
-// and then at the start. A word for a Unicode text keeps its case: it is
-// compared in its folded form, which upper-casing would spoil (the dotless
-// i upper-cases to I, which folds to the dotted i).
-std::string NormaliseWord(const std::string& word,
-                          const TextEncoding& encoding = EncodingFor(EncodingKind::kCp437));
+// NormaliseWord: store/word_list_lights.h, which the pager shares.
 
 // Writes the entry of every page on which indexWord stands as a whole word,
 // in increasing order, as the pages are found (", " and the page number in

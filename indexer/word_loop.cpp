@@ -70,14 +70,6 @@ const std::vector<std::string>& ConcordUsage() {
   return lines;
 }
 
-std::string NormaliseWord(const std::string& word, const TextEncoding& encoding) {
-  if (encoding.IsUnicode()) return std::string(TrimBlanks(word));
-  std::string result;
-  result.reserve(word.size());
-  for (char c : word) result.push_back(AsciiUpper(c));
-  return std::string(TrimBlanks(result));
-}
-
 void WordLoop(Indexer& indexer, Console& console) {
   const ListStyle& style = indexer.style;
   // A list whose blank lines give no output line is read a word at a time

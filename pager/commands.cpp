@@ -176,8 +176,7 @@ void SetBookmark(Pager& pager, Console& console) {
     PrintAt(console.screen, std::string(std::max(4, digits), ' '), StatusRow(console), column,
             kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
-    PrintAt(console.screen, pager.pageNumberText, StatusRow(console), column,
-            kPageNumberAttribute);
+    PrintAt(console.screen, pager.pageNumberText, StatusRow(console), column, kPageNumberAttribute);
     WaitTicks(console, kBlinkTicks);
   }
 }
@@ -201,11 +200,15 @@ void RepeatScanForward(Pager& pager, Console& console) {
   RepeatScan(pager, console, /*backward=*/false);
 }
 
+// With a word list, n and N go through its pages until a scan is made;
+// after the scan they repeat it, as without a list.
 void RepeatScanSameWay(Pager& pager, Console& console) {
+  if (StepThroughWordList(pager, console, false)) return;
   RepeatScan(pager, console, pager.scanBackward);
 }
 
 void RepeatScanOtherWay(Pager& pager, Console& console) {
+  if (StepThroughWordList(pager, console, true)) return;
   RepeatScan(pager, console, !pager.scanBackward);
 }
 

@@ -1,8 +1,10 @@
 // What Folio's command line says and takes: the usage text, the options
 // and the notes of --help, and the settings read from them.
 
-#include <optional>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +31,12 @@ const std::vector<OptionSpec>& FolioOptions() {
       {"tabs", 0, "N", "tab stops every N columns (8; 0 shows the PC's glyph)"},
       IndexOption(),
       {"resume", 0, "", "open the text where it was left"},
-      {"page", 0, "N", "open at page N, as +N does"},
+      // The notes of --help tell --page with +N.
+      {"page", 0, "N", "open at page N, as +N does", false, true},
       WrapOption(),
+      {"words", 0, "FILE", "light FILE's words as concord does (and --match-case)"},
+      // The line of --words tells --match-case.
+      {"match-case", 0, "", "the words of --words only in their own case", false, true},
   };
   return options;
 }
@@ -166,5 +172,17 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
   }
   settings.resume = line.Has("resume");
   if (!ReadWrapOption(line, settings.wrap, error)) return false;
+  settings.matchCase = line.Has("match-case");
+  if (line.Has("words")) {
+    // The list is read whole before the text opens: a list that cannot be
+    // read is told on the command line's terms, as a bad option is.
+    std::ifstream list(line.Value("words"), std::ios::binary);
+    if (!list) {
+      error = "cannot read the word list '" + line.Value("words") + "'";
+      return false;
+    }
+    settings.wordList = std::string(std::istreambuf_iterator<char>(list), {});
+    settings.hasWordList = true;
+  }
   return ReadEncodingOption(line, settings.encoding, error);
 }

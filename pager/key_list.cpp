@@ -77,9 +77,10 @@ const std::vector<KeyRow>& FolioKeys() {
       {.bindings = {{{'R', 'r'}, RepeatScanForward},
                     {{'n'}, RepeatScanSameWay},
                     {{'N'}, RepeatScanOtherWay},
+                    {{'i'}, ShowWordIndex},
                     {{kAltU}, ToggleLighting}},
-       .keys = "R, n, N, Alt+U",
-       .meaning = "repeat: forward, its way, the other; Alt+U lights",
+       .keys = "R, n, N, i, Alt+U",
+       .meaning = "repeat (n, N: --words' pages); i index; Alt+U lit",
        .noteKeys = "R, n, N",
        .note = "repeat; Alt+U lights the scan text's occurrences or not;"},
       // The help screen has no row to spare for ' and w.
@@ -90,7 +91,8 @@ const std::vector<KeyRow>& FolioKeys() {
        .keys = "M, K, '  /  w",
        .meaning = "bookmark: set, go to; ' last place  /  wrap",
        .noteKeys = "M, K, '",
-       .note = "set and recall the bookmark, the last place; w wraps long lines into rows and back;"},
+       .note =
+           "set and recall the bookmark, the last place; w wraps long lines into rows and back;"},
       {.bindings = {{{kWheelUp}, WheelUp}, {{kWheelDown}, WheelDown}},
        .keys = "mouse wheel",
        .meaning = "three lines back, forward (with --mouse)"},

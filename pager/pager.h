@@ -17,6 +17,7 @@
 #include "files/input_copy.h"
 #include "pager/store_screen.h"
 #include "store/paged_text.h"
+#include "store/word_list_lights.h"
 #include "text/occurrences.h"
 
 // What the command line asks of Folio; its options are read in one place,
@@ -41,6 +42,10 @@ struct FolioSettings {
   std::string startText = {};
   // --wrap[=WIDTH]: 0, or the width at which lines are wrapped into rows.
   int wrap = 0;
+  // --words=FILE: the content of the word list to light; --match-case.
+  std::string wordList = {};
+  bool hasWordList = false;
+  bool matchCase = false;
 };
 
 // The most --tabs takes: the width of a row.
@@ -113,9 +118,26 @@ struct StatusMessage {
 // The occurrences of the last scan's text that the window lights, until
 // the next scan; Alt+U turns the lighting off and on. The found line's
 // first occurrence is lit more strongly while that line is highlighted.
+// What n, N and i go by once --words gave a list: the pages of each word,
+// worked out on the first of those keys, and the word the index chose.
+struct WordListPlace {
+  // n and N step through the list's pages until a scan takes them back.
+  bool active = false;
+  bool counted = false;
+  std::vector<std::vector<int64_t>> pages;
+  // The word chosen in the index, or -1 for every word of the list.
+  int chosen = -1;
+  // The word the index's cursor is on.
+  int cursor = 0;
+  // What the status line past column 80 says: the word and its hit.
+  std::string hit;
+};
+
 struct ScanLighting {
   OccurrenceFinder finder;
   bool on = true;
+  // The words of --words, lit wherever they stand.
+  WordListLights words;
 };
 
 // The rows of a window taller than the line buffer reaches: the next
@@ -166,6 +188,7 @@ struct Pager {
   // Shown over the status line until the next key when its text is not
   // empty.
   StatusMessage statusMessage;
+  WordListPlace wordList;
   // The page number as the last repaint wrote it.
   std::string pageNumberText;
   // Tabs show as blanks up to the next multiple of this many columns; 0
@@ -327,6 +350,11 @@ void PageNumberPrompt(Pager& pager, Console& console, int key);
 void RunScan(Pager& pager, Console& console, bool backward);
 // Every key and what it does, and what the text is; any key returns.
 void ShowHelp(Pager& pager, Console& console);
+// n and N with a word list: the next and the previous page that holds a
+// word of it (or the word the index chose); false when no list is active.
+bool StepThroughWordList(Pager& pager, Console& console, bool backward);
+// i: the word list as an index of pages.
+void ShowWordIndex(Pager& pager, Console& console);
 // The text's name, the line and page of the view, the lines and pages in
 // all and how far through the text the view reaches, on the status line
 // until the next key.

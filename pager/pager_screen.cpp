@@ -63,6 +63,19 @@ std::vector<LitSpan> RowLights(const Pager& pager, std::string_view row, bool fo
       lit.push_back({span.start, span.end, found ? Light::kFound : Light::kMatch});
     }
   }
+  if (lighting.on && !lighting.words.Empty()) {
+    // A listed word that overlaps an occurrence of the scan text is left
+    // to the scan's light, which says more.
+    const size_t scanSpans = lit.size();
+    for (const ListWordSpan& word : lighting.words.Spans(row)) {
+      const bool overlaps = std::any_of(
+          lit.begin(), lit.begin() + static_cast<ptrdiff_t>(scanSpans),
+          [&](const LitSpan& s) { return word.span.start < s.end && s.start < word.span.end; });
+      if (!overlaps) lit.push_back({word.span.start, word.span.end, Light::kMatch});
+    }
+    std::sort(lit.begin(), lit.end(),
+              [](const LitSpan& a, const LitSpan& b) { return a.start < b.start; });
+  }
   return lit;
 }
 
@@ -96,10 +109,18 @@ void DrawWideStatus(Pager& pager, Console& console) {
   std::vector<std::string> kept;
   int used = 0;
   for (std::string piece :
-       {"page " + Grouped(PageNumber(pager.view)) + " of " + Grouped(PageTotal(pager.text)),
+       {pager.wordList.hit,
+        "page " + Grouped(PageNumber(pager.view)) + " of " + Grouped(PageTotal(pager.text)),
         std::to_string(PercentThrough(pager, console, lines)) + "%"}) {
+    // The hit of a word list comes first where it fits, and is left out
+    // where it does not.
+    const bool hit = !pager.wordList.hit.empty() && kept.empty() && piece == pager.wordList.hit;
+    if (piece.empty()) continue;
     const int width = kGap + TextWidth(piece);
-    if (used + width > room) break;
+    if (used + width > room) {
+      if (hit) continue;
+      break;
+    }
     kept.push_back(std::move(piece));
     used += width;
   }

@@ -226,6 +226,8 @@ void GoToPage(Pager& pager, Console& console, int64_t number) {
 
 void LightScanText(Pager& pager) {
   pager.lighting.finder = OccurrenceFinder(pager.scanText, pager.text.Encoding(), pager.ignoreCase);
+  // A scan takes n and N back from the word list.
+  pager.wordList.active = false;
 }
 
 void BringFindIntoView(Pager& pager, Console& console) {

@@ -99,6 +99,12 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   // pipe; --tabs sets the stops, and 0 shows the PC's glyph, a ring.
   pager.tabStop = kDefaultTabStop;
   if (settings.tabs >= 0) pager.tabStop = settings.tabs;
+  // The list is matched in the text's encoding, known only now.
+  if (settings.hasWordList) {
+    pager.lighting.words =
+        WordListLights(WordsOfList(settings.wordList), pager.text.Encoding(), settings.matchCase);
+    pager.wordList.active = true;
+  }
   if (settings.startPage > 0 || !settings.startText.empty()) {
     if (pager.arriving != nullptr) TakeTextForStartPlace(pager, console, copy, settings);
     EndingOnStoreFailure(pager, console, [&] { OpenAtStartPlace(pager, console, settings); });

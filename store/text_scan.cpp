@@ -10,6 +10,7 @@
 
 #include "store/paged_text.h"
 #include "store/read_ahead.h"
+#include "store/whole_words.h"
 #include "text/byte_search.h"
 #include "text/unicode_search.h"
 
@@ -272,10 +273,6 @@ bool ScanBack(PagedText& text, FilePrimitives& files, const ScanProfile& profile
 
 }  // namespace
 
-namespace {
-
-// The characters of the row from byte start on hold a "?" at each of the
-// places given.
 bool LiteralsHold(std::string_view row, size_t start, const TextEncoding& encoding,
                   const std::vector<size_t>& literals) {
   if (literals.empty()) return true;
@@ -291,52 +288,6 @@ bool LiteralsHold(std::string_view row, size_t start, const TextEncoding& encodi
   });
   return holds && next == literals.size();
 }
-
-}  // namespace
-
-namespace {
-
-// Every whole-word occurrence of the word in the row, leftmost first, given
-// to visit as its byte start and length; visit returns false to stop. The
-// page lists stop at the first, the context lines take them all.
-template <typename Visit>
-void ForEachWholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
-                                  const CharacterPattern& word, const std::vector<size_t>& literals,
-                                  Visit&& visit) {
-  auto inWord = [&](char32_t code) { return code != kNoCharacter && encoding.InWord(code); };
-  // Every occurrence counts: one inside a longer word does not hide one
-  // that stands alone further on.
-  for (size_t from = 0;;) {
-    const std::optional<CharacterMatch> match = FindCharacters(row, encoding, word, from);
-    if (!match) return;
-    if (!inWord(match->before) && !inWord(match->after) &&
-        LiteralsHold(row, match->start, encoding, literals) &&
-        !visit(match->start, match->end - match->start)) {
-      return;
-    }
-    from = match->index + 1;
-  }
-}
-
-template <typename Visit>
-void ForEachWholeWordInRow(std::string_view row, std::string_view word, bool matchCase,
-                           const std::vector<size_t>& literals, Visit&& visit) {
-  auto find = [&](int start) {
-    return matchCase ? FindPattern(start, row, word) : FindPatternNoCase(start, row, word);
-  };
-  // Every occurrence counts, as in the test above.
-  for (int pos = find(1); pos != 0; pos = find(pos + 1)) {
-    const size_t at = static_cast<size_t>(pos - 1);
-    if (WholeWordAt(row, at, word.size()) &&
-        std::all_of(literals.begin(), literals.end(),
-                    [&](size_t place) { return row[at + place] == '?'; }) &&
-        !visit(at, word.size())) {
-      return;
-    }
-  }
-}
-
-}  // namespace
 
 bool WholeWordInCharacters(std::string_view row, const TextEncoding& encoding,
                            const CharacterPattern& word, const std::vector<size_t>& literals) {
@@ -365,8 +316,8 @@ std::vector<RowOccurrence> OccurrencesInRow(const PagedText& text, int page, int
   pattern.literals = &literals;
   std::vector<RowOccurrence> found;
   const std::string_view bytes = text.lineBuffer.RowText(page, row);
-  auto take = [&](size_t start, size_t length) {
-    found.push_back(RowOccurrence{start, length, 0});
+  auto take = [&](size_t start, size_t end) {
+    found.push_back(RowOccurrence{start, end - start, 0});
     return true;
   };
   if (pattern.encoding.IsUnicode()) {

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# folio --words=FILE in a real terminal under tmux, read back with the
+# attributes of every cell: the words of the list are lit where they stand
+# as whole words only ("vim", not the "vim" of "vimrc"), in any case unless
+# --match-case; n and N go to the next and previous page holding a word of
+# the list, the status line past column 80 naming the word and its hit;
+# i shows the list with each word's pages as concord writes them, and
+# Enter goes to the chosen word's first page, after which n goes through
+# that word's pages only.
+
+set -u
+: "${FOLIO_BIN:?FOLIO_BIN must name the built folio}"
+: "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
+source "$(dirname "$0")/tmux_lib.sh"
+tmux_setup
+ln -s "$FOLIO_BIN" "$work/folio"
+
+# 200 lines, 9 pages: vim on lines 1 (page 1), 30 (page 2) and 100 (page 5), vimrc
+# alone on line 2, emacs on lines 150 and 170 (pages 7 and 8).
+for ((n = 1; n <= 200; n++)); do
+  case $n in
+    1) echo "Vim opens the book." ;;
+    2) echo "Line 0002 names vimrc and xvim only." ;;
+    30 | 100) printf 'Line %04d has vim here.\n' "$n" ;;
+    150 | 170) printf 'Line %04d has emacs here.\n' "$n" ;;
+    *) printf 'Line %04d of the book.\n' "$n" ;;
+  esac
+done >"$work/book.txt"
+printf 'vim\nemacs\nEND\n' >"$work/words.txt"
+
+cell_flags() { pane_cells "$1" | sed -n "$2,$3p" | cut -c3- | sort -u; }
+expect_cells() {
+  local name=$1 row=$2 first=$3 last=$4 want=$5 got
+  got=$(cell_flags "$row" "$first" "$last")
+  check "$name: row $row, columns $first-$last are '$(echo $got)', expected '$want'" \
+    [ "$got" == "$want" ]
+}
+quit() {
+  pane_keys q
+  pane_wait_exit 10 && check "$1: exit code 0" [ "$exit_code" == 0 ]
+}
+# The page on the status line's first 80 columns.
+shown_page() {
+  local status
+  status=$(pane_row 25)
+  status=${status:0:80}
+  status=${status%"${status##*[! ]}"}
+  echo "${status##* }"
+}
+
+match="7 4 r" plain="7 4 "
+
+# --- Whole words only, in any case; --match-case keeps the case.
+tmux_start 80 25
+name="lit words"
+pane_run ./folio --words=words.txt book.txt
+expect_text "$name: the first page" "Vim opens the book."
+expect_cells "$name: Vim in another case" 1 1 3 "$match"
+expect_cells "$name: the rest of the line" 1 4 19 "$plain"
+expect_cells "$name: not vimrc" 2 1 36 "$plain"
+quit "$name"
+name="--match-case"
+pane_run ./folio --match-case --words=words.txt book.txt
+expect_text "$name: the first page" "Vim opens the book."
+expect_cells "$name: not Vim" 1 1 19 "$plain"
+quit "$name"
+
+# --- n and N through the list's pages, told past column 80.
+tmux_start 110 25
+name="n and N"
+pane_run ./folio --words=words.txt book.txt
+expect_text "$name: the first page" "Vim opens the book."
+want_pages=(2 5 7 8)
+for ((k = 0; k < ${#want_pages[@]}; k++)); do
+  pane_keys n
+  sleep 0.3
+  check "$name: n $((k + 1)) shows page ${want_pages[k]}, not $(shown_page)" \
+    [ "$(shown_page)" == "${want_pages[k]}" ]
+done
+check "$name: the hit is told past column 80" matches "$(pane_row 25)" 'emacs: hit 5 of 5'
+pane_keys n
+sleep 0.3
+check "$name: n past the last listed page stays" [ "$(shown_page)" == 8 ]
+pane_keys N
+sleep 0.3
+check "$name: N goes back to page 7, not $(shown_page)" [ "$(shown_page)" == 7 ]
+row=$(pane_screen | grep -n 'Line 0150 has emacs here.' | cut -d: -f1)
+if [[ -n $row ]]; then
+  expect_cells "$name: the word lit on the page reached" "$row" 15 19 "$match"
+else
+  fail "$name: line 150 is not on page 7"
+fi
+
+# --- i: the index as concord writes it, Enter to the word's page.
+name="i"
+plain_lists=$(cd "$work" && "$CONCORD_BIN" --plain --words=words.txt book.txt </dev/null)
+pane_keys i
+expect_text "$name: the index shows" "the word list"
+for line in "vim: 1, 2, 5" "emacs: 7, 8"; do
+  check "$name: '$line' is concord's too" matches "$plain_lists" "$line"
+  check "$name: the index shows '$line'" matches "$(pane_screen)" "$line"
+done
+pane_keys Down Enter
+sleep 0.3
+check "$name: Enter lands on emacs' first page, not $(shown_page)" [ "$(shown_page)" == 7 ]
+check "$name: the chosen word's hit" matches "$(pane_row 25)" 'emacs: hit 1 of 2'
+pane_keys N
+sleep 0.3
+check "$name: N stays on the chosen word's first page" [ "$(shown_page)" == 7 ]
+pane_keys i
+expect_text "$name: the index again" "the word list"
+pane_keys Escape
+sleep 0.3
+check "$name: Esc returns to the text" [ "$(shown_page)" == 7 ]
+quit "$name"
+
+finish
