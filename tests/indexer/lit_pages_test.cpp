@@ -50,8 +50,8 @@ std::vector<std::vector<int64_t>> LitPages(const std::string& path, EncodingChoi
       const int64_t page = static_cast<int64_t>(block - 1) * kPagesPerBlock + p + 1;
       for (int r = 0; r < kLinesPerPage; ++r) {
         for (const ListWordSpan& span : lights.Spans(text.lineBuffer.RowText(p, r))) {
-          std::vector<int64_t>& list = pages[span.word];
-          if (list.empty() || list.back() != page) list.push_back(page);
+          std::vector<int64_t>& wordPages = pages[span.word];
+          if (wordPages.empty() || wordPages.back() != page) wordPages.push_back(page);
         }
       }
     }
