@@ -377,7 +377,8 @@ class PassProgress {
     ++piecesRead_;
     if (console_.terminal == nullptr) {
       // No screen: the report on standard error, if there is one.
-      const int64_t read = static_cast<int64_t>(piecesRead_) * kOnePassReadSize;
+      const int64_t read =
+          static_cast<int64_t>(piecesRead_) * static_cast<int64_t>(kOnePassReadSize);
       indexer_.progress.Update(indexer_.wordsDone, ScannedPercent(read, indexer_.text.textLength));
       return;
     }

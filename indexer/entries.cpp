@@ -49,6 +49,7 @@ std::vector<IndexEntry> Sorted(const std::map<std::string, Node>& nodes, Heading
     return a.first != b.first ? a.first < b.first : a.second.heading < b.second.heading;
   });
   std::vector<IndexEntry> entries;
+  entries.reserve(keyed.size());
   for (auto& [key, entry] : keyed) entries.push_back(std::move(entry));
   return entries;
 }

@@ -104,7 +104,7 @@ void AppendJsonVocabularyWord(std::string& out, const VocabularyWord& word, int6
   out += ", \"pages\": " + Number(word.pages);
   out += ", \"first\": " + Number(word.first);
   out += ", \"last\": " + Number(word.last);
-  out += ", \"bar\": \"" + DistributionBar(word.cells) + "\"";
+  out += R"(, "bar": ")" + DistributionBar(word.cells) + "\"";
   out += PoorEntry(word, bookPages) ? ", \"poor\": true}" : ", \"poor\": false}";
 }
 

@@ -3,6 +3,7 @@
 // cells they may take, and where the view stands in the text.
 
 #include <algorithm>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -61,10 +62,10 @@ std::string FittedEnd(const std::string& text, int columns) {
   const std::vector<Measured> characters = MeasuredCharacters(text);
   size_t start = text.size();
   int used = 0;
-  for (auto character = characters.rbegin(); character != characters.rend(); ++character) {
-    if (used + character->width > columns) break;
-    used += character->width;
-    start = character->start;
+  for (const Measured& character : std::views::reverse(characters)) {
+    if (used + character.width > columns) break;
+    used += character.width;
+    start = character.start;
   }
   return text.substr(start);
 }
