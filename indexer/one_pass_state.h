@@ -109,6 +109,8 @@ class OnePass {
   };
   static_assert(sizeof(StateSeen) == 16);
 
+  bool ReadPieces(FilePrimitives& files, int handle, const std::function<void(int64_t)>& eachPiece);
+  bool EndText();
   bool ReadPiece(FilePrimitives& files, int handle);
   void FeedPiece();
   size_t FeedCharacter(uint32_t& state, size_t index);
@@ -142,6 +144,8 @@ class OnePass {
   template <bool kAnyKeys>
   void HandleFindsOf();
   void FeedInTwoStreams(size_t first);
+  size_t SecondHalfStart(size_t from, size_t end) const;
+  void FeedOneStream(uint32_t& state, size_t from, size_t end);
   char ByteOfLine(int64_t column) const;
 
   // The words holding "?" (one_pass_wildcards.cpp).
