@@ -3,7 +3,6 @@
 // cells they may take, and where the view stands in the text.
 
 #include <algorithm>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,9 @@ std::string FittedEnd(const std::string& text, int columns) {
   const std::vector<Measured> characters = MeasuredCharacters(text);
   size_t start = text.size();
   int used = 0;
-  for (const Measured& character : std::views::reverse(characters)) {
+  // From the last character back, as many as the columns hold.
+  for (size_t i = characters.size(); i-- > 0;) {
+    const Measured& character = characters[i];
     if (used + character.width > columns) break;
     used += character.width;
     start = character.start;
