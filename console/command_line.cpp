@@ -143,13 +143,17 @@ bool ReadWrapOption(const CommandLine& line, int& width, std::string& error) {
 }
 
 std::vector<std::string> OptionHelpLines(const std::vector<OptionSpec>& specs) {
+  const std::vector<OptionSpec>& common = CommonOptions();
   std::vector<const OptionSpec*> all;
+  all.reserve(specs.size() + common.size());
   for (const OptionSpec& spec : specs) {
     if (!spec.toldElsewhere) all.push_back(&spec);
   }
-  for (const OptionSpec& spec : CommonOptions()) all.push_back(&spec);
+  for (const OptionSpec& spec : common) all.push_back(&spec);
   std::vector<std::string> lines;
+  lines.reserve(all.size());
   std::vector<std::string> forms;
+  forms.reserve(all.size());
   size_t widest = 0;
   for (const OptionSpec* spec : all) {
     std::string form = spec->letter != 0 ? std::string("-") + spec->letter + ", " : "    ";

@@ -109,6 +109,29 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
   }
 }
 
+// Whether the group, with a new automaton word or a new wildcard or both,
+// still keeps to the table's and the page bits' budgets.
+bool StaysInBudget(const Group& group, bool newWord, bool newWildcard, size_t characters,
+                   size_t differentBytes, int blocks, const BatchLimits& limits) {
+  const size_t pageWords = group.passWords.size() + newWord + group.wildcards.size() + newWildcard;
+  const bool tableFits =
+      !newWord || (WordAutomaton::Fits(characters, differentBytes) &&
+                   WordAutomaton::TableBytes(characters, differentBytes) <= limits.tableBytes);
+  return tableFits && PageBits::MostBytes(pageWords, blocks) <= limits.pageBytes;
+}
+
+// Gives a word of the list searched in the pass the number of its
+// automaton word; a word of the list that was only a key so far becomes
+// a word of its own, with its length.
+void NumberListedWord(Group& group, ListedWord& word, int automatonWord) {
+  word.number = automatonWord;
+  const size_t number = static_cast<size_t>(automatonWord);
+  if (group.keyOnly[number]) {
+    group.keyOnly[number] = false;
+    group.lengths[number] = word.length;
+  }
+}
+
 // Adds word to the group, or returns false when it would take the group
 // past its budgets; the first word of a group always fits. A word holding
 // "?" joins the automaton with its key, which may be a word of it already,
@@ -129,16 +152,9 @@ bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits)
     for (char c : word.passWord) seen.set(static_cast<uint8_t>(c));
     characters += word.passWord.size();
   }
-  if ((newWord || newWildcard) && !first) {
-    const size_t differentBytes = seen.count();
-    const size_t pageWords =
-        group.passWords.size() + newWord + group.wildcards.size() + newWildcard;
-    const bool fits = (!newWord || (WordAutomaton::Fits(characters, differentBytes) &&
-                                    WordAutomaton::TableBytes(characters, differentBytes) <=
-                                        limits.tableBytes)) &&
-                      PageBits::MostBytes(pageWords, blocks) <= limits.pageBytes;
-    if (!fits) return false;
-  }
+  if ((newWord || newWildcard) && !first &&
+      !StaysInBudget(group, newWord, newWildcard, characters, seen.count(), blocks, limits))
+    return false;
   int automatonWord = keyed && !newWord ? known->second : -1;
   if (newWord) {
     automatonWord = static_cast<int>(group.passWords.size());
@@ -156,13 +172,7 @@ bool Join(Group& group, ListedWord& word, int blocks, const BatchLimits& limits)
   } else if (wildcard) {
     word.number = wildcardKnown->second;
   } else if (word.search == Search::kOnePass) {
-    word.number = automatonWord;
-    // A word of the list that was only a key so far.
-    const size_t number = static_cast<size_t>(automatonWord);
-    if (group.keyOnly[number]) {
-      group.keyOnly[number] = false;
-      group.lengths[number] = word.length;
-    }
+    NumberListedWord(group, word, automatonWord);
   }
   group.textBytes += textBytes;
   group.words.push_back(std::move(word));
@@ -295,6 +305,24 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
   list.Finish();
 }
 
+// Writes the pages of one word of the group. Only a pass that read the whole
+// text as the table describes it stands for the search; otherwise the word
+// is searched itself, with whatever that meets on the way.
+void WriteWordPages(Indexer& indexer, Console& console, WordOutput& output, const Group& group,
+                    const ListedWord& word, bool onePass, const PageBits& pages) {
+  if (onePass && word.search == Search::kOnePass) {
+    WriteFoundPages(indexer, console, output, pages.Pages(static_cast<size_t>(word.number)));
+  } else if (onePass && word.search == Search::kWildcard) {
+    const size_t number = group.passWords.size() + static_cast<size_t>(word.number);
+    WriteFoundPages(indexer, console, output, pages.Pages(number));
+  } else if (onePass && word.search == Search::kNeverRow) {
+    WriteFoundPages(indexer, console, output, {});
+  } else {
+    output.Flush();
+    WritePageList(indexer, console);
+  }
+}
+
 // Writes the group as the word loop would; returns true when the run ends
 // with it.
 bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool onePass,
@@ -322,22 +350,8 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
       WriteEcho(console, output, word, /*trimmed=*/true);
       output.Write(":");
     }
-    if (word.search != Search::kNone) {
-      // Only a pass that read the whole text as the table describes it
-      // stands for the search; otherwise the word is searched itself, with
-      // whatever that meets on the way.
-      if (onePass && word.search == Search::kOnePass) {
-        WriteFoundPages(indexer, console, output, pages.Pages(static_cast<size_t>(word.number)));
-      } else if (onePass && word.search == Search::kWildcard) {
-        const size_t number = group.passWords.size() + static_cast<size_t>(word.number);
-        WriteFoundPages(indexer, console, output, pages.Pages(number));
-      } else if (onePass && word.search == Search::kNeverRow) {
-        WriteFoundPages(indexer, console, output, {});
-      } else {
-        output.Flush();
-        WritePageList(indexer, console);
-      }
-    }
+    if (word.search != Search::kNone)
+      WriteWordPages(indexer, console, output, group, word, onePass, pages);
     if (plain) output.Write(PlainLineEnd(console));
     output.Flush();
     ++indexer.wordsDone;
@@ -377,7 +391,8 @@ class PassProgress {
     ++piecesRead_;
     if (console_.terminal == nullptr) {
       // No screen: the report on standard error, if there is one.
-      const int64_t read = static_cast<int64_t>(piecesRead_) * kOnePassReadSize;
+      const int64_t read =
+          static_cast<int64_t>(piecesRead_) * static_cast<int64_t>(kOnePassReadSize);
       indexer_.progress.Update(indexer_.wordsDone, ScannedPercent(read, indexer_.text.textLength));
       return;
     }

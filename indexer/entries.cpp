@@ -49,6 +49,7 @@ std::vector<IndexEntry> Sorted(const std::map<std::string, Node>& nodes, Heading
     return a.first != b.first ? a.first < b.first : a.second.heading < b.second.heading;
   });
   std::vector<IndexEntry> entries;
+  entries.reserve(keyed.size());
   for (auto& [key, entry] : keyed) entries.push_back(std::move(entry));
   return entries;
 }
@@ -269,27 +270,28 @@ std::string GroupOf(const IndexEntry& entry, HeadingOrder order, const TextEncod
   return key.substr(0, decoded.length);
 }
 
-}  // namespace
+// The index as a JSON array of its entries.
+void AppendJsonIndex(std::string& out, const IndexTree& index, const TextEncoding& encoding) {
+  out += "[";
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    AppendJsonEntry(out, index.entries[i], encoding.Kind(), 0);
+  }
+  out += index.entries.empty() ? "]\n" : "\n]\n";
+}
 
-std::string IndexReport(const IndexTree& index, const ReportSettings& settings, bool ranges,
-                        const TextEncoding& encoding) {
-  const RangeStyle style = RangeStyleFor(settings, encoding.Kind());
-  std::string out;
-  if (settings.format == OutputFormat::kJson) {
-    out += "[";
-    for (size_t i = 0; i < index.entries.size(); ++i) {
-      out += i == 0 ? "\n  " : ",\n  ";
-      AppendJsonEntry(out, index.entries[i], encoding.Kind(), 0);
-    }
-    out += index.entries.empty() ? "]\n" : "\n]\n";
-    return out;
-  }
-  if (settings.format == OutputFormat::kTsv) {
-    out += "heading\tsubheading\tsub-subheading\tpages\tsee\tsee also\n";
-    std::vector<std::string> path;
-    for (const IndexEntry& entry : index.entries) AppendTsvEntry(out, entry, path, ranges, style);
-    return out;
-  }
+// The index as tab-separated rows under a row of column names.
+void AppendTsvIndex(std::string& out, const IndexTree& index, bool ranges,
+                    const RangeStyle& style) {
+  out += "heading\tsubheading\tsub-subheading\tpages\tsee\tsee also\n";
+  std::vector<std::string> path;
+  for (const IndexEntry& entry : index.entries) AppendTsvEntry(out, entry, path, ranges, style);
+}
+
+// The index as text, each group of headings under its letter when the
+// settings ask for groups.
+void AppendTextIndex(std::string& out, const IndexTree& index, const ReportSettings& settings,
+                     bool ranges, const RangeStyle& style, const TextEncoding& encoding) {
   std::string group;
   for (const IndexEntry& entry : index.entries) {
     if (settings.groups) {
@@ -306,6 +308,21 @@ std::string IndexReport(const IndexTree& index, const ReportSettings& settings, 
       }
     }
     AppendTextEntry(out, entry, 0, ranges, style);
+  }
+}
+
+}  // namespace
+
+std::string IndexReport(const IndexTree& index, const ReportSettings& settings, bool ranges,
+                        const TextEncoding& encoding) {
+  const RangeStyle style = RangeStyleFor(settings, encoding.Kind());
+  std::string out;
+  if (settings.format == OutputFormat::kJson) {
+    AppendJsonIndex(out, index, encoding);
+  } else if (settings.format == OutputFormat::kTsv) {
+    AppendTsvIndex(out, index, ranges, style);
+  } else {
+    AppendTextIndex(out, index, settings, ranges, style, encoding);
   }
   return out;
 }

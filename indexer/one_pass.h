@@ -33,7 +33,7 @@
 #include "store/paged_text.h"
 
 // The pass reads the text in pieces of this many bytes.
-constexpr size_t kOnePassReadSize = 16 * kChunkSize;
+constexpr size_t kOnePassReadSize = 16 * static_cast<size_t>(kChunkSize);
 
 // A word of the list that holds "?", which stands for any one character.
 // The pass finds it through its key, the longest run of its characters

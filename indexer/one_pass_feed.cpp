@@ -40,6 +40,13 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
     if (makeTable_ && eachPiece) eachPiece(1);
     return false;
   }
+  return ReadPieces(files, handle, eachPiece) && EndText();
+}
+
+// Reads and feeds the text piece by piece; false when a read came up short
+// or the text turned out not to be as the table says.
+bool OnePass::ReadPieces(FilePrimitives& files, int handle,
+                         const std::function<void(int64_t)>& eachPiece) {
   for (pieceStart_ = 0; pieceStart_ < end_ && consistent_;
        pieceStart_ += static_cast<int64_t>(pieceSize_)) {
     const bool whole = ReadPiece(files, handle);
@@ -55,8 +62,12 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
     // The failure stays in the file status for the caller's message.
     if (failedAt_ >= 0) return false;
   }
-  if (!consistent_) return false;
+  return consistent_;
+}
 
+// Ends the last line and the last block once the whole text is read;
+// false when what was read is not the text the table describes.
+bool OnePass::EndText() {
   const int64_t textEnd = pieceStart_;
   // The table's end as the table pass sets it, before the last line is
   // done, which may open an empty block.
@@ -170,6 +181,27 @@ void OnePass::FeedPiece() {
   HoldRow();
 }
 
+// Where the second half of the stretch from from to end starts: after the
+// first line end past the middle. A stretch without one goes as one.
+inline size_t OnePass::SecondHalfStart(size_t from, size_t end) const {
+  size_t at = 0;
+  const size_t middle = from + (end - from) / 2;
+  return CountMarkedLineEnds(lineEnds_.get(), middle, end - 1, 1, at) == 1 ? at + 1 : end;
+}
+
+// Feeds the bytes of the piece from from to end, one at a time from state.
+inline void OnePass::FeedOneStream(uint32_t& state, size_t from, size_t end) {
+  const char* bytes = piece_.get();
+  const WordAutomaton::Entry* table = automaton_.table();
+  const uint8_t* byteClasses = automaton_.byteClasses();
+  constexpr WordAutomaton::Entry kEnds = WordAutomaton::kEndsWords;
+  for (size_t at = from; at < end; ++at) {
+    const WordAutomaton::Entry next = table[state + byteClasses[static_cast<uint8_t>(bytes[at])]];
+    state = next & ~kEnds;
+    if (next & kEnds) Found(state, at, at);
+  }
+}
+
 // Each step of the automaton waits for the table entry that the step
 // before found, and with a long list the table is larger than the
 // processor's caches: a step often waits for memory. A line end leads
@@ -187,14 +219,7 @@ void OnePass::FeedInTwoStreams(size_t first) {
   uint32_t state = state_;
   for (size_t from = first; from < pieceSize_;) {
     const size_t end = std::min(pieceSize_, from + 2 * kHalf);
-    // The second half starts after the first line end past the middle; a
-    // stretch without one goes as one.
-    size_t cut = end;
-    if (end - from > kHalf) {
-      size_t at = 0;
-      const size_t middle = from + (end - from) / 2;
-      if (CountMarkedLineEnds(lineEnds_.get(), middle, end - 1, 1, at) == 1) cut = at + 1;
-    }
+    const size_t cut = end - from > kHalf ? SecondHalfStart(from, end) : end;
     size_t a = from;
     size_t b = cut;
     uint32_t second = WordAutomaton::kStart;
@@ -210,21 +235,12 @@ void OnePass::FeedInTwoStreams(size_t first) {
         secondFinds_.push_back({second, static_cast<uint32_t>(b), static_cast<uint32_t>(b)});
       }
     }
-    for (; a < cut; ++a) {
-      const WordAutomaton::Entry next = table[state + byteClasses[static_cast<uint8_t>(bytes[a])]];
-      state = next & ~kEnds;
-      if (next & kEnds) Found(state, a, a);
-    }
+    FeedOneStream(state, a, cut);
     if (cut < end) {
       // The first half ends with a line end: the second goes on from there.
       for (const PendingFind& find : secondFinds_) Found(find.state, find.lineIndex, find.last);
       state = second;
-      for (; b < end; ++b) {
-        const WordAutomaton::Entry next =
-            table[state + byteClasses[static_cast<uint8_t>(bytes[b])]];
-        state = next & ~kEnds;
-        if (next & kEnds) Found(state, b, b);
-      }
+      FeedOneStream(state, b, end);
     }
     from = end;
   }

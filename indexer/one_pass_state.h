@@ -109,6 +109,8 @@ class OnePass {
   };
   static_assert(sizeof(StateSeen) == 16);
 
+  bool ReadPieces(FilePrimitives& files, int handle, const std::function<void(int64_t)>& eachPiece);
+  bool EndText();
   bool ReadPiece(FilePrimitives& files, int handle);
   void FeedPiece();
   size_t FeedCharacter(uint32_t& state, size_t index);
@@ -142,6 +144,8 @@ class OnePass {
   template <bool kAnyKeys>
   void HandleFindsOf();
   void FeedInTwoStreams(size_t first);
+  size_t SecondHalfStart(size_t from, size_t end) const;
+  void FeedOneStream(uint32_t& state, size_t from, size_t end);
   char ByteOfLine(int64_t column) const;
 
   // The words holding "?" (one_pass_wildcards.cpp).
@@ -284,6 +288,9 @@ class OnePass {
   bool InRowAt(const WildcardState& state, size_t at, RowFind& find);
   template <typename Visit>
   void EachInRow(const WildcardState& state, Visit&& found);
+  static void SetFixedBytes(WildcardState& state);
+  bool WildcardFound(uint32_t w, const RowFind& find, uint32_t line, uint16_t page);
+  int64_t RowCharacterAt(int64_t column, size_t skip) const;
   // The words holding "?" of key k: keyWildcards_ from keyWildcardsFirst_[k]
   // up to keyWildcardsFirst_[k + 1].
   std::vector<uint32_t> keyWildcardsFirst_;

@@ -77,6 +77,22 @@ void OnePass::EachInRow(const WildcardState& state, Visit&& found) {
   }
 }
 
+// The bytes of a word of a byte text that each place where it may stand
+// must hold, with the case bit that a letter may differ in. The key's bytes
+// need no test where the automaton found the key.
+void OnePass::SetFixedBytes(WildcardState& state) {
+  const std::string& word = state.word;
+  const size_t keyFrom = static_cast<size_t>(state.keyOffset);
+  const size_t keyTo = keyFrom + static_cast<size_t>(state.keyLength);
+  for (size_t at = 0; at < word.size(); ++at) {
+    const char c = word[at];
+    if (c == '?' || (at >= keyFrom && at < keyTo)) continue;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    state.fixed.push_back({static_cast<uint8_t>(at), static_cast<uint8_t>(letter ? c | 0x20 : c),
+                           static_cast<uint8_t>(letter ? 0x20 : 0)});
+  }
+}
+
 void OnePass::SetUpWildcards(const std::vector<WildcardWord>& words) {
   const std::string zeros(kRow, '\0');
   const std::string blanks(kRow, ' ');
@@ -93,17 +109,7 @@ void OnePass::SetUpWildcards(const std::vector<WildcardWord>& words) {
     if (unicode_) {
       state.pattern = MakeCharacterPattern(word.word, encoding_, /*ignoreCase=*/true);
     } else {
-      // The key's bytes need no test where the automaton found the key.
-      const size_t keyFrom = static_cast<size_t>(state.keyOffset);
-      const size_t keyTo = keyFrom + static_cast<size_t>(state.keyLength);
-      for (size_t at = 0; at < word.word.size(); ++at) {
-        const char c = word.word[at];
-        if (c == '?' || (at >= keyFrom && at < keyTo)) continue;
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        state.fixed.push_back({static_cast<uint8_t>(at),
-                               static_cast<uint8_t>(letter ? c | 0x20 : c),
-                               static_cast<uint8_t>(letter ? 0x20 : 0)});
-      }
+      SetFixedBytes(state);
     }
     auto holdsWhole = [&](const std::string& row) {
       MakeRow(row, 0);
@@ -223,6 +229,39 @@ inline bool OnePass::InRowAt(const WildcardState& state, size_t at, RowFind& fin
   return true;
 }
 
+// Notes a place of the row where the word of wildcard w stands, in line and
+// page. True when it stands whole there: its later occurrences in the row
+// need no test.
+bool OnePass::WildcardFound(uint32_t w, const RowFind& find, uint32_t line, uint16_t page) {
+  WildcardState& state = wildcards_[w];
+  if (find.whole) {
+    state.rowLine = line;
+    state.rowPages |= page;
+    if (state.touchedBlock != block_) {
+      state.touchedBlock = block_;
+      wildcardsTouched_.push_back(w);
+    }
+  }
+  // An occurrence within the line's own bytes is one in the block's.
+  if (state.provenBlock == block_ || find.end > rowContent_) return find.whole;
+  bool inAWindow = true;
+  if (!unicode_ && state.length > static_cast<size_t>(kAlwaysInAWindow)) {
+    const int64_t last = lineStart_ + static_cast<int64_t>(find.end) - 1 - blockStart_;
+    inAWindow = last % kChunkSize >= static_cast<int64_t>(state.length) - kAlwaysInAWindow;
+  }
+  if (inAWindow) state.provenBlock = block_;
+  return find.whole;
+}
+
+// The character of the row in which a column of the line lies, or -1.
+int64_t OnePass::RowCharacterAt(int64_t column, size_t skip) const {
+  if (!unicode_) return column;
+  if (column < static_cast<int64_t>(skip)) return -1;
+  const size_t byte = static_cast<size_t>(column) - skip;
+  if (byte >= rowContent_) return -1;
+  return std::upper_bound(rowStarts_.begin(), rowStarts_.end(), byte) - rowStarts_.begin() - 1;
+}
+
 // The row of the line from lineStart_, whose first bytes are lineBytes,
 // tested for the words whose key it holds and for those without a key.
 void OnePass::WildcardRowTests(std::string_view lineBytes) {
@@ -230,39 +269,9 @@ void OnePass::WildcardRowTests(std::string_view lineBytes) {
   MakeRow(lineBytes, skip);
   const uint32_t line = static_cast<uint32_t>(line_);
   const uint16_t page = static_cast<uint16_t>(1u << (linesInBlock_ / kLinesPerPage));
-  // True when the word stands whole there: its later occurrences in the
-  // row need no test.
-  auto found = [&](uint32_t w, const RowFind& find) {
-    WildcardState& state = wildcards_[w];
-    if (find.whole) {
-      state.rowLine = line;
-      state.rowPages |= page;
-      if (state.touchedBlock != block_) {
-        state.touchedBlock = block_;
-        wildcardsTouched_.push_back(w);
-      }
-    }
-    // An occurrence within the line's own bytes is one in the block's.
-    if (state.provenBlock == block_ || find.end > rowContent_) return find.whole;
-    bool inAWindow = true;
-    if (!unicode_ && state.length > static_cast<size_t>(kAlwaysInAWindow)) {
-      const int64_t last = lineStart_ + static_cast<int64_t>(find.end) - 1 - blockStart_;
-      inAWindow = last % kChunkSize >= static_cast<int64_t>(state.length) - kAlwaysInAWindow;
-    }
-    if (inAWindow) state.provenBlock = block_;
-    return find.whole;
-  };
-
-  // The character of the row in which a column of the line lies, or -1.
-  auto characterAt = [&](int64_t column) -> int64_t {
-    if (!unicode_) return column;
-    if (column < static_cast<int64_t>(skip)) return -1;
-    const size_t byte = static_cast<size_t>(column) - skip;
-    if (byte >= rowContent_) return -1;
-    return std::upper_bound(rowStarts_.begin(), rowStarts_.end(), byte) - rowStarts_.begin() - 1;
-  };
+  auto found = [&](uint32_t w, const RowFind& find) { return WildcardFound(w, find, line, page); };
   for (const KeyFound& key : keysFound_) {
-    const int64_t keyEnd = characterAt(key.end);
+    const int64_t keyEnd = RowCharacterAt(key.end, skip);
     if (keyEnd < 0) continue;
     for (uint32_t i = keyWildcardsFirst_[key.key]; i < keyWildcardsFirst_[key.key + 1]; ++i) {
       const uint32_t w = keyWildcards_[i];

@@ -104,8 +104,58 @@ void AppendJsonVocabularyWord(std::string& out, const VocabularyWord& word, int6
   out += ", \"pages\": " + Number(word.pages);
   out += ", \"first\": " + Number(word.first);
   out += ", \"last\": " + Number(word.last);
-  out += ", \"bar\": \"" + DistributionBar(word.cells) + "\"";
+  out += R"(, "bar": ")" + DistributionBar(word.cells) + "\"";
   out += PoorEntry(word, bookPages) ? ", \"poor\": true}" : ", \"poor\": false}";
+}
+
+// The words as a JSON array.
+void AppendJsonVocabulary(std::string& out, const std::vector<VocabularyWord>& words,
+                          int64_t bookPages, const TextEncoding& encoding) {
+  out += "[";
+  for (size_t i = 0; i < words.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    AppendJsonVocabularyWord(out, words[i], bookPages, encoding);
+  }
+  out += words.empty() ? "]\n" : "\n]\n";
+}
+
+// The words as tab-separated rows under a row of column names.
+void AppendTsvVocabulary(std::string& out, const std::vector<VocabularyWord>& words,
+                         int64_t bookPages) {
+  out += "word\tcount\tpages\tfirst\tlast\tbar\tpoor\n";
+  for (const VocabularyWord& word : words) {
+    AppendTsvField(out, word.word);
+    out += '\t' + Number(word.count) + '\t' + Number(word.pages) + '\t' + Number(word.first) +
+           '\t' + Number(word.last) + '\t' + DistributionBar(word.cells) + '\t' +
+           (PoorEntry(word, bookPages) ? "1" : "0") + '\n';
+  }
+}
+
+// The text form: the words in a column as wide as the longest (up to a
+// point), the numbers right-aligned, the bar between bars, and "poor"
+// after the words that stand on more than half of the pages.
+void AppendTextVocabulary(std::string& out, const std::vector<VocabularyWord>& words,
+                          int64_t bookPages, const TextEncoding& encoding) {
+  constexpr size_t kWidestColumn = 24;
+  size_t width = 4;
+  for (const VocabularyWord& word : words) {
+    width = std::max(width, std::min(kWidestColumn, CountCharacters(encoding, word.word)));
+  }
+  constexpr size_t kNumberWidth = 7;
+  out += "word";
+  out.append(width - 4, ' ');
+  out += "  count  pages  first   last  where\n";
+  for (const VocabularyWord& word : words) {
+    out += word.word;
+    const size_t characters = CountCharacters(encoding, word.word);
+    if (characters < width) out.append(width - characters, ' ');
+    for (int64_t number : {word.count, word.pages, word.first, word.last}) {
+      AppendColumn(out, number, kNumberWidth);
+    }
+    out += "  |" + DistributionBar(word.cells) + "|";
+    if (PoorEntry(word, bookPages)) out += " poor";
+    out += '\n';
+  }
 }
 
 }  // namespace
@@ -144,46 +194,11 @@ std::string VocabularyReport(Vocabulary vocabulary, const std::vector<std::strin
   const int64_t bookPages = vocabulary.bookPages;
   std::string out;
   if (settings.format == OutputFormat::kJson) {
-    out += "[";
-    for (size_t i = 0; i < words.size(); ++i) {
-      out += i == 0 ? "\n  " : ",\n  ";
-      AppendJsonVocabularyWord(out, words[i], bookPages, encoding);
-    }
-    out += words.empty() ? "]\n" : "\n]\n";
-    return out;
-  }
-  if (settings.format == OutputFormat::kTsv) {
-    out += "word\tcount\tpages\tfirst\tlast\tbar\tpoor\n";
-    for (const VocabularyWord& word : words) {
-      AppendTsvField(out, word.word);
-      out += '\t' + Number(word.count) + '\t' + Number(word.pages) + '\t' + Number(word.first) +
-             '\t' + Number(word.last) + '\t' + DistributionBar(word.cells) + '\t' +
-             (PoorEntry(word, bookPages) ? "1" : "0") + '\n';
-    }
-    return out;
-  }
-  // The text form: the words in a column as wide as the longest (up to a
-  // point), the numbers right-aligned, the bar between bars, and "poor"
-  // after the words that stand on more than half of the pages.
-  constexpr size_t kWidestColumn = 24;
-  size_t width = 4;
-  for (const VocabularyWord& word : words) {
-    width = std::max(width, std::min(kWidestColumn, CountCharacters(encoding, word.word)));
-  }
-  constexpr size_t kNumberWidth = 7;
-  out += "word";
-  out.append(width - 4, ' ');
-  out += "  count  pages  first   last  where\n";
-  for (const VocabularyWord& word : words) {
-    out += word.word;
-    const size_t characters = CountCharacters(encoding, word.word);
-    if (characters < width) out.append(width - characters, ' ');
-    for (int64_t number : {word.count, word.pages, word.first, word.last}) {
-      AppendColumn(out, number, kNumberWidth);
-    }
-    out += "  |" + DistributionBar(word.cells) + "|";
-    if (PoorEntry(word, bookPages)) out += " poor";
-    out += '\n';
+    AppendJsonVocabulary(out, words, bookPages, encoding);
+  } else if (settings.format == OutputFormat::kTsv) {
+    AppendTsvVocabulary(out, words, bookPages);
+  } else {
+    AppendTextVocabulary(out, words, bookPages, encoding);
   }
   return out;
 }

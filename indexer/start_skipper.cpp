@@ -105,8 +105,8 @@ bool StartSkipper::AnyLeaves(uint8_t lead, uint8_t second) const {
   return false;
 }
 
-std::array<uint8_t, 48 * 64> StartSkipper::MakeNotKnown() {
-  std::array<uint8_t, 48 * 64> all;
+std::array<uint8_t, StartSkipper::kUtf8LeafCount> StartSkipper::MakeNotKnown() {
+  std::array<uint8_t, kUtf8LeafCount> all;
   all.fill(kNotKnown);
   return all;
 }

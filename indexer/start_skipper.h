@@ -172,9 +172,11 @@ class StartSkipper {
   uint8_t highTable_[16] = {};
   bool isStart_[256] = {};
   bool latin1Leaves_[128] = {};
-  // For the leads 0xC0 to 0xEF, by their second byte.
-  std::array<uint8_t, 48 * 64> utf8Leaves_ = MakeNotKnown();
-  static std::array<uint8_t, 48 * 64> MakeNotKnown();
+  // For the leads 0xC0 to 0xEF, by their second byte: 48 leads of 64
+  // continuation bytes each.
+  static constexpr std::size_t kUtf8LeafCount = std::size_t{48} * 64;
+  std::array<uint8_t, kUtf8LeafCount> utf8Leaves_ = MakeNotKnown();
+  static std::array<uint8_t, kUtf8LeafCount> MakeNotKnown();
 #if defined(__SSE2__)
   __m128i starts_[kMostBytes];
 #endif

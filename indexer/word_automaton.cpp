@@ -6,50 +6,41 @@
 
 #include "text/ascii.h"
 
-size_t WordAutomaton::TableBytes(size_t characters, size_t differentBytes) {
-  return (characters + 1) * (differentBytes + 1) * sizeof(Entry);
-}
+namespace {
 
-bool WordAutomaton::Fits(size_t characters, size_t differentBytes) {
-  return (characters + 1) * (differentBytes + 1) < kEndsWords;
-}
+// A state of the trie of the words, before the table numbers it.
+struct TrieState {
+  uint32_t parent;
+  uint8_t column;
+  uint32_t depth;
+  int word;
+};
 
-WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
-  // Columns for the bytes of the words, in the order they first occur; a
-  // lower-case letter of the text shares the column of its capital.
-  uint8_t columns = 0;
+// The words as their bytes' columns, giving each byte that has none yet
+// the next (byteClass, columns); a lower-case letter of the text shares
+// the column of its capital.
+std::vector<std::string> InColumns(const std::vector<std::string>& words, uint8_t* byteClass,
+                                   uint8_t& columns) {
   std::vector<std::string> folded(words.size());
   for (size_t w = 0; w < words.size(); ++w) {
     for (char c : words[w]) {
       const uint8_t byte = static_cast<uint8_t>(AsciiUpper(c));
-      if (byteClass_[byte] == 0) byteClass_[byte] = ++columns;
-      folded[w].push_back(static_cast<char>(byteClass_[byte]));
+      if (byteClass[byte] == 0) byteClass[byte] = ++columns;
+      folded[w].push_back(static_cast<char>(byteClass[byte]));
     }
   }
-  for (int c = 'a'; c <= 'z'; ++c) byteClass_[c] = byteClass_[c - 'a' + 'A'];
-  width_ = static_cast<size_t>(columns) + 1;
-  // A row's length is 2 to the shift times an odd number, whose inverse
-  // modulo 2 to the 32nd (Newton's way: each step doubles the bits that
-  // are right) turns a product back into its factor.
-  lengthShift_ = static_cast<uint32_t>(std::countr_zero(width_));
-  const uint32_t odd = static_cast<uint32_t>(width_ >> lengthShift_);
-  lengthInverse_ = odd;
-  for (int step = 0; step < 5; ++step) lengthInverse_ *= 2 - odd * lengthInverse_;
+  for (int c = 'a'; c <= 'z'; ++c) byteClass[c] = byteClass[c - 'a' + 'A'];
+  return folded;
+}
 
-  // The trie of the words, from the words in sorted order: each word
-  // shares the states of the prefix it has in common with the one before
-  // and adds the rest, so the trie needs no lookups and its size is known
-  // before the table is made.
-  std::vector<uint32_t> order(words.size());
+// The trie of the folded words, built from the words in sorted order: each
+// word shares the states of the prefix it has in common with the one
+// before and adds the rest, so the trie needs no lookups.
+std::vector<TrieState> SortedTrie(const std::vector<std::string>& folded) {
+  std::vector<uint32_t> order(folded.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(),
             [&](uint32_t a, uint32_t b) { return folded[a] < folded[b]; });
-  struct TrieState {
-    uint32_t parent;
-    uint8_t column;
-    uint32_t depth;
-    int word;
-  };
   std::vector<TrieState> trie{{0, 0, 0, -1}};
   std::vector<uint32_t> path{0};  // the states of the word before, by depth
   const std::string* before = nullptr;
@@ -69,6 +60,53 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
     trie[path[word.size()]].word = static_cast<int>(w);
     before = &word;
   }
+  return trie;
+}
+
+// The bytes that a word's second byte may be, a letter in either case, in
+// order; none when a word has fewer than two bytes.
+std::vector<uint8_t> SecondBytesOf(const std::vector<std::string>& words) {
+  bool seconds[256] = {};
+  for (const std::string& word : words) {
+    if (word.size() < 2) return {};
+    const uint8_t second = static_cast<uint8_t>(word[1]);
+    seconds[second] = true;
+    if (second >= 'A' && second <= 'Z') seconds[second | 0x20] = true;
+    if (second >= 'a' && second <= 'z') seconds[second & ~0x20] = true;
+  }
+  std::vector<uint8_t> bytes;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (seconds[byte]) bytes.push_back(static_cast<uint8_t>(byte));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+size_t WordAutomaton::TableBytes(size_t characters, size_t differentBytes) {
+  return (characters + 1) * (differentBytes + 1) * sizeof(Entry);
+}
+
+bool WordAutomaton::Fits(size_t characters, size_t differentBytes) {
+  return (characters + 1) * (differentBytes + 1) < kEndsWords;
+}
+
+WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
+  // Columns for the bytes of the words, in the order they first occur; a
+  // lower-case letter of the text shares the column of its capital.
+  uint8_t columns = 0;
+  const std::vector<std::string> folded = InColumns(words, byteClass_, columns);
+  width_ = static_cast<size_t>(columns) + 1;
+  // A row's length is 2 to the shift times an odd number, whose inverse
+  // modulo 2 to the 32nd (Newton's way: each step doubles the bits that
+  // are right) turns a product back into its factor.
+  lengthShift_ = static_cast<uint32_t>(std::countr_zero(width_));
+  const uint32_t odd = static_cast<uint32_t>(width_ >> lengthShift_);
+  lengthInverse_ = odd;
+  for (int step = 0; step < 5; ++step) lengthInverse_ *= 2 - odd * lengthInverse_;
+
+  // The trie's size is known before the table is made.
+  const std::vector<TrieState> trie = SortedTrie(folded);
 
   // Breadth first: the states by depth, the start first.
   const size_t states = trie.size();
@@ -118,19 +156,5 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
       startBytes_.push_back(static_cast<uint8_t>(byte));
     }
   }
-  bool seconds[256] = {};
-  bool oneByte = false;
-  for (const std::string& word : words) {
-    if (word.size() < 2) {
-      oneByte = true;
-      break;
-    }
-    const uint8_t second = static_cast<uint8_t>(word[1]);
-    seconds[second] = true;
-    if (second >= 'A' && second <= 'Z') seconds[second | 0x20] = true;
-    if (second >= 'a' && second <= 'z') seconds[second & ~0x20] = true;
-  }
-  for (int byte = 0; byte < 256 && !oneByte; ++byte) {
-    if (seconds[byte]) secondBytes_.push_back(static_cast<uint8_t>(byte));
-  }
+  secondBytes_ = SecondBytesOf(words);
 }

@@ -18,6 +18,20 @@ namespace {
 // What the echo of a long word gathers before it writes.
 constexpr size_t kEchoPiece = 64 << 10;
 
+// Echoes a character of the word: at once where the echo is seen, and
+// otherwise gathered in echoed, which is written a piece at a time.
+void EchoCharacter(Console& console, const std::string& got, bool echoSeen, std::string& echoed) {
+  if (echoSeen) {
+    WriteText(console, got);
+    return;
+  }
+  echoed += got;
+  if (echoed.size() >= kEchoPiece) {
+    WriteText(console, echoed);
+    echoed.clear();
+  }
+}
+
 }  // namespace
 
 // afterCr carries over from word to word: the LF of a CR LF pair belongs to
@@ -59,17 +73,7 @@ WordEnd ReadWord(Console& console, WordRead& word, bool& afterCr, Echo echo) {
     const unsigned char code = static_cast<unsigned char>(got[0]);
     if (code >= ' ') {
       // A typed character above ASCII may come as several bytes.
-      if (echo == Echo::kOutput) {
-        if (echoSeen) {
-          WriteText(console, got);
-        } else {
-          echoed += got;
-          if (echoed.size() >= kEchoPiece) {
-            WriteText(console, echoed);
-            echoed.clear();
-          }
-        }
-      }
+      if (echo == Echo::kOutput) EchoCharacter(console, got, echoSeen, echoed);
       word.AddCharacter(got);
       if (echo == Echo::kField && typed) ShowWordRead(console, word.echo().Shown());
     } else if (code == 0 && !typed) {

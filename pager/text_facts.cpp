@@ -61,10 +61,12 @@ std::string FittedEnd(const std::string& text, int columns) {
   const std::vector<Measured> characters = MeasuredCharacters(text);
   size_t start = text.size();
   int used = 0;
-  for (auto character = characters.rbegin(); character != characters.rend(); ++character) {
-    if (used + character->width > columns) break;
-    used += character->width;
-    start = character->start;
+  // From the last character back, as many as the columns hold.
+  for (size_t i = characters.size(); i-- > 0;) {
+    const Measured& character = characters[i];
+    if (used + character.width > columns) break;
+    used += character.width;
+    start = character.start;
   }
   return text.substr(start);
 }

@@ -63,7 +63,9 @@ void PutAnchor(std::string& out, const LineAnchor& anchor) {
 }
 
 bool GetAnchor(Reader& in, LineAnchor& anchor) {
-  int64_t set, line, hash;
+  int64_t set = 0;
+  int64_t line = 0;
+  int64_t hash = 0;
   if (!in.Get(set) || !in.Get(line) || !in.Get(hash) || (set != 0 && set != 1) || line < 0)
     return false;
   anchor = {set == 1, line, static_cast<uint64_t>(hash)};
@@ -144,7 +146,12 @@ std::string PlaceRecordBytes(const PlaceRecord& record) {
 bool ReadPlaceRecord(std::string_view bytes, PlaceRecord& record) {
   if (bytes.substr(0, kMagic.size()) != kMagic) return false;
   Reader in(bytes.substr(kMagic.size()));
-  int64_t device, inode, pathSize, layout, lastBlock, lastPage;
+  int64_t device = 0;
+  int64_t inode = 0;
+  int64_t pathSize = 0;
+  int64_t layout = 0;
+  int64_t lastBlock = 0;
+  int64_t lastPage = 0;
   PlaceRecord read;
   std::string_view path;
   if (!in.Get(device) || !in.Get(inode) || !in.Get(read.text.size) ||
@@ -239,7 +246,8 @@ std::optional<PlaceRecord> ReadTextRecord(const PagedText& text, const std::stri
   std::string bytes;
   PlaceRecord record;
   if (!ReadSmallFile(name, bytes, /*followLinks=*/false, kLargestRecord) ||
-      !ReadPlaceRecord(bytes, record) || record.path != text.textPath || record.layout != text.wrapWidth) {
+      !ReadPlaceRecord(bytes, record) || record.path != text.textPath ||
+      record.layout != text.wrapWidth) {
     return std::nullopt;
   }
   return record;

@@ -26,7 +26,8 @@ inline void LineEndBytesSse2(const char* bytes, __m128i carriageReturns, __m128i
   crs = 0;
   lfs = 0;
   for (int i = 0; i < 4; ++i) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + static_cast<ptrdiff_t>(16 * i)));
     crs |= static_cast<uint64_t>(
                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriageReturns))))
            << (16 * i);
