@@ -116,8 +116,9 @@ bool ReadConfigText(std::string_view text, std::string_view program, std::vector
 }
 
 std::string ConfigFilePath() {
-  // The base directory specification asks that a relative value be
-  // ignored, as if the variable were unset.
+  // A relative value is ignored, as if the variable were unset: a folder
+  // that moved with the working directory would be no place to keep
+  // settings.
   const std::string config = EnvironmentValue("XDG_CONFIG_HOME");
   if (!config.empty() && config.front() == '/') return config + "/folio/config";
   const std::string home = EnvironmentValue("HOME");

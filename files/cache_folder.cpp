@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 std::string UserFolder(const char* variable, const char* underHome) {
-  // The base directory specification asks that a relative value be
-  // ignored, as if the variable were unset.
+  // A relative value is ignored, as if the variable were unset: a folder
+  // that moved with the working directory would lose what it keeps.
   const char* base = std::getenv(variable);
   if (base != nullptr && base[0] == '/') return std::string(base) + "/folio";
   const char* home = std::getenv("HOME");
@@ -20,8 +20,8 @@ std::string UserFolder(const char* variable, const char* underHome) {
 
 bool PreparePrivateFolder(const std::string& folder) {
   if (folder.empty() || folder.front() != '/') return false;
-  // Each missing folder on the way is made the user's alone too, as the
-  // base directory specification asks.
+  // Each missing folder on the way is made the user's alone too, so that
+  // no one else may look into it or put a file there.
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;

@@ -81,13 +81,8 @@ bool ReadConcordSettings(const CommandLine& line, ConcordSettings& settings, std
     error = "the text '-' is standard input: the words then need --words FILE";
     return false;
   }
-  if (line.Has("index")) {
-    const std::optional<IndexPlace> place = ParseIndexPlace(line.Value("index"));
-    if (!place) {
-      error = "invalid index place '" + line.Value("index") + "': beside, cache or never";
-      return false;
-    }
-    settings.indexPlace = *place;
+  if (line.Has("index") && !ReadIndexPlace(line.Value("index"), settings.indexPlace, error)) {
+    return false;
   }
   if (!ReadWrapOption(line, settings.wrap, error)) return false;
   settings.matchCase = line.Has("match-case");

@@ -162,13 +162,8 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
       return false;
     }
   }
-  if (line.Has("index")) {
-    const std::optional<IndexPlace> place = ParseIndexPlace(line.Value("index"));
-    if (!place) {
-      error = "invalid index place '" + line.Value("index") + "': beside, cache or never";
-      return false;
-    }
-    settings.indexPlace = *place;
+  if (line.Has("index") && !ReadIndexPlace(line.Value("index"), settings.indexPlace, error)) {
+    return false;
   }
   settings.resume = line.Has("resume");
   if (!ReadWrapOption(line, settings.wrap, error)) return false;

@@ -125,6 +125,16 @@ std::optional<IndexPlace> ParseIndexPlace(std::string_view name) {
   return std::nullopt;
 }
 
+bool ReadIndexPlace(const std::string& value, IndexPlace& place, std::string& error) {
+  const std::optional<IndexPlace> parsed = ParseIndexPlace(value);
+  if (!parsed) {
+    error = "invalid index place '" + value + "': beside, cache or never";
+    return false;
+  }
+  place = *parsed;
+  return true;
+}
+
 std::string PlaceRecordBytes(const PlaceRecord& record) {
   std::string out(kMagic);
   Put64(out, static_cast<int64_t>(record.text.device));

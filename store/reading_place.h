@@ -28,6 +28,9 @@ struct ViewPosition;
 
 enum class IndexPlace { kBeside, kCache, kNever };
 std::optional<IndexPlace> ParseIndexPlace(std::string_view name);
+// The value of --index (or FOLIO_INDEX) into place; false with the message
+// both programs give when it names no place.
+bool ReadIndexPlace(const std::string& value, IndexPlace& place, std::string& error);
 
 struct LineAnchor {
   bool set = false;
