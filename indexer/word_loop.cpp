@@ -70,20 +70,53 @@ const std::vector<std::string>& ConcordUsage() {
   return lines;
 }
 
-void WordLoop(Indexer& indexer, Console& console) {
-  const ListStyle& style = indexer.style;
+namespace {
+
+// How the loop echoes the words it reads, and the stream it reads them
+// through where the echo must go out as the word is read.
+struct LoopEcho {
   // A list whose blank lines give no output line is read a word at a time
   // before the word's line is begun; its words are not typed (--words), so
   // the echo then follows the word, with the same bytes.
-  const bool readFirst = style.skipBlankWords && !style.plain;
+  bool readFirst = false;
   Echo echo = Echo::kOutput;
-  if (style.plain) echo = Echo::kField;
-  if (readFirst) echo = Echo::kNone;
   // The echo that follows the word goes out as the word is read where the
   // word is too long to be kept; it is then no blank line, nor END.
   std::optional<WordRead::Stream> stream;
-  if (style.plain) stream = WordRead::Stream{&console, /*trimmed=*/true};
-  if (readFirst) stream = WordRead::Stream{&console, false, [&] { PromptForWord(console); }};
+};
+
+LoopEcho LoopEchoFor(const ListStyle& style, Console& console) {
+  LoopEcho loop;
+  loop.readFirst = style.skipBlankWords && !style.plain;
+  if (style.plain) {
+    loop.echo = Echo::kField;
+    loop.stream = WordRead::Stream{&console, /*trimmed=*/true};
+  }
+  if (loop.readFirst) {
+    loop.echo = Echo::kNone;
+    loop.stream = WordRead::Stream{&console, false, [&console] { PromptForWord(console); }};
+  }
+  return loop;
+}
+
+// The output line of a word that is not the list's end.
+void WriteWordLine(Indexer& indexer, Console& console, WordRead& word, bool holdable) {
+  auto writeText = [&](std::string_view text) { WriteText(console, text); };
+  if (indexer.style.plain) {
+    if (!word.echo().cut()) word.echo().Write(writeText, /*trimmed=*/true);
+    WriteText(console, ":");
+    if (holdable) WritePageList(indexer, console);
+    WriteText(console, PlainLineEnd(console));
+  } else if (!indexer.indexWord.empty() && holdable) {
+    WritePageList(indexer, console);
+  }
+}
+
+}  // namespace
+
+void WordLoop(Indexer& indexer, Console& console) {
+  const ListStyle& style = indexer.style;
+  LoopEcho loop = LoopEchoFor(style, console);
   bool afterCr = false;
   StartWordList(indexer, console);
   while (true) {
@@ -91,14 +124,14 @@ void WordLoop(Indexer& indexer, Console& console) {
     indexer.scanPage = 0;
     if (style.plain) {
       ShowPrompt(console);
-    } else if (!readFirst) {
+    } else if (!loop.readFirst) {
       PromptForWord(console);
     }
     // About to wait for the next word: the progress report shows how far
     // the run has come.
     if (!InputBuffered(console)) indexer.progress.Flush();
-    WordRead word(stream ? &*stream : nullptr);
-    WordEnd end = ReadWord(console, word, afterCr, echo);
+    WordRead word(loop.stream ? &*loop.stream : nullptr);
+    const WordEnd end = ReadWord(console, word, afterCr, loop.echo);
     bool holdable = true;
     indexer.indexWord = SearchedListWord(indexer, console, word, holdable, indexer.literalMarks);
     if (word.overlong()) NoteOverlongWord(indexer, console);
@@ -106,21 +139,14 @@ void WordLoop(Indexer& indexer, Console& console) {
       if (end == WordEnd::kEndOfInput) return;
       continue;
     }
-    auto writeText = [&](std::string_view text) { WriteText(console, text); };
-    if (readFirst && !word.echo().cut()) {
+    if (loop.readFirst && !word.echo().cut()) {
       PromptForWord(console);
-      word.echo().Write(writeText, /*trimmed=*/false);
+      word.echo().Write([&](std::string_view text) { WriteText(console, text); },
+                        /*trimmed=*/false);
     }
     ShowWordRead(console, word.echo().Shown());
     if (EndsTheList(indexer, console, indexer.indexWord)) return;
-    if (style.plain) {
-      if (!word.echo().cut()) word.echo().Write(writeText, /*trimmed=*/true);
-      WriteText(console, ":");
-      if (holdable) WritePageList(indexer, console);
-      WriteText(console, PlainLineEnd(console));
-    } else if (!indexer.indexWord.empty() && holdable) {
-      WritePageList(indexer, console);
-    }
+    WriteWordLine(indexer, console, word, holdable);
     ++indexer.wordsDone;
     indexer.progress.Update(indexer.wordsDone, 100);
     // The end of the input completes the word in progress, as Enter would,

@@ -1,6 +1,7 @@
 // What Folio's command line says and takes: the usage text, the options
 // and the notes of --help, and the settings read from them.
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -59,10 +60,8 @@ void AddNote(std::vector<std::string>& pieces, std::string_view keys, std::strin
 }
 
 bool ShowsHelp(const KeyRow& row) {
-  for (const KeyBinding& binding : row.bindings) {
-    if (binding.verb == Verb(ShowHelp)) return true;
-  }
-  return false;
+  return std::ranges::any_of(
+      row.bindings, [](const KeyBinding& binding) { return binding.verb == Verb(ShowHelp); });
 }
 
 // What --help says of the keys, made from the key list: the keys of the

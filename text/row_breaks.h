@@ -95,42 +95,50 @@ struct RowBreaker {
     // Counted in a local first, which the bytes cannot alias: most pieces
     // fit whole.
     int starts = 0;
-    for (size_t i = 0; i < size; ++i) {
-      starts += (static_cast<unsigned char>(bytes[i]) & 0xC0U) != 0x80U ? 1 : 0;
-    }
+    for (size_t i = 0; i < size; ++i) starts += IsContinuation(bytes[i]) ? 0 : 1;
     if (characters + starts > width) {
-      int counted = characters;
-      for (size_t i = 0; i < size; ++i) {
-        if ((static_cast<unsigned char>(bytes[i]) & 0xC0U) == 0x80U) continue;
-        if (counted == width) {
-          characters = counted;
-          continuationsDue = 0;
-          return i;
-        }
-        ++counted;
-      }
+      const size_t taken = TakeUpToFullRow(bytes, size);
+      if (taken < size) return taken;
     }
     characters += starts;
-    // The continuation bytes due at the end: those that the last byte
-    // that begins a character announces past the bytes given.
-    size_t back = 0;
-    while (back < size && back < 4 &&
-           (static_cast<unsigned char>(bytes[size - 1 - back]) & 0xC0U) == 0x80U) {
-      ++back;
-    }
-    if (back == size) {
-      continuationsDue = std::max(0, continuationsDue - static_cast<int>(size));
-    } else if (back == 4) {
-      continuationsDue = 0;
-    } else {
-      const auto byte = static_cast<unsigned char>(bytes[size - 1 - back]);
-      const int length = byte >= 0xF0U ? 4 : byte >= 0xE0U ? 3 : byte >= 0xC0U ? 2 : 1;
-      continuationsDue = std::max(0, length - 1 - static_cast<int>(back));
-    }
+    continuationsDue = ContinuationsDueAfter(bytes, size);
     return size;
   }
 
  private:
+  static bool IsContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+  }
+
+  // The bytes up to the first character that the open row has no room
+  // for, which is then full; all of them, and nothing noted, where every
+  // character fits.
+  size_t TakeUpToFullRow(const char* bytes, size_t size) {
+    int counted = characters;
+    for (size_t i = 0; i < size; ++i) {
+      if (IsContinuation(bytes[i])) continue;
+      if (counted == width) {
+        characters = counted;
+        continuationsDue = 0;
+        return i;
+      }
+      ++counted;
+    }
+    return size;
+  }
+
+  // The continuation bytes due past the end of bytes: those that the last
+  // byte that begins a character announces past the bytes given.
+  int ContinuationsDueAfter(const char* bytes, size_t size) const {
+    size_t back = 0;
+    while (back < size && back < 4 && IsContinuation(bytes[size - 1 - back])) ++back;
+    if (back == size) return std::max(0, continuationsDue - static_cast<int>(size));
+    if (back == 4) return 0;
+    const auto byte = static_cast<unsigned char>(bytes[size - 1 - back]);
+    const int length = byte >= 0xF0U ? 4 : byte >= 0xE0U ? 3 : byte >= 0xC0U ? 2 : 1;
+    return std::max(0, length - 1 - static_cast<int>(back));
+  }
+
   static bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
   // The same, a character of UTF-8 at a time.
