@@ -375,6 +375,8 @@ int16_t FilePrimitives::WriteNewFile(const std::string& name, std::string_view c
   return status;
 }
 
+namespace {
+
 // Writes all of bytes at offset; false, with errno, when a write fails.
 bool WriteAllAt(int handle, const char* bytes, size_t size, off_t offset) {
   while (size > 0) {
@@ -389,8 +391,6 @@ bool WriteAllAt(int handle, const char* bytes, size_t size, off_t offset) {
   }
   return true;
 }
-
-namespace {
 
 // Whether the open file may be written in place: file_status::kOk for a
 // plain file of one name, else why not.
