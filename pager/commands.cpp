@@ -7,6 +7,7 @@
 
 #include "console/key_decoder.h"
 #include "pager/pager.h"
+#include "pager/table_counting.h"
 
 namespace {
 
@@ -338,6 +339,7 @@ void RunCommands(Pager& pager, Console& console) {
     int key = ReadCommandKey(pager, console);
     // A message on the status line lasts until the next key.
     pager.statusMessage = {};
+    PrepareTableFor(pager, console, key);
     RunCommand(pager, console, key);
     // A highlight lives until the command of the key after the find has run.
     if (pager.highlightRow < 0) pager.highlightRow = 0;

@@ -180,6 +180,19 @@ struct PagedText {
   // it has no index file.
   bool growing = false;
   TableCount growth;
+  // The table pass, which may stop part-way for Folio to show the first
+  // screen of a long text at once (countsLater): the count of what is not
+  // yet counted, and whether the windows of the mapping gave way to reads.
+  // While counting, the table ends where the count stands, as a growing
+  // text's does, and lastBlock, lastPage and the page total are those of
+  // the lines counted so far.
+  struct TablePass {
+    TableCount count;
+    bool counting = false;
+    bool readsPieces = false;
+  };
+  TablePass tableCount;
+  bool countsLater = false;
   // Where the index file lives, the text's absolute path (the key of its
   // records) and the record of its places that start-up found, if any.
   IndexPlace indexPlace = IndexPlace::kBeside;
@@ -211,6 +224,12 @@ void ChooseEncoding(PagedText& text, FilePrimitives& files);
 // lastPage, reporting the table pass and its spinner. Returns false after a
 // read error (the failure left in the file status).
 bool BuildBlockTable(PagedText& text, FilePrimitives& files);
+// The same pass in steps: StartTablePass begins it, and CountTableOn
+// counts at least bytes more of the text (or what is left of it), leaving
+// the table of what is counted so far; tableCount.counting is false once
+// the table is whole. False after a read error, as BuildBlockTable.
+void StartTablePass(PagedText& text, FilePrimitives& files);
+bool CountTableOn(PagedText& text, FilePrimitives& files, int64_t bytes);
 // Reports that a table pass begins: its message, the spinner's mark back
 // at its start (a counter left part-way by a scan carries on). A pass that
 // makes the table another way (Concord's one pass) reports it too.
