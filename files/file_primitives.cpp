@@ -280,6 +280,16 @@ void FilePrimitives::SetModifiedTime(int handle, const FileTime& modified) {
   if (futimens(handle, times) != 0) Fail(errno);
 }
 
+void FilePrimitives::TruncateFile(int handle, int64_t size) {
+  Clear();
+  while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) {
+      Fail(errno);
+      return;
+    }
+  }
+}
+
 void FilePrimitives::DeleteFile(const std::string& name) {
   Clear();
   if (!CheckName(name)) return;

@@ -160,6 +160,8 @@ class FilePrimitives {
   // Sets the time of the last change of the open file; the time it was
   // last read is left alone.
   void SetModifiedTime(int handle, const FileTime& modified);
+  // Cuts the open file to size bytes.
+  void TruncateFile(int handle, int64_t size);
 
   // Whether ReplaceFile can write name: its folder may be written, or else
   // a plain file of that name with no other name may be written in place.

@@ -7,6 +7,7 @@
 
 #include "console/key_decoder.h"
 #include "pager/pager.h"
+#include "pager/table_counting.h"
 
 namespace {
 
@@ -164,10 +165,14 @@ void Align(Pager& pager, Console& console) {
 
 void SetBookmark(Pager& pager, Console& console) {
   pager.history.bookmark = pager.view;
-  // The index file holds a place of the plain layout: one of the wrapped
-  // rows lasts for the session.
+  // The index file holds a place of the plain layout; beside the text,
+  // one of the wrapped rows is kept behind its table, with the line that
+  // holds it as the file's bookmark.
   if (pager.indexInUse && pager.text.wrapWidth == 0) {
     SaveBookmark(pager.text, console.files, pager.view);
+  } else if (pager.indexInUse) {
+    SaveWrappedBookmark(pager.text, console.files, pager.text.wrapWidth,
+                        OffsetOfRow(pager.text, console.files, pager.view));
   }
   // The page number blinks twice as the sign that the mark is set.
   const int digits = static_cast<int>(pager.pageNumberText.size());
@@ -338,6 +343,7 @@ void RunCommands(Pager& pager, Console& console) {
     int key = ReadCommandKey(pager, console);
     // A message on the status line lasts until the next key.
     pager.statusMessage = {};
+    PrepareTableFor(pager, console, key);
     RunCommand(pager, console, key);
     // A highlight lives until the command of the key after the find has run.
     if (pager.highlightRow < 0) pager.highlightRow = 0;

@@ -206,6 +206,10 @@ struct Pager {
   // The long lines are still to be counted and told, after the first
   // screen (the table came from an index file).
   bool longLinesUntold = false;
+  // The steps the table of a long text has been counted in since the first
+  // screen showed (pager/table_counting.h): they turn the status line's
+  // mark.
+  int countSteps = 0;
 };
 
 // At start-up, when the plain layout leaves lines longer than a row's 128

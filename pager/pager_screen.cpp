@@ -10,6 +10,7 @@
 
 #include "console/messages.h"
 #include "pager/pager.h"
+#include "pager/table_counting.h"
 
 namespace {
 
@@ -104,14 +105,20 @@ void DrawWideStatus(Pager& pager, Console& console) {
   if (room <= 0) return;
   constexpr int kGap = 3;
   constexpr int kShortestName = 8;
-  const int64_t lines = CountedLineTotal(pager, console);
+  // While the table is still counted, the pages are those counted so far
+  // and the share is of the text counted.
+  const bool counting = pager.text.tableCount.counting;
+  const std::string share =
+      counting
+          ? "counting"
+          : std::to_string(PercentThrough(pager, console, CountedLineTotal(pager, console))) + "%";
   // In the order they are kept; each is shown after a gap.
   std::vector<std::string> kept;
   int used = 0;
-  for (std::string piece :
-       {pager.wordList.hit,
-        "page " + Grouped(PageNumber(pager.view)) + " of " + Grouped(PageTotal(pager.text)),
-        std::to_string(PercentThrough(pager, console, lines)) + "%"}) {
+  for (std::string piece : {pager.wordList.hit,
+                            "page " + Grouped(PageNumber(pager.view)) + " of " +
+                                Grouped(PageTotal(pager.text)) + (counting ? "+" : ""),
+                            share}) {
     // The hit of a word list comes first where it fits, and is left out
     // where it does not.
     const bool hit = !pager.wordList.hit.empty() && kept.empty() && piece == pager.wordList.hit;
@@ -161,6 +168,11 @@ void DrawScreen(Pager& pager, Console& console) {
   // A wrapped layout is marked in the blank column before the page number.
   if (pager.text.wrapWidth > 0) {
     PrintAt(screen, "W", statusRow, std::min(kWrapMarkColumn, pageColumn - 1), kStatusAttribute);
+  }
+  // A table still being counted is marked before that.
+  if (pager.text.tableCount.counting) {
+    PrintAt(screen, std::string(1, CountingMark(pager)), statusRow,
+            std::min(kWrapMarkColumn, pageColumn - 1) - 1, kStatusAttribute);
   }
   PrintAt(screen, pager.pageNumberText, statusRow, pageColumn, kPageNumberAttribute);
   DrawWideStatus(pager, console);

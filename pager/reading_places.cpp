@@ -6,6 +6,7 @@
 // the text that moves their line.
 
 #include "pager/pager.h"
+#include "pager/table_counting.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ void FindReadingPlaces(Pager& pager, Console& console, const FolioSettings& sett
   if (text.indexPlace == IndexPlace::kCache) record = text.startRecord;
   if (text.indexPlace == IndexPlace::kBeside) record = ReadTextRecord(text, StateFolder());
   if (!record) return;
+  // The places are found by their lines, which must have been counted.
+  for (const LineAnchor* anchor : {&record->lastPlace, &record->bookmark}) {
+    if (anchor->set) CountTableThrough(pager, console, anchor->line);
+  }
   const bool unchanged = Unchanged(text, *record);
   ViewPosition place;
   if (FindAnchor(text, record->lastPlace, unchanged, place)) pager.lastPlace = place;

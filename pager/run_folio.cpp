@@ -10,6 +10,7 @@
 
 #include "console/error_exit.h"
 #include "pager/pager.h"
+#include "pager/table_counting.h"
 #include "text/unicode.h"
 
 namespace {
@@ -47,6 +48,8 @@ void EndingOnStoreFailure(Pager& pager, Console& console, const std::function<vo
 bool StartUpOnFile(Pager& pager, Console& console, const std::string& fileName) {
   AttachStoreScreen(pager, console);
   pager.text.showsCutText = true;
+  // The first screen of a long text need not wait for its whole table.
+  pager.text.countsLater = true;
   bool inUse = false;
   EndingOnStoreFailure(pager, console, [&] {
     inUse = StartUp(pager.text, console.files, fileName, &pager.history.bookmark,
@@ -81,6 +84,7 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   pager.text.wrapWidth = settings.wrap;
   if (settings.wrap > 0) pager.wrapWidth = settings.wrap;
   InputCopy copy;
+  TableCounting tableCounting(pager, console);
   ArrivingTextGuard guard{console};
   if (standardInput || namedPipe) {
     StartUpOnPipe(pager, console, copy, standardInput ? std::string() : settings.fileName);
@@ -92,6 +96,8 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
     if (!settings.binary) AskBeforeBinaryFile(console, settings.fileName);
     pager.text.indexPlace = settings.indexPlace;
     pager.indexInUse = StartUpOnFile(pager, console, settings.fileName);
+    // The rest of a long text's table is counted while Folio waits for keys.
+    if (pager.text.tableCount.counting) console.arrivingText = &tableCounting;
     FindReadingPlaces(pager, console, settings);
   }
   // Tabs stand for the blanks up to the next multiple of 8 in every
@@ -107,17 +113,26 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   }
   if (settings.startPage > 0 || !settings.startText.empty()) {
     if (pager.arriving != nullptr) TakeTextForStartPlace(pager, console, copy, settings);
-    EndingOnStoreFailure(pager, console, [&] { OpenAtStartPlace(pager, console, settings); });
+    EndingOnStoreFailure(pager, console, [&] {
+      FinishTableCount(pager, console);
+      OpenAtStartPlace(pager, console, settings);
+    });
   }
   // A table from an index file leaves the long lines to a pass of their
-  // own, made once the first screen shows.
-  if (pager.text.longLines >= 0 || pager.text.wrapWidth > 0) {
+  // own, made once the first screen shows; a table still being counted
+  // tells them once it is whole.
+  const bool counting = pager.text.tableCount.counting;
+  if (!counting && (pager.text.longLines >= 0 || pager.text.wrapWidth > 0)) {
     TellLongLines(pager, console);
-  } else {
+  } else if (!counting) {
     pager.longLinesUntold = true;
   }
 
   CommandLoop(pager, console);
+  // The cache's entry holds the table, which must be whole.
+  if (pager.keepsPlaces && pager.text.indexPlace == IndexPlace::kCache) {
+    EndingOnStoreFailure(pager, console, [&] { FinishTableCount(pager, console); });
+  }
   KeepReadingPlaces(pager);
 
   ClearScreen(console.screen);

@@ -40,13 +40,20 @@ void ToggleWrap(Pager& pager, Console& console) {
   std::array<int64_t, kHistoryDepth> jumps{};
   for (size_t i = 0; i < jumps.size(); ++i) jumps[i] = offsetOf(pager.history.stack[i]);
 
+  // A bookmark kept among rows of the width wrapped to goes back to its
+  // very row, while the plain bookmark is still the line that holds it.
+  const std::optional<PagedText::WrappedBookmark>& kept = text.wrappedBookmark;
+  const bool keptStands = kept && text.wrapWidth == 0 && kept->width == pager.wrapWidth &&
+                          pager.history.bookmark.block > 0 &&
+                          RowHolding(text, files, kept->offset) == pager.history.bookmark;
+
   text.wrapWidth = text.wrapWidth > 0 ? 0 : pager.wrapWidth;
   CountAgain(text, console);
 
   auto placeOf = [&](int64_t offset) {
     return offset >= 0 ? RowHolding(text, files, offset) : ViewPosition{0, 0, 0};
   };
-  pager.history.bookmark = placeOf(bookmark);
+  pager.history.bookmark = placeOf(keptStands ? kept->offset : bookmark);
   for (size_t i = 0; i < jumps.size(); ++i) pager.history.stack[i] = placeOf(jumps[i]);
   pager.view = placeOf(top);
   LoadBlock(text, files, pager.view.block);

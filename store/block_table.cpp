@@ -71,36 +71,45 @@ void ReportTablePass(PagedText& text) {
   text.Events().WorkStarted(StoreWork::kTablePass);
 }
 
-bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
+void StartTablePass(PagedText& text, FilePrimitives& files) {
   ReportTablePass(text);
   // The text open since start-up, read from its start; a text that could
   // not be opened has no handle, and the first read fails.
-  const int handle = text.textFile.get();
-  files.SeekFile(handle, 0);
+  files.SeekFile(text.textFile.get(), 0);
   text.Events().FilePassStarted(StoreWork::kTablePass);
+  text.tableCount = {TableCountFor(text), /*counting=*/true, /*readsPieces=*/false};
+}
+
+bool CountTableOn(PagedText& text, FilePrimitives& files, int64_t bytes) {
+  PagedText::TablePass& pass = text.tableCount;
+  if (!pass.counting) return true;
   auto stepSpinner = [&](size_t chunks) {
     StepSpinner(text, StoreWork::kTablePass, static_cast<int64_t>(chunks));
   };
-
-  TableCount state = TableCountFor(text);
-  const MappedFile mapped(handle, text.textLength);
-  bool mapping = mapped.Valid();
+  const int handle = text.textFile.get();
+  TableCount& state = pass.count;
+  const int64_t stop =
+      bytes >= text.textLength - state.pieceStart ? text.textLength : state.pieceStart + bytes;
+  // The mapping is made again for every step: that costs one call, and a
+  // text cut short since the last step is seen as it is now.
+  const MappedFile mapped(handle, pass.readsPieces ? 0 : text.textLength);
   std::unique_ptr<char[]> piece;
-  while (state.pieceStart < text.textLength) {
+  while (state.pieceStart < stop) {
     const int64_t left = text.textLength - state.pieceStart;
     bool sought = true;
-    if (mapping) {
+    if (!pass.readsPieces) {
       const int64_t windowStart = state.pieceStart;
       const size_t size = static_cast<size_t>(std::min<int64_t>(kWindowSize, left));
       size_t chunks = 0;
-      const bool counted = CountMappedWindow(text, state, mapped, handle, size, chunks);
+      const bool counted =
+          mapped.Valid() && CountMappedWindow(text, state, mapped, handle, size, chunks);
       mapped.Release(windowStart, size);
       if (counted) {
         stepSpinner(chunks);
         continue;
       }
       // From here on the text is read, from where the windows ended.
-      mapping = false;
+      pass.readsPieces = true;
       files.SeekFile(handle, state.pieceStart);
       sought = !files.FileError();
     }
@@ -114,8 +123,24 @@ bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
     const size_t chunks = CountTablePiece(text.blockTable, state, piece.get(), usable, size);
     stepSpinner(chunks + (failed ? 1 : 0));
     // The failure stays in the file status for the caller's message.
-    if (failed) return false;
+    if (failed) {
+      pass.counting = false;
+      return false;
+    }
   }
   SetTableEnd(text, state, state.pieceStart);
+  if (state.pieceStart < text.textLength) {
+    // The lines so far, a last line not yet ended counted as one, are the
+    // table until the rest is counted; the long lines are told once the
+    // count is whole.
+    text.longLines = -1;
+    return true;
+  }
+  pass.counting = false;
   return true;
+}
+
+bool BuildBlockTable(PagedText& text, FilePrimitives& files) {
+  StartTablePass(text, files);
+  return CountTableOn(text, files, text.textLength);
 }

@@ -22,6 +22,11 @@ bool IndexLayoutDescribes(const PagedText& text) {
   return text.lastBlock <= kMaxBlocks || EndsInEmptyBlockAfterTheFull(text);
 }
 
+bool PastIndexLayout(const PagedText& text) {
+  // Block 737 begins only after line 176,640.
+  return text.textLength >= kIndexableLength || text.tableCount.count.block > kMaxBlocks + 1;
+}
+
 LayoutTableEnd LayoutEndOf(const PagedText& text) {
   if (EndsInEmptyBlockAfterTheFull(text)) return {kMaxBlocks, kLastPageGroup};
   return {text.lastBlock, text.lastPage};

@@ -22,6 +22,13 @@ struct LayoutTableEnd {
 // Whether the layout can describe the table of the whole text.
 bool IndexLayoutDescribes(const PagedText& text);
 LayoutTableEnd LayoutEndOf(const PagedText& text);
+// Whether the table counted so far can already be none that an index file
+// beside the text holds (more blocks than its layout names, or offsets
+// past its 32 bits): only then may the pass stop before the text's end,
+// so that every text an index file can describe is offered one, as after
+// a whole pass.
+bool PastIndexLayout(const PagedText& text);
+
 // The bookmark as the layout names it, and back.
 ViewPosition BookmarkToLayout(const PagedText& text, const ViewPosition& bookmark);
 

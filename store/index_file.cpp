@@ -5,14 +5,19 @@
 // block, page and line (2 bytes each), lastBlock and lastPage (2 bytes
 // each), then blockTable entries 2..lastBlock+1 (4 bytes each).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/index_layout.h"
 #include "store/index_capacity.h"
 #include "store/paged_text.h"
+#include "text/line_count.h"
 #include "text/line_ends.h"
 
 namespace {
@@ -23,6 +28,17 @@ constexpr int kOffsetSize = static_cast<int>(kIndexOffsetBytes);
 static_assert(kMaxBlocks == kIndexMostBlocks);
 // Texts of five blocks or fewer load fast enough without an index.
 constexpr int kSmallestOffered = 6;
+
+// Behind the table of an index file, where the layout's readers never
+// look: a bookmark among wrapped rows, as the tag, the rows' width (16
+// bits) and the offset of the bookmarked row's first byte (32 bits).
+constexpr std::string_view kWrappedBookmarkTag = "FolioWrp";
+constexpr size_t kWrappedBookmarkSize = kWrappedBookmarkTag.size() + 2 + 4;
+
+// The bytes of the index file up to the end of its table.
+int64_t TableBytesOf(const PagedText& text) {
+  return kHeaderSize + int64_t{kOffsetSize} * LayoutEndOf(text).lastBlock;
+}
 
 void Put16(std::string& out, int value) {
   uint16_t bits = static_cast<uint16_t>(value);
@@ -223,6 +239,20 @@ bool ReadIndexFile(PagedText& text, FilePrimitives& files, ViewPosition* bookmar
     files.CloseFile(handle);
     return false;
   }
+  // A wrapped bookmark behind the table, when the file holds exactly one.
+  text.wrappedBookmark.reset();
+  const int64_t tableBytes = TableBytesOf(text);
+  std::array<uint8_t, kWrappedBookmarkSize> behind;
+  if (index.size == tableBytes + static_cast<int64_t>(behind.size()) &&
+      files.ReadBytesAt(handle, behind.data(), behind.size(), tableBytes) == behind.size() &&
+      std::equal(kWrappedBookmarkTag.begin(), kWrappedBookmarkTag.end(), behind.begin())) {
+    const int width = Get16(&behind[kWrappedBookmarkTag.size()]);
+    const int64_t offset = Get32(&behind[kWrappedBookmarkTag.size() + 2]);
+    if (width >= kNarrowestWrap && width <= kWidestWrap && offset >= 0 &&
+        offset < text.textLength) {
+      text.wrappedBookmark = PagedText::WrappedBookmark{width, offset};
+    }
+  }
   // Held for the bookmark, which goes to this file only.
   text.indexFile.Reset(handle);
   text.indexIdentity = index;
@@ -270,16 +300,20 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
   return false;
 }
 
-void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark) {
-  if (text.indexPlace == IndexPlace::kCache) {
-    WriteCacheEntry(text, &bookmark, nullptr);
-    return;
-  }
-  // Written through the handle held since the file was read or written: a
-  // file put at the name since (which may even have been given the same
-  // inode number) is never touched.
+namespace {
+
+// Rewrites the bookmark fields of the index file in use, through the
+// handle held since it was read or written: a file put at the name since
+// (which may even have been given the same inode number) is never
+// touched. tableBytes is where the table ends; behind, when given, is what
+// is to stand there instead of the wrapped bookmark kept there (nothing:
+// the file then ends with its table). Bytes behind the table that are no
+// wrapped bookmark of ours are left as they are, and then no wrapped
+// bookmark is written.
+bool WriteBookmarkInPlace(PagedText& text, FilePrimitives& files, const ViewPosition& layoutMark,
+                          int64_t tableBytes, const std::optional<std::string>& behind) {
   const int handle = files.ReopenForUpdate(text.indexFile.get());
-  if (files.FileError()) return;
+  if (files.FileError()) return false;
   // The file must still be the index of this text with the table it was
   // read with: its length field, and its size then.
   FileIdentity index;
@@ -288,14 +322,87 @@ void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPositi
                     index.size == text.indexIdentity.size &&
                     files.ReadBytesAt(handle, length.data(), length.size(), 0) == length.size() &&
                     Get32(length.data()) == -text.textLength;
+  const int64_t ours = text.wrappedBookmark ? static_cast<int64_t>(kWrappedBookmarkSize) : 0;
+  const bool writesBehind = behind && index.size == tableBytes + ours;
+  if (same && behind && !behind->empty() && !writesBehind) {
+    files.CloseFile(handle);
+    return false;
+  }
+  bool written = false;
   if (same) {
-    std::string bytes = BookmarkBytes(BookmarkToLayout(text, bookmark));
+    std::string bytes = BookmarkBytes(layoutMark);
     files.SeekFile(handle, kBookmarkOffset);
     if (!files.FileError()) files.WriteBytes(handle, bytes.data(), bytes.size());
+    if (!files.FileError() && writesBehind && !behind->empty()) {
+      files.SeekFile(handle, tableBytes);
+      if (!files.FileError()) files.WriteBytes(handle, behind->data(), behind->size());
+    }
+    const int64_t size = tableBytes + static_cast<int64_t>(behind ? behind->size() : 0);
+    if (!files.FileError() && writesBehind && index.size > size) files.TruncateFile(handle, size);
     // The file's time tells which text its table was made from; a
     // bookmark leaves that as it was, or a text changed meanwhile would
     // pass for the one of the table at the next start.
     if (!files.FileError()) files.SetModifiedTime(handle, index.modified);
+    written = !files.FileError();
+    // The next write checks the file against its size now.
+    FileIdentity now;
+    if (files.IdentifyFile(handle, now)) text.indexIdentity.size = now.size;
   }
   files.CloseFile(handle);
+  return written;
+}
+
+// The line of the plain layout that holds the byte at offset, counted by
+// the line rule from the text's start.
+ViewPosition PlainLineHolding(const PagedText& text, FilePrimitives& files, int64_t offset) {
+  constexpr size_t kPiece = size_t{64} * 1024;
+  std::string piece(kPiece, '\0');
+  int64_t lines = 0;
+  bool afterCr = false;
+  for (int64_t at = 0; at < offset;) {
+    const auto size = static_cast<size_t>(std::min<int64_t>(kPiece, offset - at));
+    const size_t got = files.ReadBytesAt(text.textFile.get(), piece.data(), size, at);
+    if (got == 0) break;
+    int64_t counted = 0;
+    FindLineEndNumber(piece.data(), 0, got, std::numeric_limits<int64_t>::max(), counted, afterCr);
+    lines += counted;
+    at += static_cast<int64_t>(got);
+  }
+  return ViewPosition{static_cast<int>(lines / kLinesPerBlock) + 1,
+                      static_cast<int>(lines % kLinesPerBlock / kLinesPerPage),
+                      static_cast<int>(lines % kLinesPerPage)};
+}
+
+}  // namespace
+
+void SaveBookmark(PagedText& text, FilePrimitives& files, const ViewPosition& bookmark) {
+  if (text.indexPlace == IndexPlace::kCache) {
+    WriteCacheEntry(text, &bookmark, nullptr);
+    return;
+  }
+  // A wrapped bookmark of ours behind the table gives way to this one.
+  const std::optional<std::string> behind =
+      text.wrappedBookmark ? std::optional<std::string>("") : std::nullopt;
+  if (WriteBookmarkInPlace(text, files, BookmarkToLayout(text, bookmark), TableBytesOf(text),
+                           behind)) {
+    text.wrappedBookmark.reset();
+  }
+}
+
+void SaveWrappedBookmark(PagedText& text, FilePrimitives& files, int wrapWidth, int64_t offset) {
+  if (text.indexPlace != IndexPlace::kBeside || text.indexFile.get() < 0) return;
+  // The table in use is the wrapped one: the file's own is as long as its
+  // header says.
+  std::array<uint8_t, kHeaderSize> header;
+  if (files.ReadBytesAt(text.indexFile.get(), header.data(), header.size(), 0) != header.size()) {
+    return;
+  }
+  const int64_t tableBytes = kHeaderSize + int64_t{kOffsetSize} * Get16(&header[10]);
+  std::string behind(kWrappedBookmarkTag);
+  Put16(behind, wrapWidth);
+  Put32(behind, offset);
+  if (WriteBookmarkInPlace(text, files, PlainLineHolding(text, files, offset), tableBytes,
+                           behind)) {
+    text.wrappedBookmark = PagedText::WrappedBookmark{wrapWidth, offset};
+  }
 }

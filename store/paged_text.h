@@ -165,6 +165,16 @@ struct PagedText {
     ViewPosition bookmark;
   };
   std::optional<CappedIndex> cappedIndex;
+  // A bookmark set among wrapped rows while the index file beside the text
+  // was in use: the width of the rows and where the bookmarked row begins.
+  // The file keeps it behind its table, where the layout's readers never
+  // look, and its own bookmark names the line that holds that row.
+  struct WrappedBookmark {
+    int width = 0;
+    int64_t offset = 0;
+    bool operator==(const WrappedBookmark&) const = default;
+  };
+  std::optional<WrappedBookmark> wrappedBookmark;
   // Folio shows what is left of a text cut short since start-up: a load
   // that meets its end early keeps the lines it read (textCuts counts such
   // loads) instead of failing. For Concord a page list must never be
@@ -180,6 +190,19 @@ struct PagedText {
   // it has no index file.
   bool growing = false;
   TableCount growth;
+  // The table pass, which may stop part-way for Folio to show the first
+  // screen of a long text at once (countsLater): the count of what is not
+  // yet counted, and whether the windows of the mapping gave way to reads.
+  // While counting, the table ends where the count stands, as a growing
+  // text's does, and lastBlock, lastPage and the page total are those of
+  // the lines counted so far.
+  struct TablePass {
+    TableCount count;
+    bool counting = false;
+    bool readsPieces = false;
+  };
+  TablePass tableCount;
+  bool countsLater = false;
   // Where the index file lives, the text's absolute path (the key of its
   // records) and the record of its places that start-up found, if any.
   IndexPlace indexPlace = IndexPlace::kBeside;
@@ -211,6 +234,12 @@ void ChooseEncoding(PagedText& text, FilePrimitives& files);
 // lastPage, reporting the table pass and its spinner. Returns false after a
 // read error (the failure left in the file status).
 bool BuildBlockTable(PagedText& text, FilePrimitives& files);
+// The same pass in steps: StartTablePass begins it, and CountTableOn
+// counts at least bytes more of the text (or what is left of it), leaving
+// the table of what is counted so far; tableCount.counting is false once
+// the table is whole. False after a read error, as BuildBlockTable.
+void StartTablePass(PagedText& text, FilePrimitives& files);
+bool CountTableOn(PagedText& text, FilePrimitives& files, int64_t bytes);
 // Reports that a table pass begins: its message, the spinner's mark back
 // at its start (a counter left part-way by a scan carries on). A pass that
 // makes the table another way (Concord's one pass) reports it too.
@@ -243,8 +272,16 @@ bool SaveIndexFile(PagedText& text, FilePrimitives& files, const ViewPosition& v
 // Rewrites the bookmark fields (bytes 4 to 9) of the index file in use,
 // through the handle held since it was read or written, when that file
 // still holds this text's length and the table it was read with. Failures
-// pass silently: the bookmark then lasts for the session.
-void SaveBookmark(const PagedText& text, FilePrimitives& files, const ViewPosition& bookmark);
+// pass silently: the bookmark then lasts for the session. A wrapped
+// bookmark kept behind the table is dropped, so that the file is again
+// exactly the layout's.
+void SaveBookmark(PagedText& text, FilePrimitives& files, const ViewPosition& bookmark);
+// The bookmark set on the row of wrapWidth-wide rows that begins at
+// offset, in the index file in use beside the text: its bookmark fields
+// name the line that holds the row, and behind its table the width and
+// the offset are kept (wrappedBookmark), for the rows of that width to
+// go back to. Failures pass silently, as for SaveBookmark.
+void SaveWrappedBookmark(PagedText& text, FilePrimitives& files, int wrapWidth, int64_t offset);
 
 // ---- A table read from an index file, confirmed by the text ----
 

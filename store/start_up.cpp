@@ -7,6 +7,14 @@
 #include "store/index_capacity.h"
 #include "store/paged_text.h"
 
+namespace {
+
+// The bytes the table pass at start-up counts between two looks at where
+// the count stands: a millisecond of counting or so.
+constexpr int64_t kStartUpStep = int64_t{4} << 20;
+
+}  // namespace
+
 bool OpenText(PagedText& text, FilePrimitives& files) {
   text.textFile.Reset(files.OpenFile(text.textFileName));
   if (files.FileError()) return false;
@@ -144,7 +152,9 @@ bool StartUp(PagedText& text, FilePrimitives& files, const std::string& fileName
     BuildTableAtStartUp(text, files);
     KeepCappedBookmark(text, bookmark);
     // The pass has just put the view at the start of the text.
-    const bool saved = offerSave && SaveIndexFile(text, files, ViewPosition{});
+    // A table still being counted is kept nowhere until it is whole.
+    const bool saved =
+        offerSave && !text.tableCount.counting && SaveIndexFile(text, files, ViewPosition{});
     LoadBlock(text, files, 1);
     return saved;
   }
@@ -162,5 +172,15 @@ StartUpFailure TableReadFailure(const PagedText& text, const FilePrimitives& fil
 }
 
 void BuildTableAtStartUp(PagedText& text, FilePrimitives& files) {
-  if (!BuildBlockTable(text, files)) throw TableReadFailure(text, files);
+  if (!text.countsLater) {
+    if (!BuildBlockTable(text, files)) throw TableReadFailure(text, files);
+    return;
+  }
+  // Counted in steps until the text ends, or until its table can be none
+  // that an index file holds: the program counts the rest while it waits
+  // for keys, and every text that could be offered an index file still is.
+  StartTablePass(text, files);
+  while (text.tableCount.counting && !PastIndexLayout(text)) {
+    if (!CountTableOn(text, files, kStartUpStep)) throw TableReadFailure(text, files);
+  }
 }

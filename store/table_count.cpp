@@ -47,6 +47,12 @@ class RowCounter {
     // characters holds one row.
     if (lineEnds && !c.lineFed && endOffset - from <= width) return;
     if (!c.Wraps() && c.lineTold) return;
+    if (!c.Wraps() && !c.utf8) {
+      TellPastRow(bytes + (from - c.pieceStart), endOffset - from);
+      c.lineFed = true;
+      c.lineRest = endOffset;
+      return;
+    }
     // The plain layout asks only whether a line passes its 128th
     // character: the UTF-8 bytes up to it are counted at once.
     int64_t fed = from;
@@ -66,6 +72,24 @@ class RowCounter {
                 });
     c.lineFed = true;
     c.lineRest = endOffset;
+  }
+
+  // The plain layout in a single-byte encoding, where a byte is a
+  // character: the line passes its row when a byte that is no blank stands
+  // past its 128th (blanks there end the row, as the row rule has it), so
+  // the bytes are counted and looked at only past the row, without the
+  // rule's search for breaks.
+  void TellPastRow(const char* bytes, int64_t size) {
+    RowBreaker& rows = count_.rows;
+    const int64_t fits = std::min<int64_t>(size, rows.width - rows.characters);
+    rows.characters += static_cast<int>(fits);
+    for (int64_t i = fits; i < size; ++i) {
+      if (bytes[i] != ' ' && bytes[i] != '\t') {
+        ++count_.longLines;
+        count_.lineTold = true;
+        return;
+      }
+    }
   }
 
   // A row ended inside a line; the next begins at rowStart.
@@ -174,20 +198,18 @@ void TellLongLines(TableCount& count, const MarkedChunk& chunk) {
 }
 
 // The plain layout's count of one chunk: every 240th line end notes where
-// the next block begins.
+// the next block begins. The chunk's line ends are known in all, so only
+// the ones up to each 240th are counted in the masks, never those after
+// the last.
 void CountPlainChunk(std::vector<int64_t>& table, TableCount& count, const MarkedChunk& chunk) {
   const size_t size = chunk.to - chunk.from;
-  // Most chunks lie inside a block.
-  if (count.lines + chunk.ends < kLinesPerBlock) {
-    count.lines += chunk.ends;
-    return;
-  }
-  for (size_t pos = 0; pos < size;) {
+  int64_t left = chunk.ends;
+  size_t pos = 0;
+  while (count.lines + left >= kLinesPerBlock) {
     const int64_t wanted = kLinesPerBlock - count.lines;
     size_t at = 0;
-    const int64_t found = CountMarkedLineEnds(chunk.masks, pos, size, wanted, at);
-    count.lines += found;
-    if (found < wanted) break;
+    CountMarkedLineEnds(chunk.masks, pos, size, wanted, at);
+    left -= wanted;
     // Line 240 of the block ends at end: the next block begins after it.
     const size_t end = chunk.from + at;
     const size_t next = NextLineStart(chunk.bytes, end, chunk.usable, count.blockStartAwaitsLf);
@@ -196,6 +218,7 @@ void CountPlainChunk(std::vector<int64_t>& table, TableCount& count, const Marke
     count.lines = 0;
     pos = at + 1;
   }
+  count.lines += left;
 }
 
 }  // namespace

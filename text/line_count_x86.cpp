@@ -213,9 +213,12 @@ __attribute__((target("popcnt"))) int ProcessorPopCount(uint64_t bits) {
   return static_cast<int>(_mm_popcnt_u64(bits));
 }
 
-__attribute__((target("popcnt"))) int64_t CountMarkedWithPopCount(const uint64_t* masks,
-                                                                  size_t from, size_t to,
-                                                                  int64_t wanted, size_t& at) {
+// Flattened, so that the population count is one instruction in the loop
+// rather than a call for every word.
+__attribute__((target("popcnt"), flatten)) int64_t CountMarkedWithPopCount(const uint64_t* masks,
+                                                                           size_t from, size_t to,
+                                                                           int64_t wanted,
+                                                                           size_t& at) {
   return CountMarked<ProcessorPopCount>(masks, from, to, wanted, at);
 }
 

@@ -160,14 +160,15 @@ pane_keys Escape
 check "suspend: the prompt after Esc" wait_for_line '$' 5
 
 # --- Stopped and resized while it works, not while it waits for a key:
-# the page index of a text of 3 GiB, a sparse file whose hole takes
-# seconds to read. The pass goes on after fg and shows its progress in a
-# window of the right size.
+# the page index of a text of 1.9 GiB, a sparse file whose hole takes
+# seconds to read. Under 2 GiB and of two blocks, an index file could hold
+# its table, so start-up counts it whole before the first page. The pass
+# goes on after fg and shows its progress in a window of the right size.
 for ((n = 1; n <= 300; n++)); do printf 'Line %04d before the gap.\r\n' "$n"; done >"$work/gap.txt"
-if ! truncate -s 3G "$work/gap.txt" 2>/dev/null; then
-  echo "SKIP (stopped while it works): the file system does not take a file of 3 GiB"
+if ! truncate -s 1900M "$work/gap.txt" 2>/dev/null; then
+  echo "SKIP (stopped while it works): the file system does not take a file of 1.9 GiB"
 elif (($(stat -c %b "$work/gap.txt") * 512 > 64 * 1024 * 1024)); then
-  echo "SKIP (stopped while it works): the file system does not keep sparse files, and 3 GiB are not written for this"
+  echo "SKIP (stopped while it works): the file system does not keep sparse files, and 1.9 GiB are not written for this"
 else
   printf '\r\nThe end after the gap.\r\n' >>"$work/gap.txt"
   pane_clear

@@ -83,17 +83,19 @@ expect_row_like "Ctrl+C: the first page" 1 '^Line 0001 of the book\.'
 pane_keys C-c
 killed "Ctrl+C" INT
 
-# --- While it builds the page index, and while it scans. A text of more
-# than 3 GiB whose middle is a hole of a sparse file: 300 lines, a line
-# of zero bytes across the hole, and one line with the treasure at the
-# end. Reading the hole takes seconds, long enough to kill the program in
-# the middle of it; a text of ordinary lines passes in milliseconds.
+# --- While it builds the page index, and while it scans. A text of 1.9
+# GiB whose middle is a hole of a sparse file: 300 lines, a line of zero
+# bytes across the hole, and one line with the treasure at the end.
+# Reading the hole takes seconds, long enough to kill the program in the
+# middle of it; a text of ordinary lines passes in milliseconds. Under 2
+# GiB and of two blocks, an index file could hold its table, so start-up
+# counts it whole before the first page.
 for ((n = 1; n <= 300; n++)); do printf 'Line %04d before the gap.\r\n' "$n"; done >"$work/gap.txt"
-if ! truncate -s 3G "$work/gap.txt" 2>/dev/null; then
-  echo "SKIP (building and scanning): the file system does not take a file of 3 GiB"
+if ! truncate -s 1900M "$work/gap.txt" 2>/dev/null; then
+  echo "SKIP (building and scanning): the file system does not take a file of 1.9 GiB"
 elif (($(stat -c %b "$work/gap.txt") * 512 > 64 * 1024 * 1024)); then
   rm -f "$work/gap.txt"
-  echo "SKIP (building and scanning): the file system does not keep sparse files, and 3 GiB are not written for this"
+  echo "SKIP (building and scanning): the file system does not keep sparse files, and 1.9 GiB are not written for this"
 else
   printf '\r\nThe treasure after the gap.\r\n' >>"$work/gap.txt"
   for signal in "${signals[@]}"; do
@@ -109,7 +111,7 @@ else
     name="scanning, SIG$signal"
     pane_run_pid ./folio gap.txt
     pane_pid || continue
-    # A text of 2 GiB or more is never offered an index file.
+    # A text of two blocks is never offered an index file.
     expect_row_like "$name: the first page" 1 '^Line 0001 before the gap\.' 30 || continue
     pane_keys S
     expect_row_like "$name: the scan prompt" 25 '^Scan For : *$' || continue
