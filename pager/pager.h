@@ -44,6 +44,7 @@ struct FolioSettings {
   int wrap = 0;
   // --words=FILE: the content of the word list to light; --match-case.
   std::string wordList = {};
+  std::string wordListName = {};
   bool hasWordList = false;
   bool matchCase = false;
 };
@@ -196,6 +197,9 @@ struct Pager {
   int tabStop = 0;
   ScanLighting lighting;
   RowsBelow below;
+  // What is said on standard error once the terminal is given back: a
+  // word of the list that no page can hold.
+  std::string notes;
   // The line total as the wide status line last counted it, for the table
   // it was counted by.
   int64_t lineTotal = -1;
@@ -243,7 +247,8 @@ constexpr int kMaxWindowLines = kBufferLines;
 // terminal shows as it can.
 void FitScreenToWindow(Console& console);
 // The text of window row k (from 0): a row of the line buffer, of the
-// next block's rows below it, or blank past the end of the book.
+// next block's rows below it, or blank past the end of the book. Row -1 is
+// the line above the window (empty above the first line of the book).
 std::string_view WindowRowText(Pager& pager, Console& console, int k);
 // The lines of the view, from 1, for the places the status line tells.
 int64_t TopLine(const ViewPosition& view);

@@ -4,104 +4,74 @@
 #include "store/word_list_lights.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "store/whole_words.h"
-#include "text/ascii.h"
-#include "text/byte_search.h"
 
-namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\0';
-}
-
-std::string_view Trimmed(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  return line;
-}
-
-bool IsEnd(std::string_view word) {
-  if (word.size() != 3) return false;
-  return std::equal(word.begin(), word.end(), "END", [](char a, char b) {
-    return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-  });
-}
-
-}  // namespace
-
-std::string NormaliseWord(const std::string& word, const TextEncoding& encoding) {
-  if (encoding.IsUnicode()) return std::string(TrimBlanks(word));
-  std::string result;
-  result.reserve(word.size());
-  for (char c : word) result.push_back(AsciiUpper(c));
-  return std::string(TrimBlanks(result));
-}
-
-std::vector<std::string> WordsOfList(std::string_view content) {
-  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-  std::vector<std::string> words;
-  while (!content.empty()) {
-    const size_t end = content.find_first_of("\r\n");
-    const std::string_view word = Trimmed(content.substr(0, end));
-    if (!word.empty()) words.emplace_back(word);
-    if (end == std::string_view::npos) break;
-    const bool crlf = content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
-    content.remove_prefix(end + (crlf ? 2 : 1));
-  }
-  if (!words.empty() && IsEnd(words.back())) words.pop_back();
+WordListLights::WordListLights(WordList list, const TextEncoding& encoding, bool matchCase)
+    : encoding_(&encoding), matchCase_(matchCase) {
   // A word listed twice is lit and counted once.
-  std::vector<std::string> kept;
-  for (std::string& word : words) {
-    if (std::find(kept.begin(), kept.end(), word) == kept.end()) kept.push_back(std::move(word));
+  for (size_t w = 0; w < list.words.size(); ++w) {
+    if (std::find(shown_.begin(), shown_.end(), list.shown[w]) != shown_.end()) continue;
+    shown_.push_back(std::move(list.shown[w]));
+    words_.push_back(std::move(list.words[w]));
   }
-  return kept;
-}
-
-WordListLights::WordListLights(std::vector<std::string> words, const TextEncoding& encoding,
-                               bool matchCase)
-    : shown_(words), words_(std::move(words)), encoding_(&encoding), matchCase_(matchCase) {
-  // The words are searched as the indexer searches them: with
-  // --match-case only trimmed, else normalised.
-  for (std::string& word : words_) {
-    if (!matchCase) word = NormaliseWord(word, encoding);
-  }
-  if (encoding.IsUnicode()) {
-    for (const std::string& word : words_) {
-      characters_.push_back(MakeCharacterPattern(word, encoding, !matchCase));
+  for (const ListWord& word : words_) {
+    phrases_ = phrases_ || (word.holdable && HoldsInnerBlank(word.searched));
+    if (encoding.IsUnicode()) {
+      characters_.push_back(MakeCharacterPattern(word.searched, encoding, !matchCase));
     }
   }
 }
 
 bool WordListLights::RowHolds(std::string_view row, size_t word) const {
-  static const std::vector<size_t> kNoLiterals;
+  const ListWord& listed = words_[word];
+  if (!listed.holdable) return false;
   bool holds = false;
   auto found = [&](size_t, size_t) {
     holds = true;
     return false;
   };
   if (encoding_->IsUnicode()) {
-    ForEachWholeWordInCharacters(row, *encoding_, characters_[word], kNoLiterals, found);
+    ForEachWholeWordInCharacters(row, *encoding_, characters_[word], listed.literals, found);
   } else {
-    ForEachWholeWordInRow(row, words_[word], matchCase_, kNoLiterals, found);
+    ForEachWholeWordInRow(row, listed.searched, matchCase_, listed.literals, found);
   }
   return holds;
 }
 
-std::vector<ListWordSpan> WordListLights::Spans(std::string_view row) const {
-  static const std::vector<size_t> kNoLiterals;
+std::vector<ListWordSpan> WordListLights::Spans(std::string_view row, std::string_view previous,
+                                                std::string_view next) const {
   std::vector<ListWordSpan> spans;
   if (words_.empty() || row.empty()) return spans;
   for (size_t w = 0; w < words_.size(); ++w) {
+    const ListWord& listed = words_[w];
+    if (!listed.holdable || listed.searched.empty()) continue;
     auto found = [&](size_t start, size_t end) {
       spans.push_back({{start, end}, w});
       return true;
     };
     if (encoding_->IsUnicode()) {
-      ForEachWholeWordInCharacters(row, *encoding_, characters_[w], kNoLiterals, found);
+      ForEachWholeWordInCharacters(row, *encoding_, characters_[w], listed.literals, found);
     } else {
-      ForEachWholeWordInRow(row, words_[w], matchCase_, kNoLiterals, found);
+      ForEachWholeWordInRow(row, listed.searched, matchCase_, listed.literals, found);
+    }
+    if (!phrases_ || !HoldsInnerBlank(listed.searched)) continue;
+    // A phrase split at a line end, as the page test finds it: from this
+    // row into the next, and from the row before into this one.
+    if (!next.empty()) {
+      const std::optional<PhraseSplit> split = PhraseSplitAcrossRows(
+          row, next, *encoding_, listed.searched, !matchCase_, listed.literals);
+      if (split) spans.push_back({{split->start, split->start + split->length}, w});
+    }
+    if (!previous.empty()) {
+      const std::optional<PhraseSplit> split = PhraseSplitAcrossRows(
+          previous, row, *encoding_, listed.searched, !matchCase_, listed.literals);
+      if (split) {
+        const size_t start = std::min(row.find_first_not_of(' '), row.size());
+        spans.push_back({{start, start + split->nextLength}, w, /*continued=*/true});
+      }
     }
   }
   std::sort(spans.begin(), spans.end(), [](const ListWordSpan& a, const ListWordSpan& b) {
@@ -115,7 +85,9 @@ std::vector<int64_t> WordListLights::PagesOf(PagedText& text, FilePrimitives& fi
   std::vector<int64_t> pages;
   int block = 1;
   int page = 0;
-  while (FindNextPage(text, files, words_[word], block, page, matchCase_)) {
+  const ListWord& listed = words_[word];
+  if (!listed.holdable || listed.searched.empty()) return pages;
+  while (FindNextPage(text, files, listed.searched, block, page, matchCase_, listed.literals)) {
     pages.push_back(static_cast<int64_t>(block - 1) * kPagesPerBlock + page + 1);
     // A page holding the word many times is listed once.
     ++page;

@@ -9,44 +9,42 @@
 #include <string_view>
 #include <vector>
 
+#include "store/list_words.h"
 #include "store/paged_text.h"
 #include "text/occurrences.h"
 #include "text/text_encoding.h"
 #include "text/unicode_search.h"
 
-// Upper case (a to z only), then blanks and zero bytes removed at the end
-// and then at the start. A word for a Unicode text keeps its case: it is
-// compared in its folded form, which upper-casing would spoil (the dotless
-// i upper-cases to I, which folds to the dotted i).
-std::string NormaliseWord(const std::string& word,
-                          const TextEncoding& encoding = EncodingFor(EncodingKind::kCp437));
-
-// A whole word of the list found in a row: its bytes, and which word.
+// A whole word of the list found in a row: its bytes, and which word. A
+// phrase split across a line end is lit in both rows; its part in the row
+// after the line end is continued, and its page is that of its first part.
 struct ListWordSpan {
   ByteSpan span;
   size_t word = 0;
+  bool continued = false;
   bool operator==(const ListWordSpan&) const = default;
 };
-
-// The words of a list file's content: one a line (a line ends at CR, at
-// LF, or at CR LF), the blanks around each left out, blank lines passed
-// over, a byte-order mark at the start passed over, and the list ended by
-// END (in any case) on its last line that is not blank, since a list may
-// well hold the word "end" before it.
-std::vector<std::string> WordsOfList(std::string_view content);
 
 class WordListLights {
  public:
   WordListLights() = default;
-  WordListLights(std::vector<std::string> words, const TextEncoding& encoding, bool matchCase);
+  // The words of the list, as ReadWordList takes them; a word listed twice
+  // is lit and counted once.
+  WordListLights(WordList list, const TextEncoding& encoding, bool matchCase);
 
   bool Empty() const { return words_.empty(); }
   // The words as the list writes them, which the index shows.
   const std::vector<std::string>& Words() const { return shown_; }
   // Every whole occurrence of every word in the row, left to right, each
   // word's own: two words may light the same bytes (a word with "?" and
-  // the word it stands for), and each of them is on the page.
-  std::vector<ListWordSpan> Spans(std::string_view row) const;
+  // the word it stands for), and each of them is on the page. A phrase
+  // may also end the row and go on at the start of the next line's row
+  // (next), or begin at the end of the row before (previous).
+  std::vector<ListWordSpan> Spans(std::string_view row, std::string_view previous = {},
+                                  std::string_view next = {}) const;
+  // Whether some word of the list holds a blank inside it, and so may
+  // stand across a line end.
+  bool HoldsPhrases() const { return phrases_; }
   // Whether the row holds the word (by its number) whole.
   bool RowHolds(std::string_view row, size_t word) const;
   // The pages (from 1) that hold the word (by its number), in order: the
@@ -57,8 +55,9 @@ class WordListLights {
  private:
   std::vector<std::string> shown_;
   // As they are searched.
-  std::vector<std::string> words_;
+  std::vector<ListWord> words_;
   std::vector<CharacterPattern> characters_;
   const TextEncoding* encoding_ = nullptr;
   bool matchCase_ = false;
+  bool phrases_ = false;
 };
