@@ -130,8 +130,10 @@ struct WordListPlace {
   int chosen = -1;
   // The word the index's cursor is on.
   int cursor = 0;
-  // What the status line past column 80 says: the word and its hit.
+  // What the status line past column 80 says: the word and its hit, true
+  // while the view stays where the hit put it (HitShown).
   std::string hit;
+  ViewPosition hitView;
 };
 
 struct ScanLighting {
@@ -360,6 +362,10 @@ void ShowHelp(Pager& pager, Console& console);
 bool StepThroughWordList(Pager& pager, Console& console, bool backward);
 // i: the word list as an index of pages.
 void ShowWordIndex(Pager& pager, Console& console);
+// The hit of the last n or N (or Enter in the index) while it is still
+// true: the view where it put it, its list's words stepped through and
+// lit; else empty.
+std::string_view HitShown(const Pager& pager);
 // The text's name, the line and page of the view, the lines and pages in
 // all and how far through the text the view reaches, on the status line
 // until the next key.

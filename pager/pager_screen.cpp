@@ -119,13 +119,14 @@ void DrawWideStatus(Pager& pager, Console& console) {
   // In the order they are kept; each is shown after a gap.
   std::vector<std::string> kept;
   int used = 0;
+  const std::string hitShown(HitShown(pager));
   for (std::string piece :
-       {pager.wordList.hit,
+       {hitShown,
         "page " + Grouped(PageNumber(pager.view)) + " of " + Grouped(PageTotal(pager.text)),
         std::to_string(PercentThrough(pager, console, lines)) + "%"}) {
     // The hit of a word list comes first where it fits, and is left out
     // where it does not.
-    const bool hit = !pager.wordList.hit.empty() && kept.empty() && piece == pager.wordList.hit;
+    const bool hit = !hitShown.empty() && kept.empty() && piece == hitShown;
     if (piece.empty()) continue;
     const int width = kGap + TextWidth(piece);
     if (used + width > room) {

@@ -151,4 +151,32 @@ quit "$name"
 check "$name: the word Latin-1 lacks is told once" \
   [ "$(cat "$work/err.txt")" == "folio: utf8-words.txt: A word holds a character that the text's encoding (latin1) does not have; no page can hold it" ]
 
+# --- The hit past column 80 shows only while it is true: a move, a scan
+# (which takes n back from the list) and Alt+U each take it away; n makes
+# it again.
+tmux_start 120 25
+name="the hit on a wide status line"
+pane_run ./folio --words=words.txt book.txt
+expect_text "$name: the first page" "Vim opens the book."
+hit_shown() { pane_row 25 | cut -c81- | grep -c 'hit '; }
+for way in Down PageDown M-u scan; do
+  pane_keys g
+  sleep 0.3
+  pane_keys n
+  sleep 0.3
+  check "$name: n tells its hit, before $way" matches "$(pane_row 25)" 'vim: hit 2 of 5'
+  case $way in
+    scan)
+      pane_keys s
+      pane_keys -l emacs
+      pane_keys Enter
+      ;;
+    *) pane_keys "$way" ;;
+  esac
+  sleep 0.3
+  check "$name: after $way no hit is told: '$(pane_row 25 | cut -c81-)'" [ "$(hit_shown)" == 0 ]
+  [[ $way == M-u ]] && pane_keys M-u
+done
+quit "$name"
+
 finish
