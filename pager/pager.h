@@ -248,6 +248,11 @@ constexpr int kMaxWindowLines = kBufferLines;
 // kMaxWindowLines rows of text: a smaller window keeps 80 x 25, which the
 // terminal shows as it can.
 void FitScreenToWindow(Console& console);
+// The PC's screen of 80 x 25, shown in the middle of a larger window: for
+// what is laid out for that screen alone (the help, the binary question,
+// the table's messages and the save offer). The next FitScreenToWindow
+// gives the view the whole window again.
+void UsePcScreen(Console& console);
 // The text of window row k (from 0): a row of the line buffer, of the
 // next block's rows below it, or blank past the end of the book. Row -1 is
 // the line above the window (empty above the first line of the book).

@@ -65,6 +65,14 @@ void FitScreenToWindow(Console& console) {
   if (rows != console.screen.rows || columns != console.screen.columns) {
     ResizeScreen(console.screen, rows, columns);
   }
+  console.screen.centred = false;
+}
+
+void UsePcScreen(Console& console) {
+  if (console.screen.rows != kScreenRows || console.screen.columns != kScreenColumns) {
+    ResizeScreen(console.screen, kScreenRows, kScreenColumns);
+  }
+  console.screen.centred = true;
 }
 
 std::string_view WindowRowText(Pager& pager, Console& console, int k) {

@@ -199,7 +199,7 @@ struct RuleCase {
   bool matchCase;
   std::string concord;  // --plain, --words
   // The lines on which the part of a phrase after a line end is lit.
-  std::vector<int64_t> continuedLines;
+  std::vector<int64_t> continuedLines = {};
 };
 
 TEST(WordListRules, FolioLightsTheWordsOnConcordsPages) {
@@ -326,8 +326,8 @@ TEST(WordListRules, FolioLightsTheWordsOnConcordsPages) {
     EXPECT_EQ(lit.stepped, concordPages);
     EXPECT_EQ(lit.unholdable, !book.errorText.empty()) << book.errorText;
     std::vector<int64_t> continued;
-    for (const std::vector<int64_t>& lines : lit.continuedLines) {
-      continued.insert(continued.end(), lines.begin(), lines.end());
+    for (const std::vector<int64_t>& wordLines : lit.continuedLines) {
+      continued.insert(continued.end(), wordLines.begin(), wordLines.end());
     }
     EXPECT_EQ(continued, c.continuedLines);
   }
