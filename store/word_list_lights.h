@@ -25,6 +25,10 @@ struct ListWordSpan {
   bool operator==(const ListWordSpan&) const = default;
 };
 
+// A row's pairs of neighbouring characters, which words must have to stand
+// there (store/word_list_lights.cpp).
+class CharacterPairs;
+
 class WordListLights {
  public:
   WordListLights() = default;
@@ -45,19 +49,35 @@ class WordListLights {
   // Whether some word of the list holds a blank inside it, and so may
   // stand across a line end.
   bool HoldsPhrases() const { return phrases_; }
-  // Whether the row holds the word (by its number) whole.
-  bool RowHolds(std::string_view row, size_t word) const;
   // The pages (from 1) that hold the word (by its number), in order: the
   // indexer's page test, run over the whole text. It loads the text's
   // blocks, so the caller loads its own again afterwards.
   std::vector<int64_t> PagesOf(PagedText& text, FilePrimitives& files, size_t word) const;
 
  private:
+  // Whether every pair of neighbouring characters of the word is among the
+  // row's, which it must be to stand there.
+  bool MayStandIn(const CharacterPairs& rowPairs, size_t word) const;
+
   std::vector<std::string> shown_;
   // As they are searched.
   std::vector<ListWord> words_;
   std::vector<CharacterPattern> characters_;
   const TextEncoding* encoding_ = nullptr;
   bool matchCase_ = false;
+  // Which words hold a blank inside them, and whether any does.
+  std::vector<bool> phrase_;
   bool phrases_ = false;
+  // The pairs of neighbouring characters of each word (those without a
+  // "?"), as CharacterPairs numbers them: pairs_ from pairStarts_[w] to
+  // pairStarts_[w + 1] are word w's.
+  std::vector<uint16_t> pairs_;
+  std::vector<size_t> pairStarts_;
+  // The words by the number of their first pair: filedWords_ from
+  // byFirstPair_[n] to byFirstPair_[n + 1] are those of pair n. The words
+  // without a pair, and the phrases.
+  std::vector<uint32_t> byFirstPair_;
+  std::vector<uint32_t> filedWords_;
+  std::vector<uint32_t> everyRow_;
+  std::vector<uint32_t> phraseWords_;
 };
