@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "store/whole_words.h"
@@ -86,8 +87,9 @@ bool MayStartAPart(std::string_view phrase, uint8_t first, bool matchCase) {
 WordListLights::WordListLights(WordList list, const TextEncoding& encoding, bool matchCase)
     : encoding_(&encoding), matchCase_(matchCase) {
   // A word listed twice is lit and counted once.
+  std::unordered_set<std::string> seen;
   for (size_t w = 0; w < list.words.size(); ++w) {
-    if (std::find(shown_.begin(), shown_.end(), list.shown[w]) != shown_.end()) continue;
+    if (!seen.insert(list.shown[w]).second) continue;
     shown_.push_back(std::move(list.shown[w]));
     words_.push_back(std::move(list.words[w]));
   }
