@@ -99,33 +99,43 @@ WordListLights::WordListLights(WordList list, const TextEncoding& encoding, bool
     if (encoding.IsUnicode()) {
       characters_.push_back(MakeCharacterPattern(word.searched, encoding, !matchCase));
     }
-    pairStarts_.push_back(pairs_.size());
-    // A "?" (a literal one too) may stand for any character: the pairs it
-    // is part of are left out.
-    char32_t before = kWildcard;
-    ForEachCompared(word.searched, encoding, matchCase, [&](char32_t code) {
-      if (before != kWildcard && code != kWildcard) {
-        const uint16_t number = CharacterPairs::Number(before, code);
-        if (std::find(pairs_.begin() + static_cast<ptrdiff_t>(pairStarts_.back()), pairs_.end(),
-                      number) == pairs_.end()) {
-          pairs_.push_back(number);
-        }
-      }
-      before = code;
-    });
+    AddPairsOf(word.searched);
   }
   pairStarts_.push_back(pairs_.size());
-  // Each word is filed under its first pair, which a row must have for the
-  // word to be looked for there; a word without a pair (one character, or
-  // "?" between all of them) is looked for in every row.
+  FileWords();
+}
+
+void WordListLights::AddPairsOf(std::string_view word) {
+  const size_t first = pairs_.size();
+  pairStarts_.push_back(first);
+  // A "?" (a literal one too) may stand for any character: the pairs it
+  // is part of are left out.
+  char32_t before = kWildcard;
+  ForEachCompared(word, *encoding_, matchCase_, [&](char32_t code) {
+    if (before != kWildcard && code != kWildcard) {
+      const uint16_t number = CharacterPairs::Number(before, code);
+      if (std::find(pairs_.begin() + static_cast<ptrdiff_t>(first), pairs_.end(), number) ==
+          pairs_.end()) {
+        pairs_.push_back(number);
+      }
+    }
+    before = code;
+  });
+}
+
+// Each word is filed under its first pair, which a row must have for the
+// word to be looked for there; a word without a pair (one character, or
+// "?" between all of them) is looked for in every row.
+void WordListLights::FileWords() {
   std::vector<std::vector<uint32_t>> filed(CharacterPairs::kNumbers);
   for (size_t w = 0; w < words_.size(); ++w) {
     if (!words_[w].holdable || words_[w].searched.empty()) continue;
-    if (phrase_[w]) phraseWords_.push_back(static_cast<uint32_t>(w));
+    const auto word = static_cast<uint32_t>(w);
+    if (phrase_[w]) phraseWords_.push_back(word);
     if (pairStarts_[w] == pairStarts_[w + 1]) {
-      everyRow_.push_back(static_cast<uint32_t>(w));
+      everyRow_.push_back(word);
     } else {
-      filed[pairs_[pairStarts_[w]]].push_back(static_cast<uint32_t>(w));
+      filed[pairs_[pairStarts_[w]]].push_back(word);
     }
   }
   for (const std::vector<uint32_t>& words : filed) {
@@ -139,6 +149,15 @@ std::vector<ListWordSpan> WordListLights::Spans(std::string_view row, std::strin
                                                 std::string_view next) const {
   std::vector<ListWordSpan> spans;
   if (words_.empty() || row.empty()) return spans;
+  FindInRow(row, spans);
+  FindAcrossLineEnds(row, previous, next, spans);
+  std::stable_sort(spans.begin(), spans.end(), [](const ListWordSpan& a, const ListWordSpan& b) {
+    return a.span.start != b.span.start ? a.span.start < b.span.start : a.span.end > b.span.end;
+  });
+  return spans;
+}
+
+void WordListLights::FindInRow(std::string_view row, std::vector<ListWordSpan>& spans) const {
   CharacterPairs rowPairs;
   char32_t before = kNoCharacter;
   ForEachCompared(row, *encoding_, matchCase_, [&](char32_t code) {
@@ -167,9 +186,14 @@ std::vector<ListWordSpan> WordListLights::Spans(std::string_view row, std::strin
       ForEachWholeWordInRow(row, listed.searched, matchCase_, listed.literals, found);
     }
   }
-  // A phrase split at a line end, as the page test finds it: from this
-  // row into the next, and from the row before into this one; rows that
-  // cannot hold the part after the line end are passed over first.
+}
+
+// A phrase split at a line end, as the page test finds it: from this row
+// into the next, and from the row before into this one; rows that cannot
+// hold the part after the line end are passed over first.
+void WordListLights::FindAcrossLineEnds(std::string_view row, std::string_view previous,
+                                        std::string_view next,
+                                        std::vector<ListWordSpan>& spans) const {
   const uint8_t nextStart = FirstByteNoBlank(next);
   const uint8_t rowStart = FirstByteNoBlank(row);
   for (uint32_t w : phraseWords_) {
@@ -179,20 +203,18 @@ std::vector<ListWordSpan> WordListLights::Spans(std::string_view row, std::strin
           row, next, *encoding_, listed.searched, !matchCase_, listed.literals);
       if (split) spans.push_back({{split->start, split->start + split->length}, w});
     }
-    if (!previous.empty() && rowStart != 0 &&
-        MayStartAPart(listed.searched, rowStart, matchCase_)) {
-      const std::optional<PhraseSplit> split = PhraseSplitAcrossRows(
-          previous, row, *encoding_, listed.searched, !matchCase_, listed.literals);
-      if (split) {
-        const size_t start = row.find_first_not_of(' ');
-        spans.push_back({{start, start + split->nextLength}, w, /*continued=*/true});
-      }
+    if (previous.empty() || rowStart == 0 || !MayStartAPart(listed.searched, rowStart, matchCase_))
+      continue;
+    // Here the row before is the one the phrase begins in, and this row
+    // the one it goes on in.
+    // NOLINTNEXTLINE(readability-suspicious-call-argument)
+    const std::optional<PhraseSplit> split = PhraseSplitAcrossRows(
+        previous, row, *encoding_, listed.searched, !matchCase_, listed.literals);
+    if (split) {
+      const size_t start = row.find_first_not_of(' ');
+      spans.push_back({{start, start + split->nextLength}, w, /*continued=*/true});
     }
   }
-  std::stable_sort(spans.begin(), spans.end(), [](const ListWordSpan& a, const ListWordSpan& b) {
-    return a.span.start != b.span.start ? a.span.start < b.span.start : a.span.end > b.span.end;
-  });
-  return spans;
 }
 
 bool WordListLights::MayStandIn(const CharacterPairs& rowPairs, size_t word) const {

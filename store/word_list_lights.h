@@ -58,6 +58,15 @@ class WordListLights {
   // Whether every pair of neighbouring characters of the word is among the
   // row's, which it must be to stand there.
   bool MayStandIn(const CharacterPairs& rowPairs, size_t word) const;
+  // The pairs of the word, after those of the words before it.
+  void AddPairsOf(std::string_view word);
+  // Files every word under its first pair (byFirstPair_).
+  void FileWords();
+  // The spans of the words standing in the row, and of the phrases split
+  // at its line ends.
+  void FindInRow(std::string_view row, std::vector<ListWordSpan>& spans) const;
+  void FindAcrossLineEnds(std::string_view row, std::string_view previous, std::string_view next,
+                          std::vector<ListWordSpan>& spans) const;
 
   std::vector<std::string> shown_;
   // As they are searched.

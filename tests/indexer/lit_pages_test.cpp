@@ -52,6 +52,25 @@ struct Lit {
   bool unholdable = false;
 };
 
+// The row before row r of page p of the loaded block, as the window
+// gives it: the last row of the block before for the first row of a block.
+std::string RowBefore(const PagedText& text, int p, int r, const std::string& previousBlockEnd) {
+  if (r > 0) return std::string(text.lineBuffer.RowText(p, r - 1));
+  if (p > 0) return std::string(text.lineBuffer.RowText(p - 1, kLinesPerPage - 1));
+  return previousBlockEnd;
+}
+
+// The next line's row: the buffer holds the next block's first page too.
+std::string_view RowAfter(const PagedText& text, int p, int r) {
+  return r + 1 < kLinesPerPage ? text.lineBuffer.RowText(p, r + 1)
+                               : text.lineBuffer.RowText(p + 1, 0);
+}
+
+// Adds the page (or the line) to the list, once.
+void Take(std::vector<int64_t>& list, int64_t number) {
+  if (list.empty() || list.back() != number) list.push_back(number);
+}
+
 Lit LitPages(const std::string& path, EncodingChoice encoding, const std::string& list,
              bool matchCase) {
   Console console;
@@ -72,19 +91,12 @@ Lit LitPages(const std::string& path, EncodingChoice encoding, const std::string
       for (int r = 0; r < kLinesPerPage; ++r) {
         // The rows around it, as the window gives them: a phrase split at
         // a line end counts on the page where it begins.
-        const std::string_view next = r + 1 < kLinesPerPage ? text.lineBuffer.RowText(p, r + 1)
-                                                            : text.lineBuffer.RowText(p + 1, 0);
-        const std::string previous(r > 0   ? text.lineBuffer.RowText(p, r - 1)
-                                   : p > 0 ? text.lineBuffer.RowText(p - 1, kLinesPerPage - 1)
-                                           : previousBlockEnd);
+        const std::string_view next = RowAfter(text, p, r);
+        const std::string previous = RowBefore(text, p, r, previousBlockEnd);
         for (const ListWordSpan& span :
              lights.Spans(text.lineBuffer.RowText(p, r), previous, next)) {
-          if (span.continued) {
-            continuedLines[span.word].push_back((page - 1) * kLinesPerPage + r + 1);
-            continue;
-          }
-          std::vector<int64_t>& wordPages = pages[span.word];
-          if (wordPages.empty() || wordPages.back() != page) wordPages.push_back(page);
+          Take(span.continued ? continuedLines[span.word] : pages[span.word],
+               span.continued ? (page - 1) * kLinesPerPage + r + 1 : page);
         }
       }
     }
@@ -117,8 +129,14 @@ std::string WithLiteralMarks(const std::string& list, const std::string& book, i
   for (auto it = std::sregex_iterator(book.begin(), book.end(), kAsked);
        it != std::sregex_iterator() && taken < count; ++it, ++taken) {
     const std::string asked = (*it)[1].str();
-    words +=
-        asked + "\\?\r\n?" + asked.substr(1) + "\\?\r\n" + asked + "\\? " + (*it)[2].str() + "\r\n";
+    words += asked;
+    words += "\\?\r\n?";
+    words += asked.substr(1);
+    words += "\\?\r\n";
+    words += asked;
+    words += "\\? ";
+    words += (*it)[2].str();
+    words += "\r\n";
   }
   const size_t end = list.rfind("END");
   return list.substr(0, end) + words + list.substr(end);
@@ -232,7 +250,7 @@ TEST(WordListRules, FolioLightsTheWordsOnConcordsPages) {
       {"a tab and a zero byte at the end are passed over",
        EncodingChoice::kCp437,
        {{30, "An apple."}},
-       "ap\tple\0\n",
+       std::string("ap\tple\0\n", 8),
        false,
        "apple: 2\n"},
       {"\\? is a question mark, ? any character",
