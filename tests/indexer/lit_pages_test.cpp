@@ -29,7 +29,9 @@ std::map<std::string, std::vector<int64_t>> ConcordPages(const std::string& outp
     const size_t colon = line.rfind(':');
     if (colon == std::string::npos) continue;
     // A word listed twice has the same pages each time, and folio shows it
-    // once.
+    // once: its lines are not to be joined into one list. (In Latin-1 the
+    // list's Chinese words are all written "?", so several share one
+    // spelling.)
     if (pages.contains(line.substr(0, colon))) continue;
     std::vector<int64_t>& list = pages[line.substr(0, colon)];
     std::istringstream numbers(line.substr(colon + 1));
