@@ -1,8 +1,10 @@
 // In-process measurements of what a Folio reader waits for, on a book of
 // 176,400 lines: a block load in the middle of the book, a repaint, and
 // whole key turns as the command loop makes them (the command, the repaint
-// and the wait for the next key) for PgDn across a block edge, for End, and
-// for Down on a large window with the scan text lit.
+// and the wait for the next key) for PgDn across a block edge, for End, for
+// Down on a large window with the scan text lit, and for Down and PgDn with
+// every word of a list of 1,000 words lit (--words), which must stay under
+// 1 ms.
 //
 // The book is generated into a temporary folder, unless --book=FILE names
 // one. No terminal is involved: the null terminal below takes the place of
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +46,8 @@ class NullTerminal : public Terminal {
 };
 
 std::string bookPath;
+// The book's bytes, for the word list made of its words.
+std::string bookText;
 
 // A pager started on the book as Folio starts, with its output going
 // nowhere.
@@ -181,6 +187,58 @@ void BM_KeyTurn_LargeWindowLit(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyTurn_LargeWindowLit)->Unit(benchmark::kMicrosecond);
 
+// The words of a list of 1,000 words of the book (with "?" words and
+// phrases among them) lit, as folio --words lights them, on the window
+// after a key: Down (a repaint of every row, no load) and PgDn across a
+// block edge (a load too). The window is 80 x 25, or 200 x 60 for the
+// largest repaint.
+void KeyTurnWithWordsLit(benchmark::State& state, int key, ViewPosition before,
+                         TerminalSize window) {
+  Reader reader;
+  if (!CheckBook(state, reader)) return;
+  reader.terminal.window = window;
+  static const std::string list = book::MakeWordList(
+      bookText, {.count = 1000, .seed = 7, .questionWords = 20, .blankWords = 20});
+  Pager& pager = *reader.pager;
+  const TextEncoding& encoding = pager.text.Encoding();
+  pager.lighting.words = WordListLights(ReadWordList(list, encoding, false), encoding, false);
+  pager.wordList.active = true;
+  if (pager.lighting.words.Words().size() < 900) {
+    state.SkipWithError("the word list does not hold 1,000 words");
+    return;
+  }
+  reader.Place(before);
+  reader.KeyTurn(key);
+  int lit = 0;
+  for (const Cell& cell : reader.console.screen.cells) lit += cell.light != Light::kNone ? 1 : 0;
+  if (lit == 0) {
+    state.SkipWithError("no word of the list is lit");
+    return;
+  }
+  for ([[maybe_unused]] auto _ : state) {
+    state.PauseTiming();
+    reader.Place(before);
+    state.ResumeTiming();
+    reader.KeyTurn(key);
+  }
+  state.counters["lit cells"] = lit;
+}
+
+void BM_KeyTurn_DownWithWordsLit(benchmark::State& state) {
+  KeyTurnWithWordsLit(state, keys::kDown, {kMiddleBlock, 4, 7}, {25, 80});
+}
+BENCHMARK(BM_KeyTurn_DownWithWordsLit)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyTurn_PgDnWithWordsLit(benchmark::State& state) {
+  KeyTurnWithWordsLit(state, keys::kPgDn, {kMiddleBlock, kPagesPerBlock - 1, 5}, {25, 80});
+}
+BENCHMARK(BM_KeyTurn_PgDnWithWordsLit)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyTurn_LargeWindowWithWordsLit(benchmark::State& state) {
+  KeyTurnWithWordsLit(state, keys::kDown, {kMiddleBlock, kPagesPerBlock - 1, 5}, {60, 200});
+}
+BENCHMARK(BM_KeyTurn_LargeWindowWithWordsLit)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,7 +256,11 @@ int main(int argc, char** argv) {
   std::optional<TempDir> folder;
   if (bookPath.empty()) {
     folder.emplace();
-    bookPath = folder->Write("book.txt", book::MakeBook({kBookLines, 1, true}));
+    bookText = book::MakeBook({kBookLines, 1, true});
+    bookPath = folder->Write("book.txt", bookText);
+  } else {
+    std::ifstream book(bookPath, std::ios::binary);
+    bookText.assign(std::istreambuf_iterator<char>(book), {});
   }
 
   benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "console/console.h"
+#include "text/text_encoding.h"
 
 namespace {
 
@@ -154,11 +155,11 @@ void SkipInputByteOrderMark(Console& console) {
   if (io.inIsTerminal) return;
   std::string start;
   LookAtRestOfInput(console, [&](std::string_view piece) {
-    start += piece.substr(0, 3 - start.size());
-    return start.size() >= 3;
+    start += piece.substr(0, kByteOrderMarkLength - start.size());
+    return start.size() >= kByteOrderMarkLength;
   });
-  if (start != "\xEF\xBB\xBF") return;
-  for (int i = 0; i < 3; ++i) ReadChars(console, 1);
+  if (!StartsWithByteOrderMark(start)) return;
+  for (size_t i = 0; i < kByteOrderMarkLength; ++i) ReadChars(console, 1);
 }
 
 std::string CommandTail(int argc, const char* const* argv) {

@@ -364,35 +364,47 @@ class TtyTerminal : public Terminal {
     const int shown = std::min(ShownRows(height), screen.rows);
     const int columns = std::min(width, screen.columns);
     bool fits = shown > 0 && width >= kScreenColumns;
+    const int leftOut = fits ? RowLeftOut(screen, shown) : 0;
+    // A screen of its own size in a larger window stands in its middle,
+    // the rest of the window blank; a terminal of 24 rows leaves a row out
+    // instead.
+    int top = 0;
+    int left = 0;
+    if (screen.centred && leftOut == 0) {
+      top = std::max(0, (height - screen.rows) / 2);
+      left = std::max(0, (width - screen.columns) / 2);
+    }
     if (fits != fitted_ || shown != shownRows_ || screen.rows != drawnRows_ ||
-        screen.columns != drawnColumns_) {
+        screen.columns != drawnColumns_ || top != drawnTop_ || left != drawnLeft_) {
       werase(stdscr);
     }
     fitted_ = fits;
     shownRows_ = shown;
     drawnRows_ = screen.rows;
     drawnColumns_ = screen.columns;
+    drawnTop_ = top;
+    drawnLeft_ = left;
     if (!fits) {
       const std::string_view notice = setup_.rowLeftOutOf24 != 0 ? kShortSizeNotice : kSizeNotice;
       int length = std::min(static_cast<int>(notice.size()), width);
       mvwaddnstr(stdscr, 0, 0, notice.data(), length);
       wmove(stdscr, 0, std::min(length, width - 1));
     } else {
-      const int leftOut = RowLeftOut(screen, shown);
       const int rows = leftOut != 0 ? screen.rows : std::min(screen.rows, height);
       std::vector<cchar_t> row(static_cast<size_t>(columns));
       for (int r = 1; r <= rows; ++r) {
-        if (r != leftOut) DrawRow(screen, r, TerminalRow(r, leftOut), row);
+        if (r != leftOut) DrawRow(screen, r, top + TerminalRow(r, leftOut), left, row);
       }
-      wmove(stdscr, std::min(TerminalRow(screen.cursorRow, leftOut), height - 1),
-            std::min(screen.cursorColumn, columns) - 1);
+      wmove(stdscr, std::min(top + TerminalRow(screen.cursorRow, leftOut), height - 1),
+            left + std::min(screen.cursorColumn, columns) - 1);
     }
     wnoutrefresh(stdscr);
     doupdate();
   }
 
-  // Screen row r on terminal row y, in as many columns as row holds.
-  void DrawRow(const TextScreen& screen, int r, int y, std::vector<cchar_t>& row) {
+  // Screen row r on terminal row y from column x, in as many columns as
+  // row holds.
+  void DrawRow(const TextScreen& screen, int r, int y, int x, std::vector<cchar_t>& row) {
     const int columns = static_cast<int>(row.size());
     for (int c = 1; c <= columns; ++c) {
       const Cell& cell = screen.At(r, c);
@@ -400,7 +412,7 @@ class TtyTerminal : public Terminal {
       // place; a half without its other half shows as a blank.
       SetCell(row[c - 1], cell, cell.part == CellPart::kWhole ? cell : Cell{' ', cell.attribute});
     }
-    mvwadd_wchnstr(stdscr, y, 0, row.data(), columns);
+    mvwadd_wchnstr(stdscr, y, x, row.data(), columns);
     for (int c = 1; c < columns; ++c) {
       const Cell& cell = screen.At(r, c);
       if (cell.part != CellPart::kWideLeft || screen.At(r, c + 1).part != CellPart::kWideRight) {
@@ -409,14 +421,14 @@ class TtyTerminal : public Terminal {
       if (utf8_) {
         cchar_t wide;
         SetCell(wide, cell, cell);
-        mvwadd_wch(stdscr, y, c - 1, &wide);
+        mvwadd_wch(stdscr, y, x + c - 1, &wide);
       } else {
         // A terminal that cannot show it gets a stand-in in its two cells.
         const std::string standIn = WideStandIn(cell.code);
         for (int half = 0; half < 2; ++half) {
           const Cell halfCell{static_cast<uint8_t>(standIn[half]), cell.attribute};
           SetCell(row[c - 1 + half], cell, halfCell);
-          mvwadd_wchnstr(stdscr, y, c - 1 + half, &row[c - 1 + half], 1);
+          mvwadd_wchnstr(stdscr, y, x + c - 1 + half, &row[c - 1 + half], 1);
         }
       }
       ++c;
@@ -505,6 +517,8 @@ class TtyTerminal : public Terminal {
   // nothing of the last one behind.
   int drawnRows_ = kScreenRows;
   int drawnColumns_ = kScreenColumns;
+  int drawnTop_ = 0;
+  int drawnLeft_ = 0;
   // The window's size changed since a wait that follows it last ended.
   bool resizedUnseen_ = false;
   bool hasSecondScreen_ = true;

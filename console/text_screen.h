@@ -56,6 +56,10 @@ struct TextScreen {
   // 1-based, as callers give them.
   int cursorRow = 1;
   int cursorColumn = 1;
+  // Shown in the middle of a larger window, the rest of it blank: a
+  // screen laid out for the PC's 80 x 25 (a question, the help) that reads
+  // better there than in the window's top-left corner.
+  bool centred = false;
 
   int CellCount() const { return rows * columns; }
   const Cell& At(int row, int column) const {

@@ -14,6 +14,7 @@
 #include "indexer/report_settings.h"
 #include "indexer/store_screen.h"
 #include "indexer/word_reader.h"
+#include "store/list_words.h"
 #include "store/paged_text.h"
 #include "store/word_list_lights.h"
 
@@ -77,12 +78,6 @@ class PageListWriter {
   int runLast_ = 0;
 };
 
-// How the words of a list are written: in the text's encoding, in UTF-8
-// (a list in a file that is UTF-8 where the text is not), or each word
-// that is UTF-8 as such (a list from a pipe, which cannot be looked at
-// whole first).
-enum class ListEncoding { kText, kUtf8, kEachWord };
-
 struct Indexer {
   PagedText text;
   // What the text's store shows on the screen while it works.
@@ -120,7 +115,8 @@ int ScannedPercent(int64_t done, int64_t total);
 // The usage text of ErrorExit reason 1.
 const std::vector<std::string>& ConcordUsage();
 
-// NormaliseWord: store/word_list_lights.h, which the pager shares.
+// NormaliseWord, IsEndWord and ListEncoding: store/list_words.h, which the
+// pager shares.
 
 // Writes the entry of every page on which indexWord stands as a whole word,
 // in increasing order, as the pages are found (", " and the page number in
@@ -172,8 +168,6 @@ void ShowWordRead(Console& console, const std::string& word);
 // Says once, on standard error when the run ends, that a word of the list
 // was longer than what is kept of it.
 void NoteOverlongWord(Indexer& indexer, const Console& console);
-// END, in any case.
-bool IsEndWord(const std::string& normalised);
 
 // Whether a run of Concord opens the terminal: when the words are typed
 // there (standard input is the terminal and no --words is given) or the

@@ -10,7 +10,6 @@
 #include "files/file_primitives.h"
 #include "indexer/indexer.h"
 #include "indexer/word_list.h"
-#include "text/ascii.h"
 #include "text/byte_search.h"
 
 namespace {
@@ -20,7 +19,6 @@ constexpr char kPrompt[] = "Enter word to index, type END to Quit ?";
 constexpr int kWordColumn = 41;
 // Columns 41 to 78: the word, "Scanning . . . " and the spinner cell.
 constexpr int kWordFieldWidth = 38;
-constexpr char kEndWord[] = "END";
 
 }  // namespace
 
@@ -46,14 +44,6 @@ std::string_view PlainLineEnd(const Console& console) {
 void ShowWordRead(Console& console, const std::string& word) {
   PrintTextAt(console.screen, word, EncodingFor(console.textEncoding), 1, kWordColumn,
               kMessageAttribute);
-}
-
-bool IsEndWord(const std::string& normalised) {
-  if (normalised.size() != sizeof kEndWord - 1) return false;
-  for (size_t i = 0; i < normalised.size(); ++i) {
-    if (AsciiUpper(normalised[i]) != kEndWord[i]) return false;
-  }
-  return true;
 }
 
 const std::vector<std::string>& ConcordUsage() {

@@ -9,7 +9,7 @@
 #include "console/messages.h"
 #include "console/standard_io.h"
 #include "indexer/indexer.h"
-#include "text/ascii.h"
+#include "store/list_words.h"
 #include "text/byte_search.h"
 #include "text/line_ends.h"
 
@@ -70,17 +70,15 @@ WordEnd ReadWord(Console& console, WordRead& word, bool& afterCr, Echo echo) {
       NextLineStart(got.data(), 0, 1, afterCr);
       return complete(WordEnd::kEnter);
     }
-    const unsigned char code = static_cast<unsigned char>(got[0]);
-    if (code >= ' ') {
+    const ListByte kind = ListByteKind(static_cast<unsigned char>(got[0]));
+    if (kind == ListByte::kCharacter) {
       // A typed character above ASCII may come as several bytes.
       if (echo == Echo::kOutput) EchoCharacter(console, got, echoSeen, echoed);
       word.AddCharacter(got);
       if (echo == Echo::kField && typed) ShowWordRead(console, word.echo().Shown());
-    } else if (code == 0 && !typed) {
+    } else if (kind == ListByte::kZero && !typed) {
       word.AddZeroByte();
     }
-    // Every other control code is ignored, backspace included: a typing
-    // error cannot be taken back.
   }
 }
 
@@ -193,14 +191,7 @@ void WordEcho::Write(const std::function<void(std::string_view)>& write, bool tr
 }
 
 std::string WordRead::Searched(const TextEncoding& encoding) const {
-  if (!overlong_) return NormaliseWord(searched_, encoding);
-  // Not trimmed: what it keeps of the word is no word that could be found,
-  // END included.
-  std::string kept = searched_;
-  if (!encoding.IsUnicode()) {
-    for (char& c : kept) c = AsciiUpper(c);
-  }
-  return kept;
+  return KeptListWord(searched_, overlong_, encoding);
 }
 
 void NoteOverlongWord(Indexer& indexer, const Console& console) {

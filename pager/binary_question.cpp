@@ -54,6 +54,7 @@ void AskBeforeBinaryFile(Console& console, const std::string& fileName) {
   if (!LooksBinary(sample)) return;
 
   TextScreen& screen = console.screen;
+  UsePcScreen(console);
   ClearScreen(screen);
   const int room = kScreenColumns - static_cast<int>(kQuestion.size());
   const std::string question = FittedName(ShowableName(fileName), room) + std::string(kQuestion);

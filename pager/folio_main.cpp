@@ -28,5 +28,6 @@ int main(int argc, char** argv) {
     // The pager's tables are large; they live on the heap for the whole run.
     auto pager = std::make_unique<Pager>();
     RunFolio(*pager, console, settings);
+    if (!pager->notes.empty()) throw ProgramExit{0, pager->notes};
   });
 }

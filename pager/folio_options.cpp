@@ -176,6 +176,7 @@ bool ReadFolioSettings(const CommandLine& line, FolioSettings& settings, std::st
       return false;
     }
     settings.wordList = std::string(std::istreambuf_iterator<char>(list), {});
+    settings.wordListName = line.Value("words");
     settings.hasWordList = true;
   }
   return ReadEncodingOption(line, settings.encoding, error);

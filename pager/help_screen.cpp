@@ -36,6 +36,7 @@ void Fact(Console& console, int row, std::string_view label, const std::string& 
 void ShowHelp(Pager& pager, Console& console) {
   PagedText& text = pager.text;
   TextScreen& screen = console.screen;
+  UsePcScreen(console);
   ClearScreen(screen);
   PrintAt(screen, "Folio: the keys", 1, kKeyColumn, kHeadingAttribute);
   int row = 2;

@@ -44,6 +44,7 @@ struct FolioSettings {
   int wrap = 0;
   // --words=FILE: the content of the word list to light; --match-case.
   std::string wordList = {};
+  std::string wordListName = {};
   bool hasWordList = false;
   bool matchCase = false;
 };
@@ -129,8 +130,10 @@ struct WordListPlace {
   int chosen = -1;
   // The word the index's cursor is on.
   int cursor = 0;
-  // What the status line past column 80 says: the word and its hit.
+  // What the status line past column 80 says: the word and its hit, true
+  // while the view stays where the hit put it (HitShown).
   std::string hit;
+  ViewPosition hitView;
 };
 
 struct ScanLighting {
@@ -196,6 +199,9 @@ struct Pager {
   int tabStop = 0;
   ScanLighting lighting;
   RowsBelow below;
+  // What is said on standard error once the terminal is given back: a
+  // word of the list that no page can hold.
+  std::string notes;
   // The line total as the wide status line last counted it, for the table
   // it was counted by.
   int64_t lineTotal = -1;
@@ -246,8 +252,14 @@ constexpr int kMaxWindowLines = kBufferLines;
 // kMaxWindowLines rows of text: a smaller window keeps 80 x 25, which the
 // terminal shows as it can.
 void FitScreenToWindow(Console& console);
+// The PC's screen of 80 x 25, shown in the middle of a larger window: for
+// what is laid out for that screen alone (the help, the binary question,
+// the table's messages and the save offer). The next FitScreenToWindow
+// gives the view the whole window again.
+void UsePcScreen(Console& console);
 // The text of window row k (from 0): a row of the line buffer, of the
-// next block's rows below it, or blank past the end of the book.
+// next block's rows below it, or blank past the end of the book. Row -1 is
+// the line above the window (empty above the first line of the book).
 std::string_view WindowRowText(Pager& pager, Console& console, int k);
 // The lines of the view, from 1, for the places the status line tells.
 int64_t TopLine(const ViewPosition& view);
@@ -359,6 +371,10 @@ void ShowHelp(Pager& pager, Console& console);
 bool StepThroughWordList(Pager& pager, Console& console, bool backward);
 // i: the word list as an index of pages.
 void ShowWordIndex(Pager& pager, Console& console);
+// The hit of the last n or N (or Enter in the index) while it is still
+// true: the view where it put it, its list's words stepped through and
+// lit; else empty.
+std::string_view HitShown(const Pager& pager);
 // The text's name, the line and page of the view, the lines and pages in
 // all and how far through the text the view reaches, on the status line
 // until the next key.

@@ -55,7 +55,10 @@ namespace {
 // The spans of a window row to light: the occurrences of the scan text,
 // the found line's first one more strongly. Another source of spans adds
 // its own here.
-std::vector<LitSpan> RowLights(const Pager& pager, std::string_view row, bool foundRow) {
+// A phrase of the list may stand across the line end before or after the
+// row: the rows next to it are given then (previous and next).
+std::vector<LitSpan> RowLights(const Pager& pager, std::string_view row, bool foundRow,
+                               std::string_view previous, std::string_view next) {
   std::vector<LitSpan> lit;
   const ScanLighting& lighting = pager.lighting;
   if (lighting.on && !lighting.finder.FindsNothing()) {
@@ -68,7 +71,7 @@ std::vector<LitSpan> RowLights(const Pager& pager, std::string_view row, bool fo
     // A listed word that overlaps an occurrence of the scan text is left
     // to the scan's light, which says more.
     const size_t scanSpans = lit.size();
-    for (const ListWordSpan& word : lighting.words.Spans(row)) {
+    for (const ListWordSpan& word : lighting.words.Spans(row, previous, next)) {
       const bool overlaps = std::any_of(
           lit.begin(), lit.begin() + static_cast<ptrdiff_t>(scanSpans),
           [&](const LitSpan& s) { return word.span.start < s.end && s.start < word.span.end; });
@@ -86,8 +89,16 @@ std::vector<LitSpan> RowLights(const Pager& pager, std::string_view row, bool fo
 // mark: the status line is there).
 void DrawWindowRow(Pager& pager, Console& console, int k, uint8_t attribute, bool foundRow) {
   TextScreen& screen = console.screen;
+  // The rows next to it are copied before the row is taken: each may load
+  // the rows below the buffer.
+  std::string previous;
+  std::string next;
+  if (pager.lighting.on && pager.lighting.words.HoldsPhrases()) {
+    previous = WindowRowText(pager, console, k - 1);
+    next = WindowRowText(pager, console, k + 1);
+  }
   const std::string_view row = WindowRowText(pager, console, k);
-  const std::vector<LitSpan> lit = RowLights(pager, row, foundRow);
+  const std::vector<LitSpan> lit = RowLights(pager, row, foundRow, previous, next);
   ShowTextRow(screen, k + 1, row, pager.text.Encoding(),
               TextLayout{pager.leftColumn, pager.tabStop}, attribute, lit);
   if (WindowRow(pager.view, k).row == kLinesPerPage - 1 && k + 1 < ScreenfulLines(console)) {
@@ -115,13 +126,14 @@ void DrawWideStatus(Pager& pager, Console& console) {
   // In the order they are kept; each is shown after a gap.
   std::vector<std::string> kept;
   int used = 0;
-  for (std::string piece : {pager.wordList.hit,
+  const std::string hitShown(HitShown(pager));
+  for (std::string piece : {hitShown,
                             "page " + Grouped(PageNumber(pager.view)) + " of " +
                                 Grouped(PageTotal(pager.text)) + (counting ? "+" : ""),
                             share}) {
     // The hit of a word list comes first where it fits, and is left out
     // where it does not.
-    const bool hit = !pager.wordList.hit.empty() && kept.empty() && piece == pager.wordList.hit;
+    const bool hit = !hitShown.empty() && kept.empty() && piece == hitShown;
     if (piece.empty()) continue;
     const int width = kGap + TextWidth(piece);
     if (used + width > room) {

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/error_exit.h"
+#include "console/messages.h"
 #include "pager/pager.h"
 #include "pager/table_counting.h"
 #include "text/unicode.h"
@@ -107,8 +109,13 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   if (settings.tabs >= 0) pager.tabStop = settings.tabs;
   // The list is matched in the text's encoding, known only now.
   if (settings.hasWordList) {
+    WordList list = ReadWordList(settings.wordList, pager.text.Encoding(), settings.matchCase);
+    if (list.unholdable) {
+      pager.notes =
+          NamedMessage(console, settings.wordListName, UnholdableWordCause(pager.text.encoding));
+    }
     pager.lighting.words =
-        WordListLights(WordsOfList(settings.wordList), pager.text.Encoding(), settings.matchCase);
+        WordListLights(std::move(list), pager.text.Encoding(), settings.matchCase);
     pager.wordList.active = true;
   }
   if (settings.startPage > 0 || !settings.startText.empty()) {

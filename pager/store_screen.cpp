@@ -5,6 +5,7 @@
 
 #include "console/table_marks.h"
 #include "console/text_screen.h"
+#include "pager/pager.h"
 
 namespace {
 
@@ -31,11 +32,16 @@ void FolioStoreScreen::EncodingChosen(EncodingKind encoding) {
   console_.textEncoding = encoding;
 }
 
+// The table's messages and the save offer are laid out for the PC's
+// screen, which stands in the middle of a larger window until the view
+// takes the whole window again.
 void FolioStoreScreen::TableStarted() {
+  UsePcScreen(console_);
   ClearScreen(console_.screen);
 }
 
 void FolioStoreScreen::IndexReading() {
+  UsePcScreen(console_);
   ShowReadingIndex(console_);
 }
 

@@ -65,9 +65,25 @@ void FitScreenToWindow(Console& console) {
   if (rows != console.screen.rows || columns != console.screen.columns) {
     ResizeScreen(console.screen, rows, columns);
   }
+  console.screen.centred = false;
+}
+
+void UsePcScreen(Console& console) {
+  if (console.screen.rows != kScreenRows || console.screen.columns != kScreenColumns) {
+    ResizeScreen(console.screen, kScreenRows, kScreenColumns);
+  }
+  console.screen.centred = true;
 }
 
 std::string_view WindowRowText(Pager& pager, Console& console, int k) {
+  static const std::string kBlankRow(kRowLength, ' ');
+  if (k < 0 && pager.view.pageGroup == 0 && pager.view.row == 0) {
+    // Above a window that starts a block: the last row of the block
+    // before, seen from that block.
+    if (pager.view.block <= 1) return {};
+    LoadRowsBelow(pager, console, pager.view.block - 1);
+    return pager.below.rows.RowText(kPagesPerBlock - 1, kLinesPerPage - 1);
+  }
   const BufferRow from = WindowRow(pager.view, k);
   if (from.page < kBufferPages) return pager.text.lineBuffer.RowText(from.page, from.row);
   // Past the buffer: the same line seen from the next block, whose first
@@ -75,7 +91,6 @@ std::string_view WindowRowText(Pager& pager, Console& console, int k) {
   const int block = pager.view.block + 1;
   const int page = from.page - kPagesPerBlock;
   if (block > pager.text.lastBlock || page >= kBufferPages) {
-    static const std::string kBlankRow(kRowLength, ' ');
     return kBlankRow;
   }
   LoadRowsBelow(pager, console, block);

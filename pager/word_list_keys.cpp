@@ -70,6 +70,7 @@ void GoToHit(Pager& pager, Console& console, const std::vector<int64_t>& pages, 
   const std::string& word = pager.lighting.words.Words()[WordOnPage(pager.wordList, page)];
   pager.wordList.hit =
       word + ": hit " + std::to_string(hit + 1) + " of " + std::to_string(pages.size());
+  pager.wordList.hitView = pager.view;
   // On a terminal 80 columns wide the status line has no room past the
   // page number: the hit is told as a message until the next key.
   if (console.screen.columns <= kScreenColumns) pager.statusMessage = {pager.wordList.hit, false};
@@ -94,6 +95,14 @@ void DrawWordIndex(Pager& pager, Console& console, int top, int shown) {
 }
 
 }  // namespace
+
+std::string_view HitShown(const Pager& pager) {
+  const WordListPlace& list = pager.wordList;
+  // A move, a scan (which takes n and N back) or the lighting turned off
+  // makes the hit no longer what the reader sees.
+  if (!list.active || !pager.lighting.on || pager.view != list.hitView) return {};
+  return list.hit;
+}
 
 bool StepThroughWordList(Pager& pager, Console& console, bool backward) {
   if (!pager.wordList.active || pager.lighting.words.Empty()) return false;

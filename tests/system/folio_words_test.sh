@@ -114,4 +114,69 @@ sleep 0.3
 check "$name: Esc returns to the text" [ "$(shown_page)" == 7 ]
 quit "$name"
 
+# --- The list's rules are concord's: "\?" a "?" that stands for itself, a
+# phrase lit on both sides of a line end, a UTF-8 list converted for a
+# Latin-1 text, and a word the text's encoding cannot hold told on
+# standard error once the terminal is given back.
+{
+  printf 'Why? Because the red\r\n'
+  printf 'fox ran. Why not?\r\n'
+  printf 'A red foxes den, why.\r\n'
+} >"$work/rules.txt"
+printf 'why\\?\r\nred fox\r\n' >"$work/rules-words.txt"
+printf 'Un caf\xe9 noir.\n' >"$work/latin1.txt"
+printf 'caf\xc3\xa9\n\xe2\x82\xac5\nEND\n' >"$work/utf8-words.txt"
+printf '#!/bin/sh\nexec ./folio "$@" 2>err.txt\n' >"$work/folio-err"
+chmod +x "$work/folio-err"
+tmux_start 80 25
+name="the list's rules"
+pane_run ./folio --words=rules-words.txt rules.txt
+expect_text "$name: the first page" "Why? Because the red"
+expect_cells "$name: Why? with its question mark" 1 1 4 "$match"
+expect_cells "$name: between" 1 5 17 "$plain"
+expect_cells "$name: red before the line end" 1 18 20 "$match"
+expect_cells "$name: fox after the line end" 2 1 3 "$match"
+expect_cells "$name: not 'not?'" 2 4 17 "$plain"
+expect_cells "$name: not red foxes, nor why without its ?" 3 1 21 "$plain"
+quit "$name"
+plain_lists=$(cd "$work" && "$CONCORD_BIN" --plain --words=rules-words.txt rules.txt </dev/null)
+check "$name: concord lists the same words on page 1" \
+  [ "$plain_lists" == $'why\\?: 1\nred fox: 1' ]
+name="a UTF-8 list for Latin-1"
+pane_run ./folio-err --encoding=latin1 --words=utf8-words.txt latin1.txt
+expect_text "$name: the first page" "Un caf"
+expect_cells "$name: caf\xe9 lit" 1 4 6 "$match"
+expect_cells "$name: the rest" 1 8 14 "$plain"
+quit "$name"
+check "$name: the word Latin-1 lacks is told once" \
+  [ "$(cat "$work/err.txt")" == "folio: utf8-words.txt: A word holds a character that the text's encoding (latin1) does not have; no page can hold it" ]
+
+# --- The hit past column 80 shows only while it is true: a move, a scan
+# (which takes n back from the list) and Alt+U each take it away; n makes
+# it again.
+tmux_start 120 25
+name="the hit on a wide status line"
+pane_run ./folio --words=words.txt book.txt
+expect_text "$name: the first page" "Vim opens the book."
+hit_shown() { pane_row 25 | cut -c81- | grep -c 'hit '; }
+for way in Down PageDown M-u scan; do
+  pane_keys g
+  sleep 0.3
+  pane_keys n
+  sleep 0.3
+  check "$name: n tells its hit, before $way" matches "$(pane_row 25)" 'vim: hit 2 of 5'
+  case $way in
+    scan)
+      pane_keys s
+      pane_keys -l emacs
+      pane_keys Enter
+      ;;
+    *) pane_keys "$way" ;;
+  esac
+  sleep 0.3
+  check "$name: after $way no hit is told: '$(pane_row 25 | cut -c81-)'" [ "$(hit_shown)" == 0 ]
+  [[ $way == M-u ]] && pane_keys M-u
+done
+quit "$name"
+
 finish
