@@ -191,14 +191,23 @@ std::string VocabularyReport(Vocabulary vocabulary, const std::vector<std::strin
       return a.count != b.count ? a.count > b.count : alphabetical(a, b);
     });
   }
+  // The words are written in UTF-8 in every form, as JSON has them: a word
+  // list that is valid UTF-8 is read as UTF-8, so only then does a word
+  // taken from the vocabulary into a list name the word it counted. In the
+  // text's own bytes the CP437 word "ffΓÇö" reads as the UTF-8 "ff—", which
+  // no CP437 page can hold. The order stays that of the text's bytes.
+  const TextEncoding& shown = EncodingFor(EncodingKind::kUtf8);
+  if (encoding.Kind() != EncodingKind::kUtf8) {
+    for (VocabularyWord& word : words) word.word = ToUtf8(word.word, encoding.Kind());
+  }
   const int64_t bookPages = vocabulary.bookPages;
   std::string out;
   if (settings.format == OutputFormat::kJson) {
-    AppendJsonVocabulary(out, words, bookPages, encoding);
+    AppendJsonVocabulary(out, words, bookPages, shown);
   } else if (settings.format == OutputFormat::kTsv) {
     AppendTsvVocabulary(out, words, bookPages);
   } else {
-    AppendTextVocabulary(out, words, bookPages, encoding);
+    AppendTextVocabulary(out, words, bookPages, shown);
   }
   return out;
 }

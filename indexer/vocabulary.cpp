@@ -3,7 +3,9 @@
 
 #include "indexer/vocabulary.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "text/unicode.h"
@@ -205,6 +207,26 @@ std::string_view Trimmed(std::string_view line) {
   return line;
 }
 
+bool IsUtf8WithHighBytes(std::string_view bytes) {
+  const bool high = std::any_of(bytes.begin(), bytes.end(),
+                                [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  return high && ValidUtf8Prefix(bytes.data(), bytes.size()) == bytes.size();
+}
+
+// The UTF-8 word in the bytes of the encoding, or nothing when the
+// encoding lacks one of its characters.
+std::optional<std::string> InEncoding(std::string_view word, const TextEncoding& encoding) {
+  std::string converted;
+  for (size_t pos = 0; pos < word.size();) {
+    const Decoded character = DecodeUtf8(word.data() + pos, word.size() - pos);
+    pos += character.length;
+    const std::optional<std::string> bytes = encoding.Encode(character.code);
+    if (!bytes) return std::nullopt;
+    converted += *bytes;
+  }
+  return converted;
+}
+
 }  // namespace
 
 Vocabulary CollectVocabulary(PagedText& text, FilePrimitives& files) {
@@ -240,10 +262,17 @@ std::string FoldedWord(std::string_view word, const TextEncoding& encoding) {
 
 std::vector<std::string> FoldedWords(std::string_view list, const TextEncoding& encoding) {
   std::vector<std::string> words;
+  const bool fromUtf8 = encoding.Kind() != EncodingKind::kUtf8 && IsUtf8WithHighBytes(list);
   while (!list.empty()) {
     const size_t end = list.find('\n');
     const std::string_view line = Trimmed(list.substr(0, end));
-    if (!line.empty()) words.push_back(FoldedWord(line, encoding));
+    if (fromUtf8) {
+      // A word the encoding cannot hold stands in no text of it.
+      const std::optional<std::string> converted = InEncoding(line, encoding);
+      if (converted && !converted->empty()) words.push_back(FoldedWord(*converted, encoding));
+    } else if (!line.empty()) {
+      words.push_back(FoldedWord(line, encoding));
+    }
     if (end == std::string_view::npos) break;
     list.remove_prefix(end + 1);
   }
