@@ -323,12 +323,44 @@ void WriteWordPages(Indexer& indexer, Console& console, WordOutput& output, cons
   }
 }
 
-// Writes the group as the word loop would; returns true when the run ends
-// with it.
+// Hands the pages of one word of the group to the sink, found as
+// WriteWordPages finds them; returns true when the run ends with it.
+bool HandWordPages(Indexer& indexer, Console& console, const Group& group, const ListedWord& word,
+                   bool onePass, const PageBits& pages, const PageListSink& sink) {
+  if (word.endsList) return true;
+  if (word.overlong) NoteOverlongWord(indexer, console);
+  if (!word.normalised.empty()) {
+    std::string shown;
+    word.echo.Write([&](std::string_view text) { shown += text; }, /*trimmed=*/true);
+    std::vector<int64_t> found;
+    size_t number = static_cast<size_t>(word.number);
+    if (word.search == Search::kWildcard) number += group.passWords.size();
+    if (word.search == Search::kNone || (onePass && word.search == Search::kNeverRow)) {
+      // No page holds it.
+    } else if (onePass && (word.search == Search::kOnePass || word.search == Search::kWildcard)) {
+      for (int page : pages.Pages(number)) found.push_back(page);
+    } else {
+      indexer.indexWord = word.normalised;
+      indexer.literalMarks = word.literals;
+      found = FindIndexWordPages(indexer, console);
+    }
+    sink(std::move(shown), std::move(found));
+  }
+  ++indexer.wordsDone;
+  indexer.progress.Update(indexer.wordsDone, 100);
+  return word.end == WordEnd::kEndOfInput;
+}
+
+// Writes the group as the word loop would, or hands it to the sink;
+// returns true when the run ends with it.
 bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool onePass,
-                const PageBits& pages) {
+                const PageBits& pages, const PageListSink* sink) {
   const bool plain = indexer.style.plain;
   for (const ListedWord& word : group.words) {
+    if (sink != nullptr) {
+      if (HandWordPages(indexer, console, group, word, onePass, pages, *sink)) return true;
+      continue;
+    }
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
     if (plain) {
@@ -416,7 +448,8 @@ class PassProgress {
 
 }  // namespace
 
-void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits, bool tableDue) {
+void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits, bool tableDue,
+                   const PageListSink* sink) {
   PagedText& text = indexer.text;
   bool afterCr = false;
   std::optional<ListedWord> held;
@@ -465,6 +498,6 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     }
     // A last group may hold no word at all: a list that ends in blank
     // lines that are skipped.
-    ended = WriteGroup(indexer, console, group, onePass, pages) || group.last;
+    ended = WriteGroup(indexer, console, group, onePass, pages, sink) || group.last;
   }
 }
