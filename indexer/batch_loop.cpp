@@ -271,8 +271,11 @@ void WriteEcho(Console& console, WordOutput& output, const ListedWord& word, boo
 // (those after its start block up to the block of the find) and has the
 // page's entry written. A find on page 9 lets the next call start at page
 // 0 of the next block, past which the last call does nothing.
+// The pages are those of word number of the pass's pages, none without
+// them; they are read one by one, since a word on every page of a long text
+// has a great many.
 void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
-                     const std::vector<int>& pages) {
+                     const PageBits* pages = nullptr, size_t number = 0) {
   PagedText& text = indexer.text;
   PageListWriter list(indexer.style, [&](std::string_view entry) { output.Write(entry); });
   // With the output on the console each entry may scroll the screen
@@ -291,11 +294,13 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
     }
   };
   int start = 1;  // the block at which the next call starts
-  for (int page : pages) {
-    const int block = (page - 1) / kPagesPerBlock + 1;
-    search(block - start);
-    list.Add(page);
-    start = (page - 1) % kPagesPerBlock == kPagesPerBlock - 1 ? block + 1 : block;
+  if (pages != nullptr) {
+    pages->ForEachPage(number, [&](int page) {
+      const int block = (page - 1) / kPagesPerBlock + 1;
+      search(block - start);
+      list.Add(page);
+      start = (page - 1) % kPagesPerBlock == kPagesPerBlock - 1 ? block + 1 : block;
+    });
   }
   if (start <= text.lastBlock) search(text.lastBlock - start);
   if (!inOrder) {
@@ -311,12 +316,12 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
 void WriteWordPages(Indexer& indexer, Console& console, WordOutput& output, const Group& group,
                     const ListedWord& word, bool onePass, const PageBits& pages) {
   if (onePass && word.search == Search::kOnePass) {
-    WriteFoundPages(indexer, console, output, pages.Pages(static_cast<size_t>(word.number)));
+    WriteFoundPages(indexer, console, output, &pages, static_cast<size_t>(word.number));
   } else if (onePass && word.search == Search::kWildcard) {
     const size_t number = group.passWords.size() + static_cast<size_t>(word.number);
-    WriteFoundPages(indexer, console, output, pages.Pages(number));
+    WriteFoundPages(indexer, console, output, &pages, number);
   } else if (onePass && word.search == Search::kNeverRow) {
-    WriteFoundPages(indexer, console, output, {});
+    WriteFoundPages(indexer, console, output);
   } else {
     output.Flush();
     WritePageList(indexer, console);
@@ -338,7 +343,7 @@ bool HandWordPages(Indexer& indexer, Console& console, const Group& group, const
     if (word.search == Search::kNone || (onePass && word.search == Search::kNeverRow)) {
       // No page holds it.
     } else if (onePass && (word.search == Search::kOnePass || word.search == Search::kWildcard)) {
-      for (int page : pages.Pages(number)) found.push_back(page);
+      pages.ForEachPage(number, [&](int page) { found.push_back(page); });
     } else {
       indexer.indexWord = word.normalised;
       indexer.literalMarks = word.literals;
