@@ -271,8 +271,11 @@ void WriteEcho(Console& console, WordOutput& output, const ListedWord& word, boo
 // (those after its start block up to the block of the find) and has the
 // page's entry written. A find on page 9 lets the next call start at page
 // 0 of the next block, past which the last call does nothing.
+// The pages are those of word number of the pass's pages, none without
+// them; they are read one by one, since a word on every page of a long text
+// has a great many.
 void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
-                     const std::vector<int>& pages) {
+                     const PageBits* pages = nullptr, size_t number = 0) {
   PagedText& text = indexer.text;
   PageListWriter list(indexer.style, [&](std::string_view entry) { output.Write(entry); });
   // With the output on the console each entry may scroll the screen
@@ -291,11 +294,13 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
     }
   };
   int start = 1;  // the block at which the next call starts
-  for (int page : pages) {
-    const int block = (page - 1) / kPagesPerBlock + 1;
-    search(block - start);
-    list.Add(page);
-    start = (page - 1) % kPagesPerBlock == kPagesPerBlock - 1 ? block + 1 : block;
+  if (pages != nullptr) {
+    pages->ForEachPage(number, [&](int page) {
+      const int block = (page - 1) / kPagesPerBlock + 1;
+      search(block - start);
+      list.Add(page);
+      start = (page - 1) % kPagesPerBlock == kPagesPerBlock - 1 ? block + 1 : block;
+    });
   }
   if (start <= text.lastBlock) search(text.lastBlock - start);
   if (!inOrder) {
@@ -311,24 +316,56 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
 void WriteWordPages(Indexer& indexer, Console& console, WordOutput& output, const Group& group,
                     const ListedWord& word, bool onePass, const PageBits& pages) {
   if (onePass && word.search == Search::kOnePass) {
-    WriteFoundPages(indexer, console, output, pages.Pages(static_cast<size_t>(word.number)));
+    WriteFoundPages(indexer, console, output, &pages, static_cast<size_t>(word.number));
   } else if (onePass && word.search == Search::kWildcard) {
     const size_t number = group.passWords.size() + static_cast<size_t>(word.number);
-    WriteFoundPages(indexer, console, output, pages.Pages(number));
+    WriteFoundPages(indexer, console, output, &pages, number);
   } else if (onePass && word.search == Search::kNeverRow) {
-    WriteFoundPages(indexer, console, output, {});
+    WriteFoundPages(indexer, console, output);
   } else {
     output.Flush();
     WritePageList(indexer, console);
   }
 }
 
-// Writes the group as the word loop would; returns true when the run ends
-// with it.
+// Hands the pages of one word of the group to the sink, found as
+// WriteWordPages finds them; returns true when the run ends with it.
+bool HandWordPages(Indexer& indexer, Console& console, const Group& group, const ListedWord& word,
+                   bool onePass, const PageBits& pages, const PageListSink& sink) {
+  if (word.endsList) return true;
+  if (word.overlong) NoteOverlongWord(indexer, console);
+  if (!word.normalised.empty()) {
+    std::string shown;
+    word.echo.Write([&](std::string_view text) { shown += text; }, /*trimmed=*/true);
+    std::vector<int64_t> found;
+    size_t number = static_cast<size_t>(word.number);
+    if (word.search == Search::kWildcard) number += group.passWords.size();
+    if (word.search == Search::kNone || (onePass && word.search == Search::kNeverRow)) {
+      // No page holds it.
+    } else if (onePass && (word.search == Search::kOnePass || word.search == Search::kWildcard)) {
+      pages.ForEachPage(number, [&](int page) { found.push_back(page); });
+    } else {
+      indexer.indexWord = word.normalised;
+      indexer.literalMarks = word.literals;
+      found = FindIndexWordPages(indexer, console);
+    }
+    sink(std::move(shown), std::move(found));
+  }
+  ++indexer.wordsDone;
+  indexer.progress.Update(indexer.wordsDone, 100);
+  return word.end == WordEnd::kEndOfInput;
+}
+
+// Writes the group as the word loop would, or hands it to the sink;
+// returns true when the run ends with it.
 bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool onePass,
-                const PageBits& pages) {
+                const PageBits& pages, const PageListSink* sink) {
   const bool plain = indexer.style.plain;
   for (const ListedWord& word : group.words) {
+    if (sink != nullptr) {
+      if (HandWordPages(indexer, console, group, word, onePass, pages, *sink)) return true;
+      continue;
+    }
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
     if (plain) {
@@ -416,7 +453,8 @@ class PassProgress {
 
 }  // namespace
 
-void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits, bool tableDue) {
+void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits, bool tableDue,
+                   const PageListSink* sink) {
   PagedText& text = indexer.text;
   bool afterCr = false;
   std::optional<ListedWord> held;
@@ -465,6 +503,6 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     }
     // A last group may hold no word at all: a list that ends in blank
     // lines that are skipped.
-    ended = WriteGroup(indexer, console, group, onePass, pages) || group.last;
+    ended = WriteGroup(indexer, console, group, onePass, pages, sink) || group.last;
   }
 }

@@ -122,6 +122,8 @@ const std::vector<std::string>& ConcordUsage();
 // in increasing order, as the pages are found (", " and the page number in
 // the default layout).
 void WritePageList(Indexer& indexer, Console& console);
+// The same pages as numbers (from 1), with nothing written.
+std::vector<int64_t> FindIndexWordPages(Indexer& indexer, Console& console);
 // The line end of --plain: LF, or CR LF where the output goes through the
 // screen.
 std::string_view PlainLineEnd(const Console& console);
@@ -151,8 +153,13 @@ struct BatchLimits {
 // the first group's pass makes it, where the table pass would, with the
 // table pass's marks on the screen and its end after a read error, and
 // start-up then ends (EndStartUp).
+// With a sink, the page lists go to it instead, for a writer of their own
+// (the formats for programs): each word of the list but the blank ones, as
+// read with the blanks at its ends left out, with its pages; nothing is
+// written for them.
+using PageListSink = std::function<void(std::string word, std::vector<int64_t> pages)>;
 void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits = {},
-                   bool tableDue = false);
+                   bool tableDue = false, const PageListSink* sink = nullptr);
 // The end of start-up, once the table is made: block 1 is loaded, the
 // screen cleared with the cursor at its top left, where the output on the
 // console starts, and the progress report started where nothing is drawn.

@@ -13,6 +13,51 @@ size_t BitWords(int64_t blocks) {
   return static_cast<size_t>((blocks * kPagesPerBlock + 63) / 64);
 }
 
+// A gap less one is written as its quotient by 2^k in ones and a zero,
+// then its k low bits. A quotient of kMostOnes or more (a gap far longer
+// than the word's mean) is written as kMostOnes ones, the length of the
+// value in kLengthBits bits and the value itself.
+constexpr unsigned kMostOnes = 16;
+constexpr unsigned kLengthBits = 6;
+// The parameter of the first gap, which no mean gap tells yet.
+constexpr unsigned kFirstParameter = 4;
+
+// The parameter that suits a word found count times up to page index
+// lastIndex: the gaps of pages found at random are about geometric, whose
+// best parameter is the logarithm of their mean times ln 2 (11 / 16).
+unsigned Parameter(int64_t count, int64_t lastIndex) {
+  if (count == 0) return kFirstParameter;
+  const auto scaled = static_cast<uint64_t>((lastIndex + 1) / count) * 11 / 16;
+  return scaled == 0 ? 0 : static_cast<unsigned>(std::bit_width(scaled)) - 1;
+}
+
+void Append(std::vector<uint64_t>& code, uint64_t& codeBits, uint64_t value, unsigned bits) {
+  if (bits == 0) return;
+  if (bits < 64) value &= (uint64_t{1} << bits) - 1;
+  const size_t needed = static_cast<size_t>((codeBits + bits + 63) / 64);
+  if (needed > code.size()) {
+    // Grown by an eighth, so that the room left over stays small beside
+    // the pages of a long list.
+    if (needed > code.capacity()) code.reserve(needed + needed / 8 + 1);
+    code.resize(needed, 0);
+  }
+  const auto word = static_cast<size_t>(codeBits / 64);
+  const auto shift = static_cast<unsigned>(codeBits % 64);
+  code[word] |= value << shift;
+  if (shift + bits > 64) code[word + 1] |= value >> (64 - shift);
+  codeBits += bits;
+}
+
+uint64_t Take(const std::vector<uint64_t>& code, uint64_t& at, unsigned bits) {
+  if (bits == 0) return 0;
+  const auto word = static_cast<size_t>(at / 64);
+  const auto shift = static_cast<unsigned>(at % 64);
+  uint64_t value = code[word] >> shift;
+  if (shift + bits > 64) value |= code[word + 1] << (64 - shift);
+  at += bits;
+  return bits < 64 ? value & ((uint64_t{1} << bits) - 1) : value;
+}
+
 }  // namespace
 
 PageBits::PageBits(size_t words, int /*blocks*/) : place_(words, 0) {}
@@ -34,17 +79,55 @@ PageBits::WordPages& PageBits::PlaceFor(size_t word) {
   return found_[place_[word] - 1];
 }
 
-void PageBits::MakeBits(WordPages& pages, int block) {
-  std::vector<uint64_t> bits(BitWords(block), 0);
-  for (uint64_t entry : pages.entries) {
-    const auto first = static_cast<size_t>((entry >> kPageBitsShift) - 1) * kPagesPerBlock;
-    for (uint64_t b = entry & 0xFFFF; b != 0; b &= b - 1) {
-      const size_t index = first + static_cast<size_t>(std::countr_zero(b));
-      bits[index / 64] |= uint64_t{1} << (index % 64);
-    }
+void PageBits::Write(WordPages& pages, int64_t index) {
+  const unsigned k = Parameter(pages.count, pages.lastIndex);
+  const auto value = static_cast<uint64_t>(index - pages.lastIndex - 1);
+  const uint64_t quotient = value >> k;
+  if (quotient < kMostOnes) {
+    // The ones, then the zero above them.
+    Append(pages.code, pages.codeBits, (uint64_t{1} << quotient) - 1,
+           static_cast<unsigned>(quotient) + 1);
+    Append(pages.code, pages.codeBits, value, k);
+  } else {
+    const auto length = static_cast<unsigned>(std::bit_width(value));
+    Append(pages.code, pages.codeBits, (uint64_t{1} << kMostOnes) - 1, kMostOnes);
+    Append(pages.code, pages.codeBits, length, kLengthBits);
+    Append(pages.code, pages.codeBits, value, length);
   }
-  pages.entries = std::move(bits);
-  pages.bits = true;
+  ++pages.count;
+  pages.lastIndex = index;
+}
+
+void PageBits::WriteHeld(WordPages& pages) {
+  const int64_t first = static_cast<int64_t>(pages.heldBlock - 1) * kPagesPerBlock;
+  for (unsigned bits = pages.heldPages; bits != 0; bits &= bits - 1) {
+    Write(pages, first + std::countr_zero(bits));
+  }
+  pages.heldBlock = 0;
+  pages.heldPages = 0;
+}
+
+void PageBits::Read(const WordPages& pages, const std::function<void(int64_t)>& visit) {
+  uint64_t at = 0;
+  int64_t lastIndex = -1;
+  for (int64_t count = 0; count < pages.count; ++count) {
+    const unsigned k = Parameter(count, lastIndex);
+    uint64_t quotient = 0;
+    while (quotient < kMostOnes && Take(pages.code, at, 1) == 1) ++quotient;
+    uint64_t value = 0;
+    if (quotient < kMostOnes) {
+      value = (quotient << k) | Take(pages.code, at, k);
+    } else {
+      const auto length = static_cast<unsigned>(Take(pages.code, at, kLengthBits));
+      value = Take(pages.code, at, length);
+    }
+    lastIndex += static_cast<int64_t>(value) + 1;
+    visit(lastIndex);
+  }
+  const int64_t first = static_cast<int64_t>(pages.heldBlock - 1) * kPagesPerBlock;
+  for (unsigned bits = pages.heldPages; bits != 0; bits &= bits - 1) {
+    visit(first + std::countr_zero(bits));
+  }
 }
 
 void PageBits::Add(size_t word, int index) {
@@ -54,71 +137,47 @@ void PageBits::Add(size_t word, int index) {
 
 void PageBits::AddBlock(size_t word, int block, uint16_t pages) {
   WordPages& wordPages = PlaceFor(word);
-  std::vector<uint64_t>& entries = wordPages.entries;
-  if (!wordPages.bits) {
-    const uint64_t key = static_cast<uint64_t>(block) << kPageBitsShift;
-    // The pass goes through the blocks in order, so a block is nearly
-    // always the last one listed or a new one after it.
-    if (entries.empty() || entries.back() < key) {
-      entries.push_back(key | pages);
-    } else {
-      auto at = std::lower_bound(entries.begin(), entries.end(), key);
-      if (at != entries.end() && (*at >> kPageBitsShift) == static_cast<uint64_t>(block)) {
-        *at |= pages;
-      } else {
-        entries.insert(at, key | pages);
-      }
-    }
-    const int lastBlock = static_cast<int>(entries.back() >> kPageBitsShift);
-    if (entries.size() <= BitWords(lastBlock)) return;
-    MakeBits(wordPages, lastBlock);
+  if (block == wordPages.heldBlock) {
+    wordPages.heldPages |= pages;
     return;
   }
-  const size_t first = static_cast<size_t>(block - 1) * kPagesPerBlock;
-  if (entries.size() < BitWords(block)) {
-    // Grown by half again at the least, so that a word found on every page
-    // does not copy its bits at every block.
-    entries.resize(std::max(BitWords(block), entries.size() + entries.size() / 2), 0);
+  const int64_t first = static_cast<int64_t>(block - 1) * kPagesPerBlock;
+  if (block > wordPages.heldBlock && first > wordPages.lastIndex) {
+    WriteHeld(wordPages);
+    wordPages.heldBlock = block;
+    wordPages.heldPages = pages;
+    return;
   }
-  const unsigned shift = static_cast<unsigned>(first % 64);
-  entries[first / 64] |= static_cast<uint64_t>(pages) << shift;
-  // Ten bits from bit 55 on reach into the next word.
-  if (shift > 64 - kPagesPerBlock)
-    entries[first / 64 + 1] |= static_cast<uint64_t>(pages) >> (64 - shift);
-}
-
-bool PageBits::Has(size_t word, int index) const {
-  if (place_[word] == 0) return false;
-  const WordPages& pages = found_[place_[word] - 1];
-  const auto at = static_cast<size_t>(index);
-  if (pages.bits) {
-    return at / 64 < pages.entries.size() && ((pages.entries[at / 64] >> (at % 64)) & 1) != 0;
+  // A block before the last: the pages are written again in order.
+  std::vector<int64_t> indexes;
+  Read(wordPages, [&](int64_t index) { indexes.push_back(index); });
+  for (unsigned bits = pages; bits != 0; bits &= bits - 1) {
+    indexes.push_back(first + std::countr_zero(bits));
   }
-  const uint64_t key = static_cast<uint64_t>(index / kPagesPerBlock + 1) << kPageBitsShift;
-  auto entry = std::lower_bound(pages.entries.begin(), pages.entries.end(), key);
-  if (entry == pages.entries.end() || (*entry >> kPageBitsShift) != (key >> kPageBitsShift)) {
-    return false;
-  }
-  return ((*entry >> (index % kPagesPerBlock)) & 1) != 0;
+  std::sort(indexes.begin(), indexes.end());
+  indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+  wordPages = WordPages{};
+  for (const int64_t index : indexes) Write(wordPages, index);
 }
 
 std::vector<int> PageBits::Pages(size_t word) const {
   std::vector<int> list;
   if (place_[word] == 0) return list;
+  // Read straight into the list, which is made as long as it will be: a
+  // word on every page of a long text has a great many.
   const WordPages& pages = found_[place_[word] - 1];
-  if (pages.bits) {
-    for (size_t i = 0; i < pages.entries.size(); ++i) {
-      for (uint64_t b = pages.entries[i]; b != 0; b &= b - 1) {
-        list.push_back(static_cast<int>(i * 64) + std::countr_zero(b) + 1);
-      }
-    }
-    return list;
-  }
-  for (uint64_t entry : pages.entries) {
-    const int first = static_cast<int>((entry >> kPageBitsShift) - 1) * kPagesPerBlock;
-    for (uint64_t b = entry & 0xFFFF; b != 0; b &= b - 1) {
-      list.push_back(first + std::countr_zero(b) + 1);
-    }
-  }
+  list.reserve(static_cast<size_t>(pages.count) + kPagesPerBlock);
+  Read(pages, [&](int64_t index) { list.push_back(static_cast<int>(index) + 1); });
   return list;
+}
+
+void PageBits::ForEachPage(size_t word, const std::function<void(int)>& visit) const {
+  if (place_[word] == 0) return;
+  Read(found_[place_[word] - 1], [&](int64_t index) { visit(static_cast<int>(index) + 1); });
+}
+
+size_t PageBits::CodeBytes() const {
+  size_t bytes = 0;
+  for (const WordPages& pages : found_) bytes += pages.code.capacity() * sizeof(uint64_t);
+  return bytes;
 }

@@ -3,25 +3,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The pages found for each word. A word takes room only once a page is
-// found for it: of a long list, many words are found nowhere. Its pages
-// are kept first as a list of the blocks where it stands, with the ten
-// pages of each as ten bits, so that a word found on a few pages of a
-// long text takes a few bytes, not a bit for every page of the book; once
-// that list would take more room than a bit a page up to its last block,
-// the word has a bit a page instead.
+// found for it, and then about as much as its pages tell: of a long list,
+// many words are found nowhere, and a word found on a few pages of a long
+// text takes a few bytes, not a bit for every page of the book. A word's
+// pages are kept as the gaps between them, each in a Rice code whose
+// parameter follows the word's mean gap so far: a word on every page
+// takes a bit a page, one on a page in thirty some six bits a page found.
+// The pass goes through the blocks in order, so the pages of a word's last
+// block are held apart until a later block comes, and only a block before
+// that one (which the pass does not give) makes the code be written again.
 class PageBits {
  public:
   // For that many words on a book of at most that many blocks.
   PageBits(size_t words, int blocks);
 
   // What a group of that many words is budgeted, in bytes: a bit a page,
-  // as on a book of 735 blocks at the most (the most a word's block list
-  // takes before it becomes bits is that room for its last block). A word
-  // found on many pages of a longer book takes more, as its page list
-  // will.
+  // as on a book of 735 blocks at the most. A word takes less where it is
+  // found on fewer pages, and a word on every page of a longer book takes
+  // a bit for each.
   static size_t MostBytes(size_t words, int blocks);
   // The most blocks a text of that length can have: every line takes a
   // byte at least.
@@ -32,21 +35,30 @@ class PageBits {
   // The pages of the block (from 1) whose bits are set in pages, bit 0 for
   // its first page: a block's ten pages are ten bits side by side.
   void AddBlock(size_t word, int block, uint16_t pages);
-  bool Has(size_t word, int index) const;
   // The page numbers (from 1) found for word, in increasing order.
   std::vector<int> Pages(size_t word) const;
+  // The same, one by one.
+  void ForEachPage(size_t word, const std::function<void(int)>& visit) const;
+  // The bytes that the codes of the pages take.
+  size_t CodeBytes() const;
 
  private:
-  // A word's pages: while listed, each entry is a block (from 1) in the
-  // high bits and its ten page bits in the low 16, in increasing order of
-  // blocks; as bits, bit i of the words is page index i.
   struct WordPages {
-    bool bits = false;
-    std::vector<uint64_t> entries;
+    // The Rice codes of the gaps, bit 0 of word 0 first.
+    std::vector<uint64_t> code;
+    uint64_t codeBits = 0;
+    // The pages in the code, and the index of the last of them (-1 before
+    // the first): what the code's parameter follows.
+    int64_t count = 0;
+    int64_t lastIndex = -1;
+    // The last block's pages, not yet in the code.
+    int heldBlock = 0;
+    uint16_t heldPages = 0;
   };
-  static constexpr int kPageBitsShift = 16;
   WordPages& PlaceFor(size_t word);
-  static void MakeBits(WordPages& pages, int block);
+  static void Write(WordPages& pages, int64_t index);
+  static void WriteHeld(WordPages& pages);
+  static void Read(const WordPages& pages, const std::function<void(int64_t)>& visit);
 
   // Each word's place among the words found, from 1; 0 for a word not
   // found yet.

@@ -92,6 +92,18 @@ void WritePageList(Indexer& indexer, Console& console) {
   list.Finish();
 }
 
+std::vector<int64_t> FindIndexWordPages(Indexer& indexer, Console& console) {
+  std::vector<int64_t> pages;
+  indexer.scanBlock = 1;
+  indexer.scanPage = 0;
+  while (FindNextPage(indexer.text, console.files, indexer.indexWord, indexer.scanBlock,
+                      indexer.scanPage, indexer.matchCase, indexer.literalMarks)) {
+    pages.push_back(PageNumber(indexer.scanBlock, indexer.scanPage));
+    ++indexer.scanPage;
+  }
+  return pages;
+}
+
 int ScannedPercent(int64_t done, int64_t total) {
   if (total <= 0 || done >= total) return 100;
   if (done <= 0) return 0;

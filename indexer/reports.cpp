@@ -12,6 +12,7 @@
 #include "indexer/context_lines.h"
 #include "indexer/entries.h"
 #include "indexer/output_format.h"
+#include "indexer/word_list.h"
 
 namespace {
 
@@ -46,20 +47,32 @@ struct ListedPages {
   std::vector<int64_t> pages;
 };
 
+// The page lists of the words of the list, as the default layout finds
+// them: a list in a file through the batch, which finds a group of words
+// in one pass over the text; typed words and a pipe word by word, read as
+// the word loop reads them.
 std::vector<ListedPages> ReadAndFind(Indexer& indexer, Console& console) {
   std::vector<ListedPages> listed;
-  const TextEncoding& encoding = indexer.text.Encoding();
+  if (InputIsFile(console)) {
+    const PageListSink sink = [&](std::string word, std::vector<int64_t> pages) {
+      listed.push_back({std::move(word), std::move(pages)});
+    };
+    BatchWordLoop(indexer, console, {}, /*tableDue=*/false, &sink);
+    return listed;
+  }
+  StartWordList(indexer, console);
   bool afterCr = false;
   for (;;) {
     WordRead read;
     const WordEnd end = ReadWord(console, read, afterCr, Echo::kNone);
-    const std::string searched = read.Searched(encoding);
-    if (IsEndWord(searched)) break;
+    bool holdable = true;
+    indexer.indexWord = SearchedListWord(indexer, console, read, holdable, indexer.literalMarks);
+    if (EndsTheList(indexer, console, indexer.indexWord)) break;
     if (read.overlong()) NoteOverlongWord(indexer, console);
-    if (!searched.empty()) {
+    if (!indexer.indexWord.empty()) {
       ListedPages word;
       read.echo().Write([&](std::string_view text) { word.word += text; }, /*trimmed=*/true);
-      word.pages = FindWordPages(indexer, console, searched);
+      if (holdable) word.pages = FindIndexWordPages(indexer, console);
       listed.push_back(std::move(word));
     }
     if (end == WordEnd::kEndOfInput) break;
@@ -191,14 +204,23 @@ std::string VocabularyReport(Vocabulary vocabulary, const std::vector<std::strin
       return a.count != b.count ? a.count > b.count : alphabetical(a, b);
     });
   }
+  // The words are written in UTF-8 in every form, as JSON has them: a word
+  // list that is valid UTF-8 is read as UTF-8, so only then does a word
+  // taken from the vocabulary into a list name the word it counted. In the
+  // text's own bytes the CP437 word "ffΓÇö" reads as the UTF-8 "ff—", which
+  // no CP437 page can hold. The order stays that of the text's bytes.
+  const TextEncoding& shown = EncodingFor(EncodingKind::kUtf8);
+  if (encoding.Kind() != EncodingKind::kUtf8) {
+    for (VocabularyWord& word : words) word.word = ToUtf8(word.word, encoding.Kind());
+  }
   const int64_t bookPages = vocabulary.bookPages;
   std::string out;
   if (settings.format == OutputFormat::kJson) {
-    AppendJsonVocabulary(out, words, bookPages, encoding);
+    AppendJsonVocabulary(out, words, bookPages, shown);
   } else if (settings.format == OutputFormat::kTsv) {
     AppendTsvVocabulary(out, words, bookPages);
   } else {
-    AppendTextVocabulary(out, words, bookPages, encoding);
+    AppendTextVocabulary(out, words, bookPages, shown);
   }
   return out;
 }
@@ -251,6 +273,7 @@ void RunReport(Indexer& indexer, Console& console, const ConcordSettings& settin
     indexer.endOnlyAsLastLine = !settings.wordsFile.empty();
     out = RunContextLines(indexer, console, report);
   } else {
+    indexer.endOnlyAsLastLine = !settings.wordsFile.empty();
     out = PageListReport(ReadAndFind(indexer, console), report, settings.ranges,
                          indexer.text.encoding);
   }

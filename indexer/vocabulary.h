@@ -38,6 +38,9 @@ Vocabulary CollectVocabulary(PagedText& text, FilePrimitives& files);
 
 // The words in the folded form of the encoding, for the stop list: one a
 // line (LF or CR LF), blanks at their ends left out, empty lines skipped.
+// As a word list, a list that is valid UTF-8 is converted to the text's
+// encoding (the vocabulary is written in UTF-8, so it serves as a stop
+// list); a word the encoding cannot hold is left out.
 std::vector<std::string> FoldedWords(std::string_view list, const TextEncoding& encoding);
 // The folded form of one word, in the bytes of the encoding.
 std::string FoldedWord(std::string_view word, const TextEncoding& encoding);

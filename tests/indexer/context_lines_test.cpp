@@ -101,12 +101,11 @@ TEST_P(ContextLinesOnBooks, ThePagesOfTheContextLinesAreThePageLists) {
 }
 
 // Every tenth word of the vocabulary has as many context lines as the
-// vocabulary counts occurrences of it. The oddities of a UTF-8 text are
-// left out: there the vocabulary takes words (such as one ending in a
-// dash) that the page lists do not find, and the context lines follow the
-// page lists.
+// vocabulary counts occurrences of it, the word given as the vocabulary
+// writes it. The UTF-8 book with odd bytes is no valid UTF-8 and is read as
+// CP437, where many of its words are bytes that also make UTF-8: written
+// in the text's own bytes, such a word read back as a list named another.
 TEST_P(ContextLinesOnBooks, TheCountsAreTheVocabularys) {
-  if (GetParam().oddities) GTEST_SKIP() << "the vocabulary and the page lists differ here";
   ConcordBook book(1, {});
   book.textPath = book.dir.Write("book.txt", MakeText(GetParam()));
   ConcordSettings vocabulary;

@@ -125,6 +125,50 @@ TEST(VocabularyReport, StopListMinimumCountOrderAndBar) {
             "plum     20     10      1     10  |# # # # # # # # # # | poor\n");
 }
 
+// A word of a CP437 or Latin-1 text whose bytes happen to make valid
+// UTF-8 ("ffΓÇö" is the bytes of "ff—", "πüé" those of "あ") comes out of
+// the vocabulary as a word list names it: given back as the list, it is
+// found on the pages the vocabulary gives, and as the stop list it leaves
+// the vocabulary.
+TEST(VocabularyReport, ItsWordsNameTheSameWordsInAList) {
+  struct Case {
+    const char* name;
+    EncodingChoice encoding;
+    std::string word;   // in the text's bytes
+    std::string shown;  // as the vocabulary writes it
+  };
+  const std::vector<Case> cases = {
+      {"cp437 dash bytes", EncodingChoice::kCp437, "ff\xE2\x80\x94", "ff\xCE\x93\xC3\x87\xC3\xB6"},
+      {"cp437 hiragana bytes", EncodingChoice::kCp437, "\xE3\x81\x82", "\xCF\x80\xC3\xBC\xC3\xA9"},
+      {"latin1", EncodingChoice::kLatin1, "\xC3\xAAtre", "\xC3\xA3\xC2\xAAtre"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 60 lines, three pages: the word on pages 1 and 3.
+    ConcordBook book(60, {{2, "an " + c.word + " here"}, {50, c.word}});
+    ConcordSettings settings;
+    settings.encoding = c.encoding;
+    settings.report.vocabulary = true;
+    settings.report.format = OutputFormat::kTsv;
+    const std::string vocabulary = book.RunWith("", settings);
+    std::string found;
+    for (const std::string& row : Split(vocabulary, '\n')) {
+      const std::vector<std::string> fields = Split(row, '\t');
+      if (fields.size() > 4 && fields[1] == "2")
+        found = fields[0] + " " + fields[3] + "," + fields[4];
+    }
+    // The vocabulary writes words small: the CP437 word its ASCII letters,
+    // the Latin-1 one its "Ã" as "ã".
+    EXPECT_EQ(found, c.shown + " 1,3") << vocabulary;
+
+    ConcordSettings plain{.encoding = c.encoding, .plain = true};
+    EXPECT_EQ(book.RunWith(c.shown + "\n", plain), c.shown + ": 1, 3\n");
+
+    settings.report.stopFile = book.dir.Write("stop.txt", c.shown + "\n");
+    EXPECT_EQ(book.RunWith("", settings).find(c.shown), std::string::npos);
+  }
+}
+
 TEST(EntriesFile, ReadsEveryFormOfItsFields) {
   const std::string file =
       "# a comment\r\n"

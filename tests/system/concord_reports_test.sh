@@ -4,7 +4,8 @@
 # json module) and as TSV, the index as text with letter groups, Chicago
 # runs with the en dash of a UTF-8 text, and a cross-reference to a heading
 # the index lacks said on standard error. A CP437 text's bytes above ASCII
-# reach the JSON as their PC glyphs.
+# reach the JSON as their PC glyphs. The lists of a word list in a file
+# are those of the same list through a pipe.
 
 set -u
 : "${CONCORD_BIN:?CONCORD_BIN must name the built concord}"
@@ -43,6 +44,22 @@ PY
 "$CONCORD_BIN" --format=tsv --ranges=chicago --dash --words words.txt book.txt >lists.tsv
 expected=$(printf 'word\tpages\nkiwi\t1, 101\u20138\ncafé\t2\nnone\t\n')
 [[ $(cat lists.tsv) == "$expected" ]] || fail "tsv page lists: $(cat lists.tsv)"
+
+# --- The same lists whether the words come from a file (found a group at
+# a time in one pass) or through a pipe (word by word), in both formats,
+# with a phrase, a "?" word and --match-case.
+printf 'kiwi\nKiwi\nk?wi\na kiwi\nfiller 7\ncafé\nnone\n' >more.txt
+for format in tsv json; do
+  for match in "" --match-case; do
+    "$CONCORD_BIN" --format=$format $match --words more.txt book.txt >from-file.out 2>/dev/null
+    "$CONCORD_BIN" --format=$format $match book.txt <more.txt >from-pipe.out 2>/dev/null
+    cmp -s from-file.out from-pipe.out ||
+      fail "$format $match: the file's lists and the pipe's differ: $(diff from-file.out from-pipe.out | head -5)"
+  done
+done
+"$CONCORD_BIN" --format=tsv --match-case --words more.txt book.txt >case.tsv 2>/dev/null
+grep -q $'^Kiwi\t101, 102, 103, 104, 105, 106, 107, 108$' case.tsv ||
+  fail "tsv --match-case: $(cat case.tsv)"
 
 # --- The vocabulary as JSON: counts, pages, first and last.
 "$CONCORD_BIN" --vocabulary --format=json --min-count=2 book.txt >vocabulary.json ||
