@@ -13,6 +13,7 @@
 #include "text/line_count.h"
 #include "text/line_ends.h"
 #include "text/unicode.h"
+#include "text/windows_1252.h"
 
 // The finds are handled in order, a batch at a time, after the automaton
 // has gone on: what the pass knows of a state lies anywhere in memory,
@@ -259,7 +260,7 @@ void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
   for (size_t pos = std::min(skip, row.size()); pos < row.size() && count < kRowLength;) {
     if (count >= 2 && ends[count - 2] > lastEnd) break;
     const Decoded character = utf8 ? DecodeUtf8(row.data() + pos, row.size() - pos)
-                                   : Decoded{static_cast<uint8_t>(row[pos]), 1};
+                                   : Decoded{Latin1Character(static_cast<uint8_t>(row[pos])), 1};
     pos += character.length;
     codes[count] = character.code;
     ends[count] = pos;
