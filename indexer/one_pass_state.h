@@ -115,6 +115,8 @@ class OnePass {
   void FeedPiece();
   size_t FeedCharacter(uint32_t& state, size_t index);
   void WholeWordsInUnicodeRow(std::string_view row);
+  static size_t AsciiPrefixEnd(std::string_view row, size_t skip, size_t end);
+  void WholeWordsInAsciiRow(std::string_view row, size_t skip);
   void LineEndsBefore(size_t index);
   void LineEndAt(size_t index);
   template <bool kAnyKeys>

@@ -224,7 +224,7 @@ EXTRA = {
     'utf-8': ['café', 'naïve', 'Straße', 'σοφία', 'x²', '٣٤', 'e\u0301t\u0301e', '—', '«vim»',
               '漢字', 'İstanbul', 'ǅemal', 'Ωmega'],
     'latin1': ['café', 'naïve', 'Straße', 'x²', '§', '×', '«vim»', 'Ærø', 'ÿes', 'façade',
-               '“vim”', 'it’s', 'Škoda', 'žanr', 'Œuvre', 'Ÿves', '5€', '–', '—', 'then…'],
+               '“vim”', 'it’s', 'Škoda', 'žanr', 'Œuvre', 'Ÿves', '5€', '–', '—', 'then…', 'zebraš', 'Œzebu'],
 }
 DECORATIONS = ['{}', '[{}]', '`{}`', '{{{}}}', '~{}', '@{}', '|{}|', '{}9script', '{}82w32.zip',
                '_{}_', '{}.', '({})', '"{}"', '{}-{}', "{}'s", '{}2022', '1{}', '<{}>', '{}^',
@@ -292,10 +292,11 @@ def words(encoding, text_path, seed, count):
         w = w.upper() if rng.random() < 0.2 else w.lower() if rng.random() < 0.2 else w
         out.append(w)
     out += ['vim', 'Vim', 'vimrc', 'netrw', '2022', '8.2', 'insert mode', 'bram moolenaar']
-    # The ends of words whose first letter is one of Windows-1252's in 128
-    # to 159: they stand whole only where that letter is taken for none.
+    # Words that stand beside one of Windows-1252's letters of 128 to 159
+    # (Škoda, zebraš, Œzebu): they stand whole only where that letter is
+    # taken for none.
     if encoding == 'latin1':
-        out += ['koda', 'anr', 'uvre', 'ves', 'it', 's']
+        out += ['koda', 'anr', 'uvre', 'ves', 'it', 's', 'zebra', 'zebu']
     out.append('END')
     sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 
