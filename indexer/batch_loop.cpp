@@ -72,7 +72,7 @@ struct Group {
 };
 
 // How the word is searched, with what the automaton would look for.
-void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
+void ChooseSearch(ListedWord& word, const TextEncoding& encoding, bool matchCase) {
   const std::string& normalised = word.normalised;
   word.search = Search::kOnePass;
   // A word that the encoding cannot hold is not searched at all, as in the
@@ -103,6 +103,11 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding) {
     if (word.passWord.find('\xFF') != std::string::npos) word.search = Search::kNeverRow;
   }
   if (word.length > kRowLength) word.search = Search::kNeverRow;
+  // Where case counts the pass compares the bytes of a CP437 text as they
+  // are; a word holding "?" is searched word by word then.
+  if (matchCase && word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
+    word.search = Search::kEachWord;
+  }
   if (word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
     word.search = Search::kWildcard;
     word.passWord = WildcardKey(normalised, encoding);
@@ -203,7 +208,7 @@ Group ReadGroup(Indexer& indexer, Console& console, bool& afterCr, std::optional
       word.endsList = EndsTheList(indexer, console, word.normalised);
       word.overlong = read.overlong();
       word.echo = std::move(read.echo());
-      ChooseSearch(word, encoding);
+      ChooseSearch(word, encoding, indexer.matchCase);
       if (skipBlankWords && word.normalised.empty()) {
         group.last = word.end == WordEnd::kEndOfInput;
         continue;
@@ -472,17 +477,19 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     PageBits pages(group.passWords.size() + group.wildcards.size(), blocks);
     const PassWords passWords{group.lengths, group.keyOnly, group.wildcards};
     // The one pass finds words in the lines of the text, without regard to
-    // case; the rows of a wrapped layout, and words compared exactly, are
+    // case or, in a CP437 text, compared exactly; the rows of a wrapped
+    // layout, and the words of a Unicode text compared exactly, are
     // searched word by word, in the rows the block loader cuts.
     const bool anyToFind = (!group.passWords.empty() || !group.wildcards.empty()) &&
-                           text.wrapWidth == 0 && !indexer.matchCase;
+                           text.wrapWidth == 0 &&
+                           (!indexer.matchCase || !text.Encoding().IsUnicode());
     bool onePass = false;
     if (tableDue) {
       // The table pass's own place: the first pass over the text makes the
       // table, with the table pass's marks on the screen, and start-up
       // ends after it.
       if (anyToFind) {
-        WordAutomaton automaton(group.passWords);
+        WordAutomaton automaton(group.passWords, indexer.matchCase);
         ReportTablePass(text);
         const TableInOnePass made = MakeTableInOnePass(
             text, console, automaton, passWords, pages,
@@ -496,7 +503,7 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
       kept->Release();
       tableDue = false;
     } else if (anyToFind) {
-      WordAutomaton automaton(group.passWords);
+      WordAutomaton automaton(group.passWords, indexer.matchCase);
       PassProgress progress(indexer, console);
       onePass =
           FindPagesInOnePass(text, console, automaton, passWords, pages, [&] { progress.Piece(); });

@@ -155,8 +155,12 @@ void OnePass::FeedPiece() {
   uint32_t state = state_;
   const size_t first = consumed_;
   consumed_ = 0;
-  if (!unicode_ && !skipper_.used()) {
-    FeedInTwoStreams(first);
+  if (!skipper_.used()) {
+    if (unicode_) {
+      FeedInTwoStreams<true>(first);
+    } else {
+      FeedInTwoStreams<false>(first);
+    }
     HandleFinds();
     LineEndsBefore(pieceSize_);
     HoldRow();
@@ -189,17 +193,35 @@ inline size_t OnePass::SecondHalfStart(size_t from, size_t end) const {
   return CountMarkedLineEnds(lineEnds_.get(), middle, end - 1, 1, at) == 1 ? at + 1 : end;
 }
 
-// Feeds the bytes of the piece from from to end, one at a time from state.
-inline void OnePass::FeedOneStream(uint32_t& state, size_t from, size_t end) {
-  const char* bytes = piece_.get();
-  const WordAutomaton::Entry* table = automaton_.table();
-  const uint8_t* byteClasses = automaton_.byteClasses();
+// One step of the automaton from state at index of the piece: a byte, or
+// in a Unicode text a character above ASCII (FeedCharacter's fold). Words
+// that end there go to found(state, index, last); returns the index after
+// the step, which a character may take past the piece's end.
+template <bool kUnicode, typename Finds>
+inline size_t OnePass::Step(const Tables& tables, uint32_t& state, size_t index, Finds&& found) {
+  const char* bytes = tables.bytes;
+  const WordAutomaton::Entry* table = tables.table;
+  const uint8_t* byteClasses = tables.byteClasses;
+  const uint8_t byte = static_cast<uint8_t>(bytes[index]);
   constexpr WordAutomaton::Entry kEnds = WordAutomaton::kEndsWords;
-  for (size_t at = from; at < end; ++at) {
-    const WordAutomaton::Entry next = table[state + byteClasses[static_cast<uint8_t>(bytes[at])]];
-    state = next & ~kEnds;
-    if (next & kEnds) Found(state, at, at);
+  if (kUnicode && byte >= 0x80) {
+    const FoldedCharacter character =
+        text_.encoding == EncodingKind::kUtf8
+            ? FoldUtf8At(bytes + index, pieceSize_ + lookAhead_ - index)
+            : FoldLatin1(byte);
+    WordAutomaton::Entry next = 0;
+    for (size_t k = 0; k < character.foldedLength; ++k) {
+      next = table[state + byteClasses[static_cast<uint8_t>(character.folded[k])]];
+      state = next & ~kEnds;
+    }
+    const size_t last = index + character.length - 1;
+    if (next & kEnds) found(state, index, last);
+    return last + 1;
   }
+  const WordAutomaton::Entry next = table[state + byteClasses[byte]];
+  state = next & ~kEnds;
+  if (next & kEnds) found(state, index, index);
+  return index + 1;
 }
 
 // Each step of the automaton waits for the table entry that the step
@@ -209,41 +231,45 @@ inline void OnePass::FeedOneStream(uint32_t& state, size_t from, size_t end) {
 // in stretches that are cut at a line end in the middle, and the two
 // halves go through the automaton side by side, each from a state of its
 // own: two waits for memory at a time instead of one. The finds of the
-// second half are handled after those of the first.
+// second half are handled after those of the first. In a Unicode text a
+// character never holds a line end, so the first half ends at its cut; a
+// character of the second half may end past the stretch, which the next
+// stretch then starts after.
+template <bool kUnicode>
 void OnePass::FeedInTwoStreams(size_t first) {
   constexpr size_t kHalf = 4096;
-  const char* bytes = piece_.get();
-  const WordAutomaton::Entry* table = automaton_.table();
-  const uint8_t* byteClasses = automaton_.byteClasses();
-  constexpr WordAutomaton::Entry kEnds = WordAutomaton::kEndsWords;
+  // Kept in registers: the loop runs once for every byte of the text.
+  const Tables tables{piece_.get(), automaton_.table(), automaton_.byteClasses()};
   uint32_t state = state_;
-  for (size_t from = first; from < pieceSize_;) {
+  auto find = [this](uint32_t at, size_t index, size_t last) { Found(at, index, last); };
+  auto later = [this](uint32_t at, size_t index, size_t last) {
+    secondFinds_.push_back({at, static_cast<uint32_t>(index), static_cast<uint32_t>(last)});
+  };
+  size_t from = first;
+  while (from < pieceSize_) {
     const size_t end = std::min(pieceSize_, from + 2 * kHalf);
     const size_t cut = end - from > kHalf ? SecondHalfStart(from, end) : end;
     size_t a = from;
     size_t b = cut;
     uint32_t second = WordAutomaton::kStart;
     secondFinds_.clear();
-    for (; a < cut && b < end; ++a, ++b) {
-      const WordAutomaton::Entry nextA = table[state + byteClasses[static_cast<uint8_t>(bytes[a])]];
-      const WordAutomaton::Entry nextB =
-          table[second + byteClasses[static_cast<uint8_t>(bytes[b])]];
-      state = nextA & ~kEnds;
-      second = nextB & ~kEnds;
-      if (nextA & kEnds) Found(state, a, a);
-      if (nextB & kEnds) {
-        secondFinds_.push_back({second, static_cast<uint32_t>(b), static_cast<uint32_t>(b)});
-      }
+    while (a < cut && b < end) {
+      a = Step<kUnicode>(tables, state, a, find);
+      b = Step<kUnicode>(tables, second, b, later);
     }
-    FeedOneStream(state, a, cut);
+    while (a < cut) a = Step<kUnicode>(tables, state, a, find);
+    from = a;
     if (cut < end) {
       // The first half ends with a line end: the second goes on from there.
-      for (const PendingFind& find : secondFinds_) Found(find.state, find.lineIndex, find.last);
+      for (const PendingFind& pending : secondFinds_) {
+        Found(pending.state, pending.lineIndex, pending.last);
+      }
       state = second;
-      FeedOneStream(state, b, end);
+      while (b < end) b = Step<kUnicode>(tables, state, b, find);
+      from = b;
     }
-    from = end;
   }
+  if (from > pieceSize_) consumed_ = from - pieceSize_;
   state_ = state;
 }
 

@@ -13,6 +13,7 @@
 #include "text/line_count.h"
 #include "text/line_ends.h"
 #include "text/unicode.h"
+#include "text/windows_1252.h"
 
 // The finds are handled in order, a batch at a time, after the automaton
 // has gone on: what the pass knows of a state lies anywhere in memory,
@@ -252,6 +253,13 @@ void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
   for (const RowCandidate& candidate : candidates_) {
     lastEnd = std::max(lastEnd, static_cast<size_t>(candidate.start));
   }
+  // Most lines of most texts are ASCII as far as their candidates reach:
+  // there a character is a byte, and the row is not decoded.
+  const size_t asciiEnd = AsciiPrefixEnd(row, skip, lastEnd + 1);
+  if (asciiEnd > lastEnd) {
+    WholeWordsInAsciiRow(row, skip);
+    return;
+  }
   char32_t codes[kRowLength];
   size_t ends[kRowLength];  // the byte after each character, from the line's start
   size_t count = 0;
@@ -259,7 +267,7 @@ void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
   for (size_t pos = std::min(skip, row.size()); pos < row.size() && count < kRowLength;) {
     if (count >= 2 && ends[count - 2] > lastEnd) break;
     const Decoded character = utf8 ? DecodeUtf8(row.data() + pos, row.size() - pos)
-                                   : Decoded{static_cast<uint8_t>(row[pos]), 1};
+                                   : Decoded{Latin1Character(static_cast<uint8_t>(row[pos])), 1};
     pos += character.length;
     codes[count] = character.code;
     ends[count] = pos;
@@ -278,6 +286,47 @@ void OnePass::WholeWordsInUnicodeRow(std::string_view row) {
     if (last + 1 < length) continue;
     const size_t firstIndex = last + 1 - length;
     if ((firstIndex > 0 && inWord(firstIndex - 1)) || inWord(last + 1)) continue;
+    FoundWhole(candidate.word);
+  }
+}
+
+// Where the bytes of the row from skip on stop being ASCII, looked at up
+// to before end at least.
+size_t OnePass::AsciiPrefixEnd(std::string_view row, size_t skip, size_t end) {
+  end = std::min(end, row.size());
+  size_t at = std::min(skip, row.size());
+  for (uint64_t eight; at + sizeof eight <= end; at += sizeof eight) {
+    std::memcpy(&eight, row.data() + at, sizeof eight);
+    if ((eight & 0x8080808080808080u) != 0) break;
+  }
+  while (at < end && static_cast<uint8_t>(row[at]) < 0x80) ++at;
+  return at;
+}
+
+// The row test of the candidates of a Unicode row that is ASCII up to the
+// last byte of each: an occurrence of length characters is that many
+// bytes there (a character whose folded form is ASCII is ASCII itself, or
+// folds from a sequence of several bytes, which the prefix has none of),
+// and it lies in the row when its last byte is one of the row's 128
+// characters. Only the character after it may lie past the ASCII bytes.
+void OnePass::WholeWordsInAsciiRow(std::string_view row, size_t skip) {
+  for (const RowCandidate& candidate : candidates_) {
+    const size_t lastByte = static_cast<size_t>(candidate.start);
+    const size_t length = static_cast<size_t>(candidate.length);
+    if (lastByte - skip >= static_cast<size_t>(kRowLength)) continue;  // past the row
+    if (lastByte + 1 < skip + length) continue;
+    const size_t first = lastByte + 1 - length;
+    if (first > skip && IsCp437WordByte(row[first - 1])) continue;
+    const size_t after = lastByte + 1;
+    // The row's 128 characters end here, or the line does: no character.
+    if (after - skip < static_cast<size_t>(kRowLength) && after < row.size()) {
+      const uint8_t next = static_cast<uint8_t>(row[after]);
+      const char32_t code = next < 0x80 ? next
+                            : text_.encoding == EncodingKind::kUtf8
+                                ? DecodeUtf8(row.data() + after, row.size() - after).code
+                                : Latin1Character(next);
+      if (encoding_.InWord(code)) continue;
+    }
     FoundWhole(candidate.word);
   }
 }

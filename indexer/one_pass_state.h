@@ -115,6 +115,8 @@ class OnePass {
   void FeedPiece();
   size_t FeedCharacter(uint32_t& state, size_t index);
   void WholeWordsInUnicodeRow(std::string_view row);
+  static size_t AsciiPrefixEnd(std::string_view row, size_t skip, size_t end);
+  void WholeWordsInAsciiRow(std::string_view row, size_t skip);
   void LineEndsBefore(size_t index);
   void LineEndAt(size_t index);
   template <bool kAnyKeys>
@@ -143,9 +145,17 @@ class OnePass {
   void HandleFinds();
   template <bool kAnyKeys>
   void HandleFindsOf();
+  template <bool kUnicode>
   void FeedInTwoStreams(size_t first);
   size_t SecondHalfStart(size_t from, size_t end) const;
-  void FeedOneStream(uint32_t& state, size_t from, size_t end);
+  // The piece and the automaton's table, as the feed's loop holds them.
+  struct Tables {
+    const char* bytes;
+    const WordAutomaton::Entry* table;
+    const uint8_t* byteClasses;
+  };
+  template <bool kUnicode, typename Finds>
+  size_t Step(const Tables& tables, uint32_t& state, size_t index, Finds&& found);
   char ByteOfLine(int64_t column) const;
 
   // The words holding "?" (one_pass_wildcards.cpp).

@@ -27,6 +27,7 @@
 #include "indexer/one_pass_state.h"
 #include "text/byte_search.h"
 #include "text/unicode.h"
+#include "text/windows_1252.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void OnePass::MakeRow(std::string_view lineBytes, size_t skip) {
     if (unicode_) {
       for (size_t at = 0; at < characters; ++at) {
         rowStarts_.push_back(at);
-        rowCodes_.push_back(static_cast<uint8_t>(row[at]));
+        rowCodes_.push_back(Latin1Character(static_cast<uint8_t>(row[at])));
       }
     }
   }

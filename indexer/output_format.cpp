@@ -6,6 +6,7 @@
 
 #include "text/glyphs.h"
 #include "text/unicode.h"
+#include "text/windows_1252.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ std::string ToUtf8(std::string_view bytes, EncodingKind encoding) {
       length = decoded.length;
     } else if (encoding == EncodingKind::kCp437 && byte >= 0x7F) {
       code = GlyphOf(byte);
+    } else if (encoding == EncodingKind::kLatin1) {
+      code = Latin1Character(byte);
     }
     AppendUtf8(out, code);
     pos += length;

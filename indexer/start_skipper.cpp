@@ -24,6 +24,10 @@ StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind enco
            seconds.size() <= kMostSeconds;
   for (uint8_t byte : seconds) isSecond_[byte] = true;
   utf8Pairs_ = used_ && encoding == EncodingKind::kUtf8 && !seconds.empty();
+  vectorPairs_ = utf8Pairs_ && seconds.size() <= kMostVectorSeconds;
+  for (size_t i = 0; vectorPairs_ && i < kMostVectorSeconds; ++i) {
+    vectorSeconds_[i] = seconds[i % seconds.size()];
+  }
   if (pairs_) {
     for (size_t i = 0; i < kMostSeconds; ++i) {
       seconds_[i] = _mm_set1_epi8(static_cast<char>(seconds[i % seconds.size()]));
@@ -70,14 +74,30 @@ __attribute__((target("avx2"))) size_t StartSkipper::NextByTables(const char* by
   const __m256i lows = _mm256_broadcastsi128_si256(low);
   const __m256i highs = _mm256_broadcastsi128_si256(high);
   const __m256i halves = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  // The pair test of PairFails, 32 bytes at a time: an ASCII start byte
+  // stops the skip only when the byte after it is one of the second bytes
+  // or lies above ASCII. A common first letter is then no stop of its own.
+  __m256i seconds[kMostVectorSeconds];
+  for (size_t i = 0; i < kMostVectorSeconds; ++i) {
+    seconds[i] = _mm256_set1_epi8(static_cast<char>(vectorSeconds_[i]));
+  }
   for (; from + 32 <= to; from += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + from));
     const __m256i lowBits = _mm256_shuffle_epi8(lows, _mm256_and_si256(v, halves));
     const __m256i highBits =
         _mm256_shuffle_epi8(highs, _mm256_and_si256(_mm256_srli_epi16(v, 4), halves));
     const __m256i shared = _mm256_and_si256(lowBits, highBits);
-    uint32_t mask = ~static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
+    uint32_t mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, zero)));
+    if (vectorPairs_ && mask != 0 && from + 33 <= to) {
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + from + 1));
+      __m256i follows = _mm256_cmpgt_epi8(zero, next);  // above ASCII
+      for (const __m256i& second : seconds) {
+        follows = _mm256_or_si256(follows, _mm256_cmpeq_epi8(next, second));
+      }
+      const __m256i aboveAscii = _mm256_cmpgt_epi8(zero, v);
+      mask &= static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(aboveAscii, follows)));
+    }
     for (; mask != 0; mask &= mask - 1) {
       const size_t at = from + static_cast<size_t>(std::countr_zero(mask));
       if (Stops(bytes, at, limit) && !PairFails(bytes, at, limit)) return at;

@@ -123,6 +123,11 @@ class StartSkipper {
   }
   bool utf8Pairs_ = false;
   bool isSecond_[256] = {};
+  // The second bytes again, repeated to fill eight places, for the test of
+  // 32 pairs at a time (when there are at most eight).
+  static constexpr size_t kMostVectorSeconds = 8;
+  bool vectorPairs_ = false;
+  std::array<uint8_t, kMostVectorSeconds> vectorSeconds_{};
 
   // Whether the skip stops at the byte at at, one that starts a word or,
   // in a Unicode text, starts a character above ASCII.

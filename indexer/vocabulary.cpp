@@ -37,6 +37,11 @@ void AppendFolded(std::string& key, char32_t code, std::string_view bytes,
     }
     return;
   }
+  if (encoding.Kind() == EncodingKind::kLatin1) {
+    const std::optional<std::string> byte = encoding.Encode(folded);
+    key += byte ? (*byte)[0] : bytes[0];
+    return;
+  }
   key += folded < 0x100 ? static_cast<char>(folded) : bytes[0];
 }
 

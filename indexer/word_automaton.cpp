@@ -18,18 +18,20 @@ struct TrieState {
 
 // The words as their bytes' columns, giving each byte that has none yet
 // the next (byteClass, columns); a lower-case letter of the text shares
-// the column of its capital.
+// the column of its capital unless case counts.
 std::vector<std::string> InColumns(const std::vector<std::string>& words, uint8_t* byteClass,
-                                   uint8_t& columns) {
+                                   uint8_t& columns, bool matchCase) {
   std::vector<std::string> folded(words.size());
   for (size_t w = 0; w < words.size(); ++w) {
     for (char c : words[w]) {
-      const uint8_t byte = static_cast<uint8_t>(AsciiUpper(c));
+      const uint8_t byte = static_cast<uint8_t>(matchCase ? c : AsciiUpper(c));
       if (byteClass[byte] == 0) byteClass[byte] = ++columns;
       folded[w].push_back(static_cast<char>(byteClass[byte]));
     }
   }
-  for (int c = 'a'; c <= 'z'; ++c) byteClass[c] = byteClass[c - 'a' + 'A'];
+  if (!matchCase) {
+    for (int c = 'a'; c <= 'z'; ++c) byteClass[c] = byteClass[c - 'a' + 'A'];
+  }
   return folded;
 }
 
@@ -63,14 +65,15 @@ std::vector<TrieState> SortedTrie(const std::vector<std::string>& folded) {
   return trie;
 }
 
-// The bytes that a word's second byte may be, a letter in either case, in
-// order; none when a word has fewer than two bytes.
-std::vector<uint8_t> SecondBytesOf(const std::vector<std::string>& words) {
+// The bytes that a word's second byte may be, a letter in either case
+// unless case counts, in order; none when a word has fewer than two bytes.
+std::vector<uint8_t> SecondBytesOf(const std::vector<std::string>& words, bool matchCase) {
   bool seconds[256] = {};
   for (const std::string& word : words) {
     if (word.size() < 2) return {};
     const uint8_t second = static_cast<uint8_t>(word[1]);
     seconds[second] = true;
+    if (matchCase) continue;
     if (second >= 'A' && second <= 'Z') seconds[second | 0x20] = true;
     if (second >= 'a' && second <= 'z') seconds[second & ~0x20] = true;
   }
@@ -91,11 +94,11 @@ bool WordAutomaton::Fits(size_t characters, size_t differentBytes) {
   return (characters + 1) * (differentBytes + 1) < kEndsWords;
 }
 
-WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
+WordAutomaton::WordAutomaton(const std::vector<std::string>& words, bool matchCase) {
   // Columns for the bytes of the words, in the order they first occur; a
   // lower-case letter of the text shares the column of its capital.
   uint8_t columns = 0;
-  const std::vector<std::string> folded = InColumns(words, byteClass_, columns);
+  const std::vector<std::string> folded = InColumns(words, byteClass_, columns, matchCase);
   width_ = static_cast<size_t>(columns) + 1;
   // A row's length is 2 to the shift times an odd number, whose inverse
   // modulo 2 to the 32nd (Newton's way: each step doubles the bits that
@@ -156,5 +159,5 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
       startBytes_.push_back(static_cast<uint8_t>(byte));
     }
   }
-  secondBytes_ = SecondBytesOf(words);
+  secondBytes_ = SecondBytesOf(words, matchCase);
 }

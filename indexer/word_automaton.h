@@ -1,7 +1,8 @@
 #pragma once
 // Many words found in one pass over a text: Aho and Corasick's automaton of
 // the words over the bytes folded to upper case, as the case-blind search
-// compares them (only a to z fold). Fed the text byte by byte from its
+// compares them (only a to z fold), or over the bytes as they are where
+// case counts. Fed the text byte by byte from its
 // start state, it stands after each byte in a state that names every word
 // ending there.
 //
@@ -34,7 +35,9 @@ class WordAutomaton {
 
   // words: upper case (as NormaliseWord leaves them), not empty, each once;
   // a word's number is its place in the list. "?" is an ordinary byte here.
-  explicit WordAutomaton(const std::vector<std::string>& words);
+  // With matchCase the words are as typed and the text's bytes are
+  // compared exactly: no letter folds.
+  explicit WordAutomaton(const std::vector<std::string>& words, bool matchCase = false);
 
   // The entry for the byte after the state (a row): the next state, with
   // kEndsWords set when words end there.

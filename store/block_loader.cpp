@@ -93,6 +93,7 @@ class RowFiller {
     rows_.width = text.wrapWidth;
     rows_.utf8 = text.encoding == EncodingKind::kUtf8;
     buffer_.lineStarts.fill(-1);
+    buffer_.rowGoesOn.fill(false);
   }
 
   bool Full() const { return stored_ >= kBufferLines; }
@@ -147,6 +148,7 @@ class RowFiller {
     rest.limit = carried_.limit;
     rest.Append(carried_.bytes.data() + keep, carried_.length - keep);
     carried_.length = keep;
+    buffer_.rowGoesOn[static_cast<size_t>(stored_)] = true;
     StoreRow(nextRow);
     rest.limit = carried_.limit;
     carried_ = rest;

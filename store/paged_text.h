@@ -51,6 +51,10 @@ struct LineBuffer {
   // Where each of the 264 lines stored begins in the text (a row of a
   // wrapped layout may begin inside a line), or -1 where no line reached.
   std::array<int64_t, kBufferLines> lineStarts{};
+  // Whether the line of each stored row goes on in the row after it, which
+  // only a wrapped layout makes: a phrase may run on there with no line
+  // end between.
+  std::array<bool, kBufferLines> rowGoesOn{};
 
   // From now on the rows are those of a UTF-8 text, all zero bytes.
   void UseWideRows() {
@@ -441,6 +445,26 @@ std::optional<PhraseSplit> PhraseSplitAcrossRows(std::string_view row, std::stri
                                                  const TextEncoding& encoding,
                                                  std::string_view word, bool ignoreCase,
                                                  const std::vector<size_t>& literals = {});
+// A row and how it meets the row after it: at a line end, at a row break
+// of a wrapped line (its blanks), or where a wrapped line cuts a word
+// longer than a row (no blank at all).
+struct PhraseRow {
+  std::string_view text;
+  bool goesOn = false;  // the line goes on in the next row
+  bool cut = false;     // the next row goes on with the same word
+};
+// The same for a phrase that begins in rows[0] and runs on into the rows
+// after it, across any number of breaks of a wrapped line and at most one
+// line end, where a line longer than a row is wrapped; the split is told
+// for the first two rows.
+// Whether a phrase may end the row at one of its blanks or where the row
+// cuts a word: a test of its last bytes that most rows fail, before the
+// rows after it are gathered.
+bool PhraseMayRunOn(const PhraseRow& row, std::string_view word, bool ignoreCase);
+std::optional<PhraseSplit> PhraseRunningOn(const std::vector<PhraseRow>& rows,
+                                           const TextEncoding& encoding, std::string_view word,
+                                           bool ignoreCase,
+                                           const std::vector<size_t>& literals = {});
 // The whole-word test for the length bytes at start in the row, wherever
 // they were found. Inline: the batch runs it for every word found in a row.
 inline bool WholeWordAt(std::string_view row, size_t start, size_t length) {

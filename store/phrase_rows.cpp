@@ -2,45 +2,17 @@
 // text is wrapped by hand: it also stands where its parts are split at one
 // of its blanks across the end of one row and the start of the next, the
 // line end (with any blanks before and after it) standing for that blank.
+// Where a wrapped layout breaks a line longer than a row into rows, a
+// phrase runs on across those breaks as it does inside a row.
 
 #include <algorithm>
 #include <vector>
 
 #include "store/paged_text.h"
+#include "store/whole_words.h"
 #include "text/ascii.h"
 
 namespace {
-
-// The characters of a row or a word, folded where case does not count.
-struct Characters {
-  std::vector<char32_t> raw;
-  std::vector<char32_t> compared;
-  // Where each character begins in the bytes, and the bytes' length last.
-  std::vector<size_t> offsets;
-};
-
-Characters Decode(std::string_view bytes, const TextEncoding& encoding, bool ignoreCase) {
-  Characters characters;
-  ForEachCharacter(encoding, bytes, [&](char32_t code, size_t at, size_t) {
-    characters.offsets.push_back(at);
-    characters.raw.push_back(code);
-    characters.compared.push_back(ignoreCase ? encoding.Fold(code) : code);
-  });
-  characters.offsets.push_back(bytes.size());
-  return characters;
-}
-
-// The word's characters from..to match the row's from at, "?" any one
-// unless it stands for itself (literal).
-bool PartMatches(const std::vector<char32_t>& word, const std::vector<bool>& literal, size_t from,
-                 size_t to, const std::vector<char32_t>& row, size_t at) {
-  if (at + (to - from) > row.size()) return false;
-  for (size_t i = from; i < to; ++i) {
-    const bool any = word[i] == U'?' && !literal[i];
-    if (!any && word[i] != row[at + i - from]) return false;
-  }
-  return true;
-}
 
 // Most rows fail on their last byte that is no blank, which must be the
 // last of the word's part before one of its blanks: tested on bytes where
@@ -80,40 +52,89 @@ std::optional<PhraseSplit> PhraseSplitAcrossRows(std::string_view row, std::stri
                                                  const TextEncoding& encoding,
                                                  std::string_view word, bool ignoreCase,
                                                  const std::vector<size_t>& literals) {
-  if (!LastByteMayEndAPart(row, word, ignoreCase)) return std::nullopt;
-  const Characters words = Decode(word, encoding, ignoreCase);
-  // A byte that is no character matches only "?".
-  if (std::find(words.raw.begin(), words.raw.end(), kBadByte) != words.raw.end()) {
-    return std::nullopt;
+  return PhraseRunningOn({PhraseRow{row}, PhraseRow{next}}, encoding, word, ignoreCase, literals);
+}
+
+bool PhraseMayRunOn(const PhraseRow& row, std::string_view word, bool ignoreCase) {
+  // The phrase ends the row at one of its blanks, unless the row cuts a
+  // word, which the test of the last byte cannot tell.
+  return (row.goesOn && row.cut) || LastByteMayEndAPart(row.text, word, ignoreCase);
+}
+
+namespace {
+
+// The rows from the first, trimmed, joined as the phrase reads them: a
+// blank where a line ends or a wrapped line breaks at its blanks, nothing
+// where it cuts a word. joins holds where each added blank stands, and
+// firstEnd where the first row's bytes end.
+struct JoinedRows {
+  std::string text;
+  std::vector<size_t> joins;
+  size_t firstEnd = 0;
+  size_t secondEnd = 0;
+};
+
+std::string_view TrimmedBlanks(std::string_view row, bool start) {
+  while (start && !row.empty() && row.front() == ' ') row.remove_prefix(1);
+  while (!row.empty() && row.back() == ' ') row.remove_suffix(1);
+  return row;
+}
+
+JoinedRows JoinRows(const std::vector<PhraseRow>& rows) {
+  JoinedRows joined;
+  bool cutBefore = false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    // A row that cuts a word ends in no blank of the line, only in those
+    // that pad it.
+    const std::string_view text = TrimmedBlanks(rows[i].text, i > 0 && !cutBefore);
+    if (i > 0 && !cutBefore) {
+      joined.joins.push_back(joined.text.size());
+      joined.text += ' ';
+    }
+    joined.text += text;
+    if (i == 0) joined.firstEnd = joined.text.size();
+    if (i == 1) joined.secondEnd = joined.text.size();
+    cutBefore = rows[i].goesOn && rows[i].cut;
   }
-  const Characters before = Decode(row, encoding, ignoreCase);
-  const Characters after = Decode(next, encoding, ignoreCase);
-  auto inWord = [&](char32_t code) { return encoding.InWord(code); };
-  std::vector<bool> literal(words.raw.size(), false);
-  for (size_t place : literals) {
-    if (place < literal.size()) literal[place] = true;
+  return joined;
+}
+
+}  // namespace
+
+std::optional<PhraseSplit> PhraseRunningOn(const std::vector<PhraseRow>& rows,
+                                           const TextEncoding& encoding, std::string_view word,
+                                           bool ignoreCase, const std::vector<size_t>& literals) {
+  if (rows.size() < 2 || !PhraseMayRunOn(rows[0], word, ignoreCase)) return std::nullopt;
+  const JoinedRows joined = JoinRows(rows);
+  std::vector<char32_t> typed;
+  ForEachCharacter(encoding, word, [&](char32_t code, size_t, size_t) { typed.push_back(code); });
+  // A blank that joins two rows is matched only by a blank of the phrase:
+  // "?" spans no line end.
+  auto joinsAtBlanks = [&](size_t start, size_t end) {
+    for (size_t join : joined.joins) {
+      if (join < start || join >= end) continue;
+      const size_t index =
+          CountCharacters(encoding, std::string_view(joined.text).substr(start, join - start));
+      if (index >= typed.size() || typed[index] != U' ') return false;
+    }
+    return true;
+  };
+  std::optional<PhraseSplit> split;
+  auto take = [&](size_t start, size_t end) {
+    if (start >= joined.firstEnd) return false;
+    if (end <= joined.firstEnd || !joinsAtBlanks(start, end)) return true;
+    const size_t nextStart =
+        joined.firstEnd + (joined.joins.empty() || joined.joins[0] != joined.firstEnd ? 0 : 1);
+    split = PhraseSplit{.start = start,
+                        .length = joined.firstEnd - start,
+                        .nextLength = std::min(end, joined.secondEnd) - nextStart};
+    return false;
+  };
+  if (encoding.IsUnicode()) {
+    const CharacterPattern pattern = MakeCharacterPattern(word, encoding, ignoreCase);
+    ForEachWholeWordInCharacters(joined.text, encoding, pattern, literals, take);
+  } else {
+    ForEachWholeWordInRow(joined.text, word, !ignoreCase, literals, take);
   }
-  // The row up to its last character that is no blank; the next row from
-  // its first.
-  size_t rowEnd = before.raw.size();
-  while (rowEnd > 0 && before.raw[rowEnd - 1] == U' ') --rowEnd;
-  size_t nextStart = 0;
-  while (nextStart < after.raw.size() && after.raw[nextStart] == U' ') ++nextStart;
-  const std::vector<char32_t>& w = words.compared;
-  for (size_t blank = 1; blank + 1 < w.size(); ++blank) {
-    if (words.raw[blank] != U' ') continue;
-    // The part before the blank ends the row, the part after it starts
-    // the next, and no word character stands next to either end.
-    if (blank > rowEnd) continue;
-    const size_t start = rowEnd - blank;
-    if (!PartMatches(w, literal, 0, blank, before.compared, start)) continue;
-    if (start > 0 && inWord(before.raw[start - 1])) continue;
-    if (!PartMatches(w, literal, blank + 1, w.size(), after.compared, nextStart)) continue;
-    const size_t end = nextStart + (w.size() - blank - 1);
-    if (end < after.raw.size() && inWord(after.raw[end])) continue;
-    return PhraseSplit{.start = before.offsets[start],
-                       .length = before.offsets[rowEnd] - before.offsets[start],
-                       .nextLength = after.offsets[end] - after.offsets[nextStart]};
-  }
-  return std::nullopt;
+  return split;
 }

@@ -107,16 +107,40 @@ bool RowPasses(const ScanProfile& profile, std::string_view row, const Pattern& 
              : Contains(profile, row, pattern.bytes);
 }
 
-// A phrase that begins in row r of page p and goes on in the next line's
-// row: the next row of the page, or the first of the next page (the
-// buffer holds the first page of the next block too). Row 24 of a page,
+// Row r of page p and the rows after it that a phrase beginning there may
+// run on into: the rest of its line where a wrapped layout broke it into
+// rows, then the next line's rows, as far as the phrase's characters can
+// reach. The next row after row 23 is the first of the next page (the
+// buffer holds the first page of the next block too); row 24 of a page,
 // its zero bytes, is no line.
+std::vector<PhraseRow> RowsFrom(const PagedText& text, const Pattern& pattern, int p, int r) {
+  std::vector<PhraseRow> rows;
+  if (r > kLastTextRow) return rows;
+  const LineBuffer& buffer = text.lineBuffer;
+  const size_t reach = pattern.bytes.size() + 1;
+  int lineEnds = 0;
+  for (int line = p * kLinesPerPage + r; line < kBufferLines; ++line) {
+    const auto at = static_cast<size_t>(line);
+    PhraseRow row{buffer.RowText(line / kLinesPerPage, line % kLinesPerPage), buffer.rowGoesOn[at]};
+    // A word cut by the row's end goes on at once in the next row: the
+    // row's bytes reach where the next row begins.
+    if (row.goesOn && line + 1 < kBufferLines) {
+      const size_t kept = row.text.find_last_not_of(' ') + 1;
+      row.cut = buffer.lineStarts[at + 1] - buffer.lineStarts[at] == static_cast<int64_t>(kept);
+    }
+    if (rows.empty() && !PhraseMayRunOn(row, pattern.bytes, pattern.ignoreCase)) break;
+    rows.push_back(row);
+    if (rows.size() > reach) break;
+    if (!row.goesOn && ++lineEnds > 1) break;
+  }
+  return rows;
+}
+
+// A phrase that begins in row r of page p and goes on in the rows after it.
 bool PhraseFromRow(const PagedText& text, const Pattern& pattern, int p, int r) {
-  if (r > kLastTextRow) return false;
-  const std::string_view next =
-      r < kLastTextRow ? text.lineBuffer.RowText(p, r + 1) : text.lineBuffer.RowText(p + 1, 0);
-  return PhraseAcrossRows(text.lineBuffer.RowText(p, r), next, pattern.encoding, pattern.bytes,
-                          pattern.ignoreCase, *pattern.literals);
+  return PhraseRunningOn(RowsFrom(text, pattern, p, r), pattern.encoding, pattern.bytes,
+                         pattern.ignoreCase, *pattern.literals)
+      .has_value();
 }
 
 // The window test of a Unicode text: the window's characters hold the
@@ -328,10 +352,9 @@ std::vector<RowOccurrence> OccurrencesInRow(const PagedText& text, int page, int
   // A phrase may also begin here and go on in the next line's row, as the
   // page test sees it.
   if (pattern.phrase && row <= kLastTextRow) {
-    const std::string_view next = row < kLastTextRow ? text.lineBuffer.RowText(page, row + 1)
-                                                     : text.lineBuffer.RowText(page + 1, 0);
-    const std::optional<PhraseSplit> split = PhraseSplitAcrossRows(
-        bytes, next, pattern.encoding, indexWord, pattern.ignoreCase, literals);
+    const std::optional<PhraseSplit> split =
+        PhraseRunningOn(RowsFrom(text, pattern, page, row), pattern.encoding, indexWord,
+                        pattern.ignoreCase, literals);
     if (split) found.push_back(RowOccurrence{split->start, split->length, split->nextLength});
   }
   return found;

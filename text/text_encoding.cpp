@@ -6,6 +6,7 @@
 
 #include "text/ascii.h"
 #include "text/glyphs.h"
+#include "text/windows_1252.h"
 #include "text/word_bytes.h"
 
 #if defined(__SSE2__)
@@ -56,11 +57,12 @@ class Latin1Encoding : public UnicodeEncoding {
  public:
   EncodingKind Kind() const override { return EncodingKind::kLatin1; }
   Decoded Next(const char* bytes, size_t) const override {
-    return {static_cast<uint8_t>(bytes[0]), 1};
+    return {Latin1Character(static_cast<uint8_t>(bytes[0])), 1};
   }
   std::optional<std::string> Encode(char32_t code) const override {
-    if (code > 0xFF) return std::nullopt;
-    return std::string(1, static_cast<char>(code));
+    const std::optional<uint8_t> byte = Latin1ByteFor(code);
+    if (!byte) return std::nullopt;
+    return std::string(1, static_cast<char>(*byte));
   }
 };
 
@@ -98,10 +100,37 @@ bool IsLatin1HighLetter(uint8_t byte) {
 }
 
 // The PC's letters of 128 to 165 but those that Windows-1252 has as
-// quotation marks and dashes, which are as likely inside a word there.
+// quotation marks, dashes and the ellipsis, which are as likely next to a
+// word there.
 bool IsPcLetterOnly(uint8_t byte) {
-  if (byte < 0x80 || byte > 0xA5) return false;
+  if (byte < 0x80 || byte > 0xA5 || byte == 0x85) return false;
   return byte < 0x91 || byte > 0x97 || byte == 0x95;
+}
+
+bool IsAsciiSmallLetter(uint8_t byte) {
+  return byte >= 'a' && byte <= 'z';
+}
+
+// Windows-1252's characters of 128 to 159 where they stand as that
+// encoding puts them and the PC's glyphs of the same bytes never stand:
+// the apostrophe (’) and š between two small letters, where the PC has
+// its capitals Æ and Ü; œ and ž next to a letter, where it has the pound
+// and the peseta signs; the en and em dashes alone between blanks, where
+// it has û and ù, which are no word by themselves.
+bool IsWindows1252Use(uint8_t byte, uint8_t before, uint8_t after) {
+  switch (byte) {
+    case 0x92:
+    case 0x9A:
+      return IsAsciiSmallLetter(before) && IsAsciiSmallLetter(after);
+    case 0x9C:
+    case 0x9E:
+      return IsAsciiLetter(before) || IsAsciiLetter(after);
+    case 0x96:
+    case 0x97:
+      return before == ' ' && after == ' ';
+    default:
+      return false;
+  }
 }
 
 // The PC's box drawing, blocks and signs: 176 to 223 and 240 to 254.
@@ -113,8 +142,9 @@ bool IsPcDrawing(uint8_t byte) {
 
 bool LooksLikeLatin1(std::string_view sample) {
   // Each byte of 128 and above is a hint by what stands next to it: a
-  // Latin-1 letter next to an ASCII letter is a letter inside a word; a
-  // PC letter there is the PC's; a PC drawing with no ASCII letter next
+  // Latin-1 letter next to an ASCII letter is a letter inside a word, and
+  // so is one of Windows-1252's characters where only that encoding puts
+  // it; a PC letter there is the PC's; a PC drawing with no ASCII letter next
   // to it is a line or a box. The hints that are more decide; a tie
   // stays with the PC. A valid UTF-8 sequence of a text that is not all
   // UTF-8 is no hint: a Latin-1 text seldom has one, and a UTF-8 text with
@@ -130,17 +160,17 @@ bool LooksLikeLatin1(std::string_view sample) {
       at += utf8.length - 1;
       continue;
     }
-    const bool letterNext = (at > 0 && IsAsciiLetter(static_cast<uint8_t>(sample[at - 1]))) ||
-                            (at + 1 < size && IsAsciiLetter(static_cast<uint8_t>(sample[at + 1])));
-    if (letterNext && IsLatin1HighLetter(byte)) {
+    const uint8_t before = at > 0 ? static_cast<uint8_t>(sample[at - 1]) : '\n';
+    const uint8_t after = at + 1 < size ? static_cast<uint8_t>(sample[at + 1]) : '\n';
+    const bool letterNext = IsAsciiLetter(before) || IsAsciiLetter(after);
+    if ((letterNext && IsLatin1HighLetter(byte)) || IsWindows1252Use(byte, before, after)) {
       ++latin1;
     } else if (letterNext && IsPcLetterOnly(byte)) {
       ++pc;
     } else if (!letterNext && IsPcDrawing(byte)) {
       // The drawings of 192 to 223 are Latin-1's capitals too: alone
       // between blanks such a byte may be either, in a run only the PC's.
-      const bool highNext = (at > 0 && static_cast<uint8_t>(sample[at - 1]) >= 0x80) ||
-                            (at + 1 < size && static_cast<uint8_t>(sample[at + 1]) >= 0x80);
+      const bool highNext = before >= 0x80 || after >= 0x80;
       if (!IsLatin1HighLetter(byte) || highNext) ++pc;
     }
   }

@@ -38,12 +38,15 @@ constexpr size_t kEncodingSampleBytes = size_t{1} << 20;
 EncodingKind DetectEncoding(std::string_view sample, bool cutAtEnd);
 // Whether the bytes of 128 and above of a text that is not UTF-8 are used
 // as Latin-1 letters inside words (192 to 255 but the multiplication and
-// division signs, next to an ASCII letter) more often than as the PC's
-// (its letters of 128 to 165 next to an ASCII letter, leaving out those
-// that Windows-1252 has as quotation marks and dashes, and its box
-// drawing, blocks and signs of 176 to 223 and 240 to 254 with no ASCII
-// letter next to them, those of 192 to 223 only next to another byte of
-// 128 or above). Valid UTF-8 sequences are passed over.
+// division signs, next to an ASCII letter) and as Windows-1252's
+// characters where the PC's glyphs never stand (the apostrophe and š
+// between two small ASCII letters, œ and ž next to an ASCII letter, the en
+// and em dashes between two blanks) more often than as the PC's (its
+// letters of 128 to 165 next to an ASCII letter, leaving out those that
+// Windows-1252 has as quotation marks, dashes and the ellipsis, and its
+// box drawing, blocks and signs of 176 to 223 and 240 to 254 with no
+// ASCII letter next to them, those of 192 to 223 only next to another
+// byte of 128 or above). Valid UTF-8 sequences are passed over.
 bool LooksLikeLatin1(std::string_view sample);
 EncodingKind ResolveEncoding(EncodingChoice choice, std::string_view sample, bool cutAtEnd);
 // The same for a text that comes through a pipe, the output of the

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "text/ascii.h"
+#include "text/windows_1252.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ FoldedCharacter FoldUtf8At(const char* bytes, size_t size) {
 }
 
 FoldedCharacter FoldLatin1(uint8_t byte) {
-  return Folded(byte, 1);
+  return Folded(Latin1Character(byte), 1);
 }
 
 char UnicodeBaseStandIn(char32_t code) {

@@ -94,7 +94,7 @@ struct FoldedCharacter {
 };
 // The character that starts at bytes[0] (size >= 1) of a UTF-8 text.
 FoldedCharacter FoldUtf8At(const char* bytes, size_t size);
-// The character of a Latin-1 byte.
+// The character of a Latin-1 byte (read as Windows-1252, windows_1252.h).
 FoldedCharacter FoldLatin1(uint8_t byte);
 
 // The form in which headings are sorted: the UTF-8 text with its case

@@ -7,7 +7,8 @@
 // The input: a byte of settings (the encoding; whether the list ends with
 // END; small group limits, so that a list is cut into several groups; how
 // many times the text is repeated, so that a small input makes a text of
-// many blocks and of several of the pass's pieces), a byte with the length
+// many blocks and of several of the pass's pieces; its top bit, whether
+// case counts), a byte with the length
 // of the word list, the word list, and the text.
 
 #include <fcntl.h>
@@ -45,7 +46,7 @@ struct Run {
 };
 
 Run RunLoop(Loop loop, const std::string& book, const std::string& words, EncodingChoice encoding,
-            const BatchLimits& limits) {
+            bool matchCase, const BatchLimits& limits) {
   Run run;
   Console console;  // no terminal: the screen is kept, never shown
   console.io.inFd = open(words.c_str(), O_RDONLY);
@@ -54,6 +55,7 @@ Run RunLoop(Loop loop, const std::string& book, const std::string& words, Encodi
   FUZZ_CHECK(console.io.inFd >= 0 && console.io.outFd >= 0);
   auto indexer = std::make_unique<Indexer>();
   indexer->text.encodingChoice = encoding;
+  indexer->matchCase = matchCase;
   try {
     const bool tableDue = StartUpToTableOnFile(*indexer, console, book);
     EndingOnStoreFailure(*indexer, console, [&] {
@@ -200,11 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string book = fuzz::WriteFile("book.txt", text);
   const std::string words = fuzz::WriteFile("words.in", list);
 
-  const Run byWord = RunLoop(Loop::kWordByWord, book, words, encoding, {});
-  if (encoding == EncodingChoice::kCp437) CheckTheRule(byWord, text, list);
-  const Run batch = RunLoop(Loop::kBatch, book, words, encoding, limits);
+  // The top bit also compares the words exactly (--match-case).
+  const bool matchCase = (settings & 0x80) != 0;
+  const Run byWord = RunLoop(Loop::kWordByWord, book, words, encoding, matchCase, {});
+  if (encoding == EncodingChoice::kCp437 && !matchCase) CheckTheRule(byWord, text, list);
+  const Run batch = RunLoop(Loop::kBatch, book, words, encoding, matchCase, limits);
   CheckSame(batch, byWord);
-  const Run making = RunLoop(Loop::kBatchMakingTheTable, book, words, encoding, limits);
+  const Run making = RunLoop(Loop::kBatchMakingTheTable, book, words, encoding, matchCase, limits);
   CheckSame(making, byWord);
   if (byWord.exitCode == 0) {
     FUZZ_CHECK(making.table == byWord.table);

@@ -25,6 +25,7 @@
 #include "support/book_generator.h"
 #include "tests/indexer/concord_book.h"
 #include "tests/support/scripted_terminal.h"
+#include "text/ascii.h"
 #include "text/unicode.h"
 #include "text/unicode_search.h"
 
@@ -79,9 +80,12 @@ class OnePassTest : public ::testing::Test {
     Watchdog watchdog;
     try {
       if (loop == Loop::kProgram) {
-        RunConcord(*indexer, console, ConcordSettings{bookPath_, encoding_});
+        ConcordSettings settings{bookPath_, encoding_};
+        settings.matchCase = matchCase_;
+        RunConcord(*indexer, console, settings);
       } else {
         indexer->text.encodingChoice = encoding_;
+        indexer->matchCase = matchCase_;
         const bool tableDue = StartUpToTableOnFile(*indexer, console, bookPath_);
         if (beforeTable_) beforeTable_();
         // The loops as RunConcord runs them, a failure of the store ending
@@ -184,7 +188,12 @@ class OnePassTest : public ::testing::Test {
     std::vector<int> lengths;
     size_t from = 0;
     for (size_t end; (end = words.find("\r\n", from)) != std::string::npos; from = end + 2) {
-      std::string word = NormaliseWord(words.substr(from, end - from), encoding);
+      const std::string typed = words.substr(from, end - from);
+      const size_t first = typed.find_first_not_of(' ');
+      std::string word = !matchCase_ ? NormaliseWord(typed, encoding)
+                         : first == std::string::npos
+                             ? std::string()
+                             : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
       const size_t length = CountCharacters(encoding, word);
       if (encoding.IsUnicode()) {
         std::string folded;
@@ -200,7 +209,7 @@ class OnePassTest : public ::testing::Test {
       passWords.push_back(word);
       lengths.push_back(static_cast<int>(length));
     }
-    WordAutomaton automaton(passWords);
+    WordAutomaton automaton(passWords, matchCase_);
     PageBits pages(passWords.size(), indexer->text.lastBlock);
     return FindPagesInOnePass(indexer->text, console, automaton, PassWords{lengths}, pages);
   }
@@ -217,6 +226,7 @@ class OnePassTest : public ::testing::Test {
   std::string bookText_;
   std::string bookPath_;
   EncodingChoice encoding_ = EncodingChoice::kAuto;
+  bool matchCase_ = false;  // --match-case
   // Called in every run once start-up has come as far as the table pass.
   std::function<void()> beforeTable_;
 };
@@ -256,8 +266,7 @@ struct BookCase {
 
 class GeneratedBooks : public OnePassTest, public ::testing::WithParamInterface<BookCase> {};
 
-TEST_P(GeneratedBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
-  const BookCase& c = GetParam();
+std::string BookText(const BookCase& c) {
   std::string text = book::MakeBook({.lines = c.lines, .seed = c.seed, .crlf = c.crlf});
   if (c.crAlone) {
     std::string alone;
@@ -269,11 +278,33 @@ TEST_P(GeneratedBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
   if (!c.finalLineEnd) {
     while (text.back() == '\r' || text.back() == '\n') text.pop_back();
   }
+  return text;
+}
+
+TEST_P(GeneratedBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
+  const BookCase& c = GetParam();
+  const std::string text = BookText(c);
   UseBook(text);
   const std::string words = DrawnWords(text, 120, c.seed + 1);
   EXPECT_TRUE(OnePassApplies(words));
   const std::string output = ExpectSameRuns(words);
   // The lists are not all empty: the test compares something.
+  EXPECT_GT(std::count(output.begin(), output.end(), ','), 200);
+}
+
+// Where case counts the pass compares the bytes exactly: the words as the
+// book writes them, in capitals and in odd cases, each its own.
+TEST_P(GeneratedBooks, TheBatchWithCaseCountingWritesWhatTheWordByWordRunWrites) {
+  const std::string text = BookText(GetParam());
+  UseBook(text);
+  matchCase_ = true;
+  std::string words = DrawnWords(text, 120, GetParam().seed + 1);
+  words.resize(words.size() - 5);  // END
+  std::string upper = words;
+  std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper<char>);
+  words += upper.substr(0, 600) + "the\r\nThe\r\nTHE\r\ntHe\r\nEND\r\n";
+  EXPECT_TRUE(OnePassApplies(words));
+  const std::string output = ExpectSameRuns(words);
   EXPECT_GT(std::count(output.begin(), output.end(), ','), 200);
 }
 

@@ -366,13 +366,19 @@ TEST(WordListEncoding, AByteOrderMarkIsDroppedAndAUtf8ListIsConverted) {
       {"a CP437 list for CP437", EncodingChoice::kCp437, "Un caf\x82.", "caf\x82\n", "caf\x82: 2\n",
        false},
       {"a character Latin-1 lacks", EncodingChoice::kLatin1, "Un caf\xE9.",
-       "caf\xC3\xA9\n\xE2\x82\xAC"
-       "5\n\xE2\x82\xAC"
+       "caf\xC3\xA9\n\xCE\xA9"
+       "5\n\xCE\xA9"
        "6\n",
-       "caf\xC3\xA9: 2\n\xE2\x82\xAC"
-       "5:\n\xE2\x82\xAC"
+       "caf\xC3\xA9: 2\n\xCE\xA9"
+       "5:\n\xCE\xA9"
        "6:\n",
        true},
+      // Latin-1 texts are read as Windows-1252, which has these.
+      {"UTF-8 for Windows-1252's letters", EncodingChoice::kLatin1,
+       "\x8Akoda \x9C"
+       "uvre 5\x80.",
+       "\xC5\xA1KODA\n\xC5\x92UVRE\n5\xE2\x82\xAC\n",
+       "\xC5\xA1KODA: 2\n\xC5\x92UVRE: 2\n5\xE2\x82\xAC: 2\n", false},
       {"a character CP437 lacks", EncodingChoice::kCp437, "Un caf\x82.", "\xC5\x93uf\n",
        "\xC5\x93uf:\n", true},
   };

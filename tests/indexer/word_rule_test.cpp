@@ -102,6 +102,63 @@ TEST(WordRule, TheCasesOfAnIndexer) {
   }
 }
 
+// Where --wrap breaks a line longer than a row into rows, a phrase runs on
+// across the breaks as it does inside a row, and then across one line end
+// at most; it counts on the page of its first character. Line 10 is on
+// page 1; every line of the filler is one row.
+TEST(WordRule, PhrasesRunOnAcrossTheRowsOfAWrappedLine) {
+  const std::string cut(25, 'x');  // longer than a row of 20: cut
+  const struct {
+    const char* what;
+    std::map<int, std::string> lines;
+    std::string words;
+    std::string output;
+  } cases[] = {
+      {"across two row breaks",
+       // Rows "aaaa bbbb the quick ", "brown fox jumps over", "the lazy dog".
+       {{10, "aaaa bbbb the quick brown fox jumps over the lazy dog"}},
+       "quick brown fox jumps over the\nthe quick brown\nover the lazy dog\nfox over\n",
+       "quick brown fox jumps over the: 1\nthe quick brown: 1\nover the lazy dog: 1\nfox over:\n"},
+      {"a row break, then a line end",
+       {{10, "one two three four five six"}, {11, "seven eight"}},
+       "four five six seven\nfour five six seven eight\n",
+       "four five six seven: 1\nfour five six seven eight: 1\n"},
+      {"two line ends are too many",
+       {{10, "alpha"}, {11, "beta"}, {12, "gamma"}, {40, "alpha beta"}, {41, "gamma"}},
+       "alpha beta gamma\n",
+       "alpha beta gamma: 2\n"},
+      {"a question mark spans no break",
+       {{10, "aaaa bbbb the quick brown fox"}},
+       "quick?brown\nquick brow?\n",
+       "quick?brown:\nquick brow?: 1\n"},
+      {"a word cut by the row",
+       {{10, "see " + cut + " now"}},
+       "see " + cut + " now\n" + cut + " now\n",
+       "see " + cut + " now: 1\n" + cut + " now: 1\n"},
+      {"on the page of its first character",
+       // Line 24 is the last row of page 1; its second row starts page 2.
+       {{24, "aaaa bbbb the quick brown fox"}, {40, "brown fox"}},
+       "quick brown fox\nbrown fox\n",
+       "quick brown fox: 1\nbrown fox: 2\n"},
+      {"in UTF-8, rows of characters",
+       {{10,
+         "aaaa bbbb the qu\xC3\xAD"
+         "ck br\xC3\xB3wn fox jumps over the lazy dog"}},
+       "QU\xC3\x8D"
+       "CK BR\xC3\x93WN FOX JUMPS OVER THE\n",
+       "QU\xC3\x8D"
+       "CK BR\xC3\x93WN FOX JUMPS OVER THE: 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConcordBook book(100, c.lines);
+    ConcordSettings settings{.plain = true};
+    settings.wrap = 20;
+    EXPECT_EQ(book.RunWith(c.words, settings), c.output) << "from a file";
+    EXPECT_EQ(book.RunThroughPipe(c.words, settings), c.output) << "through a pipe";
+  }
+}
+
 // END ends a --words list only as its last line that is not blank; typed
 // or on standard input it ends the list where it stands, as before.
 TEST(WordRule, EndInsideAWordsList) {

@@ -7,7 +7,8 @@ any one of them, with no word character just before or after it. Word
 characters are, in CP437, the bytes whose glyph is a letter or a number
 (Unicode categories L and N); in UTF-8 and Latin-1 the categories L, M and
 N. Case is folded as the encoding has it: a to z in CP437, simple case
-folding in the others. "?" matches any one character. A word holding
+folding in the others. A Latin-1 text is read as Windows-1252, whose
+quotes, dashes and letters fill 128 to 159. "?" matches any one character. A word holding
 blanks, a phrase, also stands where it is split at one of its blanks across
 the end of one row (blanks after it aside) and the start of the next (blanks
 before it aside); it counts on the page where it begins.
@@ -21,6 +22,7 @@ before it aside); it counts on the page where it begins.
   word_rule_model.py words ENCODING TEXT SEED COUNT
       writes a word list (UTF-8) drawn from the book
 """
+import codecs
 import random
 import re
 import sys
@@ -60,8 +62,30 @@ def fold(text, encoding):
     return ''.join(simple_fold(c) for c in text)
 
 
+def c1_fallback(error):
+    """Latin-1 texts are read as Windows-1252; the five bytes it leaves
+    undefined stay the C1 controls of ISO 8859-1, both ways."""
+    if isinstance(error, UnicodeDecodeError):
+        return error.object[error.start:error.end].decode('latin1'), error.end
+    piece = error.object[error.start:error.end]
+    if all(0x80 <= ord(c) <= 0x9F for c in piece):
+        return piece.encode('latin1'), error.end
+    raise error
+
+
+codecs.register_error('c1_fallback', c1_fallback)
+
+
 def decode(data, encoding):
+    if encoding == 'latin1':
+        return data.decode('cp1252', 'c1_fallback')
     return data.decode(CODECS[encoding], 'surrogateescape')
+
+
+def encode(text, encoding):
+    if encoding == 'latin1':
+        return text.encode('cp1252', 'c1_fallback')
+    return text.encode(CODECS[encoding])
 
 
 def rows_of(data, encoding):
@@ -151,7 +175,7 @@ def list_word(raw, encoding, utf8_list):
     if utf8_list and encoding != 'utf-8':
         text = raw.decode('utf-8')
         try:
-            text.encode(CODECS[encoding])
+            encode(text, encoding)
         except UnicodeEncodeError:
             return None
         return text
@@ -199,7 +223,8 @@ EXTRA = {
     'cp437': ['café', 'naïve', 'ßeta', 'αlpha', 'x²', '½', '─', '│', '┌─┐', 'Ñandú', 'µm'],
     'utf-8': ['café', 'naïve', 'Straße', 'σοφία', 'x²', '٣٤', 'e\u0301t\u0301e', '—', '«vim»',
               '漢字', 'İstanbul', 'ǅemal', 'Ωmega'],
-    'latin1': ['café', 'naïve', 'Straße', 'x²', '§', '×', '«vim»', 'Ærø', 'ÿes', 'façade'],
+    'latin1': ['café', 'naïve', 'Straße', 'x²', '§', '×', '«vim»', 'Ærø', 'ÿes', 'façade',
+               '“vim”', 'it’s', 'Škoda', 'žanr', 'Œuvre', 'Ÿves', '5€', '–', '—', 'then…', 'zebraš', 'Œzebu'],
 }
 DECORATIONS = ['{}', '[{}]', '`{}`', '{{{}}}', '~{}', '@{}', '|{}|', '{}9script', '{}82w32.zip',
                '_{}_', '{}.', '({})', '"{}"', '{}-{}', "{}'s", '{}2022', '1{}', '<{}>', '{}^',
@@ -238,7 +263,7 @@ def book(encoding, seed, count):
         if rng.random() < 0.3:
             lines.append('')
     ending = '\r\n' if seed % 2 else '\n'
-    sys.stdout.buffer.write(ending.join(lines[:count]).encode(CODECS[encoding]) + b'\n')
+    sys.stdout.buffer.write(encode(ending.join(lines[:count]), encoding) + b'\n')
 
 
 def words(encoding, text_path, seed, count):
@@ -266,7 +291,13 @@ def words(encoding, text_path, seed, count):
                 w = w[:i] + '?' + w[i + 1:]
         w = w.upper() if rng.random() < 0.2 else w.lower() if rng.random() < 0.2 else w
         out.append(w)
-    out += ['vim', 'Vim', 'vimrc', 'netrw', '2022', '8.2', 'insert mode', 'bram moolenaar', 'END']
+    out += ['vim', 'Vim', 'vimrc', 'netrw', '2022', '8.2', 'insert mode', 'bram moolenaar']
+    # Words that stand beside one of Windows-1252's letters of 128 to 159
+    # (Škoda, zebraš, Œzebu): they stand whole only where that letter is
+    # taken for none.
+    if encoding == 'latin1':
+        out += ['koda', 'anr', 'uvre', 'ves', 'it', 's', 'zebra', 'zebu']
+    out.append('END')
     sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 
 

@@ -70,6 +70,31 @@ TEST(TextEncoding, AutoDecidesFromTheTextItself) {
        "Cr\xE8me br\xFBl\xE9"
        "e\x94, don\x92t\n",
        false, EncodingKind::kLatin1},
+      // Windows-1252's quotes, dashes and letters of 128 to 159 where the
+      // PC's glyphs of those bytes never stand.
+      {"windows-1252 english without accents",
+       "\x93It\x92s late,\x94 she said \x96 and then\x85 nothing. \x93"
+       "Don\x92t wait.\x94\r\n",
+       false, EncodingKind::kLatin1},
+      {"windows-1252 french with oe",
+       "Le c\x9Cur de l\x92\x9Cuvre, c\x92"
+       "est \xE7"
+       "a\x85\r\n",
+       false, EncodingKind::kLatin1},
+      {"windows-1252 s and z with carons",
+       "\x9E"
+       "en\x9A"
+       "enn ja \x8A"
+       "akki \x97 hy\xF6ty\r\n",
+       false, EncodingKind::kLatin1},
+      {"cp437 capitals and a pound sign",
+       "PR\x9A"
+       "FUNG \x9C"
+       "5 \x8E"
+       "RGER\r\n",
+       false, EncodingKind::kCp437},
+      {"cp437 letters beside a dash between blanks", "caf\x82 \x96 na\x8Bve \x96 gar\x87on\r\n",
+       false, EncodingKind::kCp437},
       {"box drawing only", "\xDA\xC4\xC4\xBF\r\n\xB3  \xB3\r\n\xC0\xC4\xC4\xD9\r\n", false,
        EncodingKind::kCp437},
       {"box drawing framing words", "\xC9\xCD\xCD\xBB\r\n\xBA Menu \xBA\r\n\xC8\xCD\xCD\xBC\r\n",
