@@ -138,14 +138,14 @@ TEST(ReadWordList, EachLineIsAWordByTheListsRules) {
        {"CAF\x82"},
        {{}},
        false},
-      {"a character the text lacks makes the word unholdable",
+      {"a character the text lacks (Latin-1 has no omega) makes the word unholdable",
        EncodingKind::kLatin1,
-       "caf\xC3\xA9\n\xE2\x82\xAC"
+       "caf\xC3\xA9\n\xCE\xA9"
        "5\n",
        false,
        {"caf\xE9", "?5"},
        {"caf\xE9",
-        "\xE2\x82\xAC"
+        "\xCE\xA9"
         "5"},
        {{}, {}},
        true},

@@ -125,7 +125,7 @@ quit "$name"
 } >"$work/rules.txt"
 printf 'why\\?\r\nred fox\r\n' >"$work/rules-words.txt"
 printf 'Un caf\xe9 noir.\n' >"$work/latin1.txt"
-printf 'caf\xc3\xa9\n\xe2\x82\xac5\nEND\n' >"$work/utf8-words.txt"
+printf 'caf\xc3\xa9\n\xce\xa95\nEND\n' >"$work/utf8-words.txt"
 printf '#!/bin/sh\nexec ./folio "$@" 2>err.txt\n' >"$work/folio-err"
 chmod +x "$work/folio-err"
 tmux_start 80 25
