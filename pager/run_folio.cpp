@@ -69,6 +69,41 @@ bool ReadsStandardInput(const Console& console, const FolioSettings& settings) {
   return settings.fileName == "-" || (settings.fileName.empty() && !console.io.inIsTerminal);
 }
 
+// The list is matched in the text's encoding, known only once the text
+// is open.
+void TakeWordList(Pager& pager, Console& console, const FolioSettings& settings) {
+  WordList list = ReadWordList(settings.wordList, pager.text.Encoding(), settings.matchCase);
+  if (list.unholdable) {
+    pager.notes =
+        NamedMessage(console, settings.wordListName, UnholdableWordCause(pager.text.encoding));
+  }
+  pager.lighting.words = WordListLights(std::move(list), pager.text.Encoding(), settings.matchCase);
+  pager.wordList.active = true;
+}
+
+// A table from an index file leaves the long lines to a pass of their
+// own, made once the first screen shows; a table still being counted
+// tells them once it is whole.
+void TellLongLinesAtStart(Pager& pager, Console& console) {
+  if (pager.text.tableCount.counting) return;
+  if (pager.text.longLines >= 0 || pager.text.wrapWidth > 0) {
+    TellLongLines(pager, console);
+  } else {
+    pager.longLinesUntold = true;
+  }
+}
+
+// +N, --page or +/TEXT: the table is made whole, or a pipe's text waited
+// for, as far as the place needs.
+void OpenWhereAsked(Pager& pager, Console& console, InputCopy& copy,
+                    const FolioSettings& settings) {
+  if (pager.arriving != nullptr) TakeTextForStartPlace(pager, console, copy, settings);
+  EndingOnStoreFailure(pager, console, [&] {
+    FinishTableCount(pager, console);
+    OpenAtStartPlace(pager, console, settings);
+  });
+}
+
 void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& settings) {
   const bool standardInput = ReadsStandardInput(console, settings);
   // A pipe named on the command line (folio <(git log), a FIFO) is read as
@@ -107,33 +142,11 @@ void RunFolioOnText(Pager& pager, Console& console, const FolioSettings& setting
   // pipe; --tabs sets the stops, and 0 shows the PC's glyph, a ring.
   pager.tabStop = kDefaultTabStop;
   if (settings.tabs >= 0) pager.tabStop = settings.tabs;
-  // The list is matched in the text's encoding, known only now.
-  if (settings.hasWordList) {
-    WordList list = ReadWordList(settings.wordList, pager.text.Encoding(), settings.matchCase);
-    if (list.unholdable) {
-      pager.notes =
-          NamedMessage(console, settings.wordListName, UnholdableWordCause(pager.text.encoding));
-    }
-    pager.lighting.words =
-        WordListLights(std::move(list), pager.text.Encoding(), settings.matchCase);
-    pager.wordList.active = true;
-  }
+  if (settings.hasWordList) TakeWordList(pager, console, settings);
   if (settings.startPage > 0 || !settings.startText.empty()) {
-    if (pager.arriving != nullptr) TakeTextForStartPlace(pager, console, copy, settings);
-    EndingOnStoreFailure(pager, console, [&] {
-      FinishTableCount(pager, console);
-      OpenAtStartPlace(pager, console, settings);
-    });
+    OpenWhereAsked(pager, console, copy, settings);
   }
-  // A table from an index file leaves the long lines to a pass of their
-  // own, made once the first screen shows; a table still being counted
-  // tells them once it is whole.
-  const bool counting = pager.text.tableCount.counting;
-  if (!counting && (pager.text.longLines >= 0 || pager.text.wrapWidth > 0)) {
-    TellLongLines(pager, console);
-  } else if (!counting) {
-    pager.longLinesUntold = true;
-  }
+  TellLongLinesAtStart(pager, console);
 
   CommandLoop(pager, console);
   // The cache's entry holds the table, which must be whole.
