@@ -115,6 +115,10 @@ bool WordListLights::PhraseStartSeen(const LineBuffer& rows, int page, int row,
 
 std::vector<std::vector<int64_t>> WordListLights::PagesOfEvery(
     PagedText& text, FilePrimitives& files, const std::function<void()>& eachBlock) const {
+  // The walk reports what the word-by-word search it stands for reports:
+  // the scan's message, and its spinner turning block after block.
+  text.Events().WorkStarted(StoreWork::kWordScan);
+  text.Events().FilePassStarted(StoreWork::kWordScan);
   for (;;) {
     const int rebuilds = text.tableRebuilds;
     std::vector<std::vector<int64_t>> pages = WalkPages(text, files, eachBlock);
@@ -195,6 +199,7 @@ std::vector<std::vector<int64_t>> WordListLights::WalkPages(
       seen[w] = false;
     }
     touched.clear();
+    StepSpinner(text, StoreWork::kWordScan, 1);
     if (eachBlock) eachBlock();
   }
   for (size_t w = 0; w < count; ++w) {
