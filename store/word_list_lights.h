@@ -31,6 +31,7 @@ struct ListWordSpan {
 class CharacterPairs;
 // The bytes of a block as the file pass reads them (store/word_list_pages.cpp).
 class BlockBytes;
+struct ListWalk;
 
 class WordListLights {
  public:
@@ -81,6 +82,9 @@ class WordListLights {
   // The walk of PagesOfEvery, once over the blocks of one table.
   std::vector<std::vector<int64_t>> WalkPages(PagedText& text, FilePrimitives& files,
                                               const std::function<void()>& eachBlock) const;
+  // Tests a row of the loaded block (block) for every word of the list.
+  void TestRow(const PagedText& text, int block, int page, int row, BlockBytes& bytes,
+               ListWalk& walk) const;
   // Whether the file pass of the page test surely picks the loaded block
   // for the word, of which row r of page p holds length bytes from start.
   bool SeenByFilePass(const LineBuffer& rows, int page, int row, size_t start, size_t length,

@@ -18,6 +18,7 @@
 #include <bitset>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "store/word_list_lights.h"
 #include "text/byte_search.h"
@@ -76,7 +77,7 @@ bool InOneWindow(int64_t offset, int64_t length, int64_t tail) {
 bool WordListLights::SeenByFilePass(const LineBuffer& rows, int page, int row, size_t start,
                                     size_t length, size_t word, BlockBytes& block) const {
   if (row > kLastTextRow || length == 0) return false;
-  const auto line = static_cast<size_t>(page * kLinesPerPage + row);
+  const size_t line = static_cast<size_t>(page) * kLinesPerPage + static_cast<size_t>(row);
   const int64_t rowStart = rows.lineStarts[line];
   if (rowStart < 0) return false;
   const int64_t offset = rowStart + static_cast<int64_t>(start) - block.Start();
@@ -128,82 +129,93 @@ std::vector<std::vector<int64_t>> WordListLights::PagesOfEvery(
   }
 }
 
-std::vector<std::vector<int64_t>> WordListLights::WalkPages(
-    PagedText& text, FilePrimitives& files, const std::function<void()>& eachBlock) const {
-  const size_t count = words_.size();
-  std::vector<std::vector<int64_t>> pages(count);
-  // For each word: the pages of the block that hold it by the row test,
-  // whether the file pass surely picks the block, whether the search went
-  // on from page 9 of the block before, and whether the walk could not
-  // tell and the word is searched word by word.
-  std::vector<std::bitset<kPagesPerBlock>> held(count);
-  std::vector<bool> seen(count);
-  std::vector<bool> goesOn(count);
-  std::vector<bool> wordByWord(count);
-  std::vector<size_t> touched;
-  std::vector<ListWordSpan> spans;
-  for (int b = 1; b <= text.lastBlock; ++b) {
-    LoadBlock(text, files, b);
-    const LineBuffer& rows = text.lineBuffer;
-    BlockBytes block(text, files, b);
-    auto hold = [&](size_t w, int p) {
-      if (held[w].none()) touched.push_back(w);
-      held[w].set(static_cast<size_t>(p));
-    };
-    for (int p = 0; p < kPagesPerBlock; ++p) {
-      for (int r = 0; r < kRowsPerPage; ++r) {
-        const std::string_view row = rows.RowText(p, r);
-        spans.clear();
-        FindInRow(row, spans);
-        for (const ListWordSpan& found : spans) {
-          hold(found.word, p);
-          if (b > 1 && !seen[found.word] &&
-              SeenByFilePass(rows, p, r, found.span.start, found.span.end - found.span.start,
-                             found.word, block)) {
-            seen[found.word] = true;
-          }
-        }
-        if (r > kLastTextRow) continue;
-        // A phrase that ends the row at one of its blanks, or where a
-        // wrapped line cuts a word, may run on into the rows after it.
-        const auto line = static_cast<size_t>(p * kLinesPerPage + r);
-        const PhraseRow first{row, rows.rowGoesOn[line], rows.rowGoesOn[line]};
-        for (uint32_t w : phraseWords_) {
-          const ListWord& listed = words_[w];
-          if (!PhraseMayRunOn(first, listed.searched, !matchCase_)) continue;
-          const std::vector<RowOccurrence> occurrences =
-              OccurrencesInRow(text, p, r, listed.searched, matchCase_, listed.literals);
-          if (occurrences.empty() || occurrences.back().nextLength == 0) continue;
-          hold(w, p);
-          if (b > 1 && !seen[w] && PhraseStartSeen(rows, p, r, occurrences.back(), w, block)) {
-            seen[w] = true;
-          }
-        }
-      }
-    }
+// What the walk knows of each word: the pages of the block that hold it by
+// the row test, whether the file pass surely picks the block, whether the
+// search went on from page 9 of the block before, and whether the walk
+// could not tell and the word is searched word by word.
+struct ListWalk {
+  explicit ListWalk(size_t count)
+      : held(count), seen(count), goesOn(count), wordByWord(count), pages(count) {}
+  void Hold(size_t word, int page) {
+    if (held[word].none()) touched.push_back(word);
+    held[word].set(static_cast<size_t>(page));
+  }
+  // Files the block's pages of the words it holds, and starts the next.
+  void EndBlock(int block) {
     for (size_t w : touched) {
-      if (b == 1 || seen[w] || goesOn[w]) {
+      if (block == 1 || seen[w] || goesOn[w]) {
         for (int p = 0; p < kPagesPerBlock; ++p) {
-          if (held[w].test(static_cast<size_t>(p))) {
-            pages[w].push_back(static_cast<int64_t>(b - 1) * kPagesPerBlock + p + 1);
-          }
+          if (held[w].test(static_cast<size_t>(p)))
+            pages[w].push_back(static_cast<int64_t>(block - 1) * kPagesPerBlock + p + 1);
         }
       } else {
         wordByWord[w] = true;
       }
     }
-    // What the search of the next block goes by.
-    for (size_t w = 0; w < count; ++w) goesOn[w] = held[w].test(kPagesPerBlock - 1);
+    for (size_t w = 0; w < goesOn.size(); ++w) goesOn[w] = held[w].test(kPagesPerBlock - 1);
     for (size_t w : touched) {
       held[w].reset();
       seen[w] = false;
     }
     touched.clear();
+  }
+
+  std::vector<std::bitset<kPagesPerBlock>> held;
+  std::vector<bool> seen;
+  std::vector<bool> goesOn;
+  std::vector<bool> wordByWord;
+  std::vector<size_t> touched;
+  std::vector<ListWordSpan> spans;
+  std::vector<std::vector<int64_t>> pages;
+};
+
+void WordListLights::TestRow(const PagedText& text, int block, int page, int row, BlockBytes& bytes,
+                             ListWalk& walk) const {
+  const LineBuffer& rows = text.lineBuffer;
+  walk.spans.clear();
+  FindInRow(rows.RowText(page, row), walk.spans);
+  for (const ListWordSpan& found : walk.spans) {
+    walk.Hold(found.word, page);
+    if (block > 1 && !walk.seen[found.word] &&
+        SeenByFilePass(rows, page, row, found.span.start, found.span.end - found.span.start,
+                       found.word, bytes)) {
+      walk.seen[found.word] = true;
+    }
+  }
+  if (row > kLastTextRow) return;
+  // A phrase that ends the row at one of its blanks, or where a wrapped
+  // line cuts a word, may run on into the rows after it.
+  const size_t line = static_cast<size_t>(page) * kLinesPerPage + static_cast<size_t>(row);
+  const PhraseRow first{rows.RowText(page, row), rows.rowGoesOn[line], rows.rowGoesOn[line]};
+  for (uint32_t w : phraseWords_) {
+    const ListWord& listed = words_[w];
+    if (!PhraseMayRunOn(first, listed.searched, !matchCase_)) continue;
+    const std::vector<RowOccurrence> occurrences =
+        OccurrencesInRow(text, page, row, listed.searched, matchCase_, listed.literals);
+    if (occurrences.empty() || occurrences.back().nextLength == 0) continue;
+    walk.Hold(w, page);
+    if (block > 1 && !walk.seen[w] &&
+        PhraseStartSeen(rows, page, row, occurrences.back(), w, bytes)) {
+      walk.seen[w] = true;
+    }
+  }
+}
+
+std::vector<std::vector<int64_t>> WordListLights::WalkPages(
+    PagedText& text, FilePrimitives& files, const std::function<void()>& eachBlock) const {
+  ListWalk walk(words_.size());
+  for (int b = 1; b <= text.lastBlock; ++b) {
+    LoadBlock(text, files, b);
+    BlockBytes bytes(text, files, b);
+    for (int p = 0; p < kPagesPerBlock; ++p) {
+      for (int r = 0; r < kRowsPerPage; ++r) TestRow(text, b, p, r, bytes, walk);
+    }
+    walk.EndBlock(b);
     StepSpinner(text, StoreWork::kWordScan, 1);
     if (eachBlock) eachBlock();
   }
-  for (size_t w = 0; w < count; ++w) {
-    if (wordByWord[w]) pages[w] = PagesOf(text, files, w);
+  for (size_t w = 0; w < words_.size(); ++w) {
+    if (walk.wordByWord[w]) walk.pages[w] = PagesOf(text, files, w);
   }
-  return pages;
+  return std::move(walk.pages);
 }
