@@ -239,6 +239,42 @@ void BM_KeyTurn_LargeWindowWithWordsLit(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyTurn_LargeWindowWithWordsLit)->Unit(benchmark::kMicrosecond);
 
+// The first n with a list of 1,000 words of the book (with "?" words and
+// phrases among them): the page lists of every word are found, and the
+// view goes to the first page after it that holds one. This is the wait
+// before the first hit shows.
+void BM_KeyTurn_FirstNWithWordList(benchmark::State& state) {
+  Reader reader;
+  if (!CheckBook(state, reader)) return;
+  const std::string list = book::MakeWordList(
+      bookText, {.count = 1000, .seed = 2, .questionWords = 20, .blankWords = 20});
+  Pager& pager = *reader.pager;
+  const TextEncoding& encoding = pager.text.Encoding();
+  pager.lighting.words = WordListLights(ReadWordList(list, encoding, false), encoding, false);
+  pager.wordList.active = true;
+  if (pager.lighting.words.Words().size() < 900) {
+    state.SkipWithError("the word list does not hold 1,000 words");
+    return;
+  }
+  const ViewPosition before{kMiddleBlock, 4, 0};
+  int64_t listed = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    state.PauseTiming();
+    pager.wordList.counted = false;
+    reader.Place(before);
+    state.ResumeTiming();
+    reader.KeyTurn('n');
+    state.PauseTiming();
+    listed = 0;
+    for (const std::vector<int64_t>& pages : pager.wordList.pages)
+      listed += static_cast<int64_t>(pages.size());
+    state.ResumeTiming();
+  }
+  if (pager.view == before) state.SkipWithError("n did not move to a page of the list");
+  state.counters["pages listed"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_KeyTurn_FirstNWithWordList)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 // The keys of a word list (--words): n and N through the pages that hold
 // its words, and i, the list shown as an index of pages. The pages come
-// from the indexer's own page test, run for every word the first time one
-// of these keys needs them rather than at start-up, so that the first
+// from the indexer's own page test, found for every word in one walk over
+// the text the first time one of these keys needs them rather than at start-up, so that the first
 // screen shows as soon as it does without a list.
 
 #include <algorithm>
@@ -23,10 +23,7 @@ void CountPages(Pager& pager, Console& console) {
   WordListPlace& list = pager.wordList;
   if (list.counted) return;
   const WordListLights& words = pager.lighting.words;
-  list.pages.clear();
-  for (size_t w = 0; w < words.Words().size(); ++w) {
-    list.pages.push_back(words.PagesOf(pager.text, console.files, w));
-  }
+  list.pages = words.PagesOfEvery(pager.text, console.files);
   list.counted = true;
   // The page test loaded other blocks: the view's is loaded again.
   LoadBlock(pager.text, console.files, pager.view.block);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ struct ListWordSpan {
 // A row's pairs of neighbouring characters, which words must have to stand
 // there (store/word_list_lights.cpp).
 class CharacterPairs;
+// The bytes of a block as the file pass reads them (store/word_list_pages.cpp).
+class BlockBytes;
+struct ListWalk;
 
 class WordListLights {
  public:
@@ -53,6 +57,13 @@ class WordListLights {
   // indexer's page test, run over the whole text. It loads the text's
   // blocks, so the caller loads its own again afterwards.
   std::vector<int64_t> PagesOf(PagedText& text, FilePrimitives& files, size_t word) const;
+  // The pages of every word, exactly as PagesOf gives them, from one walk
+  // over the text's blocks that tests each row once for the whole list.
+  // eachBlock, when given, is called after every block. It loads the
+  // text's blocks too.
+  std::vector<std::vector<int64_t>> PagesOfEvery(
+      PagedText& text, FilePrimitives& files,
+      const std::function<void()>& eachBlock = nullptr) const;
 
  private:
   // Whether every pair of neighbouring characters of the word is among the
@@ -67,6 +78,20 @@ class WordListLights {
   void FindInRow(std::string_view row, std::vector<ListWordSpan>& spans) const;
   void FindAcrossLineEnds(std::string_view row, std::string_view previous, std::string_view next,
                           std::vector<ListWordSpan>& spans) const;
+
+  // The walk of PagesOfEvery, once over the blocks of one table.
+  std::vector<std::vector<int64_t>> WalkPages(PagedText& text, FilePrimitives& files,
+                                              const std::function<void()>& eachBlock) const;
+  // Tests a row of the loaded block (block) for every word of the list.
+  void TestRow(const PagedText& text, int block, int page, int row, BlockBytes& bytes,
+               ListWalk& walk) const;
+  // Whether the file pass of the page test surely picks the loaded block
+  // for the word, of which row r of page p holds length bytes from start.
+  bool SeenByFilePass(const LineBuffer& rows, int page, int row, size_t start, size_t length,
+                      size_t word, BlockBytes& block) const;
+  // The same for a phrase that runs on from the row into the next.
+  bool PhraseStartSeen(const LineBuffer& rows, int page, int row, const RowOccurrence& split,
+                       size_t word, BlockBytes& block) const;
 
   std::vector<std::string> shown_;
   // As they are searched.

@@ -43,13 +43,15 @@ std::map<std::string, std::vector<int64_t>> ConcordPages(const std::string& outp
 }
 
 // The words of the list as the pager shows them, the pages on which their
-// lights fall, the pages that n and N step through (the page test, run
-// for the pager), and the lines on which the part of a phrase after a line
-// end is lit.
+// lights fall, the pages of the page test run word by word, those that n
+// and N step through (the one walk the pager takes), and the lines on which the part of a phrase
+// after a line end is lit.
 struct Lit {
   std::vector<std::string> words;
   std::vector<std::vector<int64_t>> pages;
   std::vector<std::vector<int64_t>> stepped;
+  // The same from the one walk over the text that the pager takes.
+  std::vector<std::vector<int64_t>> walked;
   std::vector<std::vector<int64_t>> continuedLines;
   bool unholdable = false;
 };
@@ -108,7 +110,8 @@ Lit LitPages(const std::string& path, EncodingChoice encoding, const std::string
   for (size_t w = 0; w < lights.Words().size(); ++w) {
     stepped.push_back(lights.PagesOf(text, console.files, w));
   }
-  return {lights.Words(), pages, stepped, continuedLines, unholdable};
+  std::vector<std::vector<int64_t>> walked = lights.PagesOfEvery(text, console.files);
+  return {lights.Words(), pages, stepped, walked, continuedLines, unholdable};
 }
 
 std::string Latin1Of(const std::string& utf8) {
@@ -187,6 +190,7 @@ TEST_P(LitPagesTest, TheLitPagesAreConcordsPageLists) {
     ASSERT_NE(found, listed.end()) << "concord lists no line for " << words[w];
     EXPECT_EQ(lit.pages[w], found->second) << words[w];
     EXPECT_EQ(lit.stepped[w], found->second) << words[w];
+    EXPECT_EQ(lit.walked[w], found->second) << words[w];
     pagesSeen += lit.pages[w].size();
     if (words[w].find("\\?") != std::string::npos && !lit.pages[w].empty()) ++literalWordsFound;
     if (HoldsInnerBlank(words[w]) && !lit.pages[w].empty()) ++phrasesFound;
@@ -344,6 +348,7 @@ TEST(WordListRules, FolioLightsTheWordsOnConcordsPages) {
     }
     EXPECT_EQ(lit.pages, concordPages);
     EXPECT_EQ(lit.stepped, concordPages);
+    EXPECT_EQ(lit.walked, concordPages);
     EXPECT_EQ(lit.unholdable, !book.errorText.empty()) << book.errorText;
     std::vector<int64_t> continued;
     for (const std::vector<int64_t>& wordLines : lit.continuedLines) {

@@ -151,6 +151,43 @@ quit "$name"
 check "$name: the word Latin-1 lacks is told once" \
   [ "$(cat "$work/err.txt")" == "folio: utf8-words.txt: A word holds a character that the text's encoding (latin1) does not have; no page can hold it" ]
 
+# --- A text of several blocks: the pages of n and of the index, found in
+# one walk over the text, are concord's, for a word on page 10 of block 1
+# and page 1 of block 2, a phrase across a block's end, and a word with
+# "?" that a row's padding blanks match at a line's end.
+for ((n = 1; n <= 1500; n++)); do
+  case $n in
+    235 | 250 | 1300) printf 'Line %04d has a cat.\n' "$n" ;;
+    480) printf 'Line %04d has a red\n' "$n" ;;
+    481) printf 'fox ran by.\n' ;;
+    700) printf 'Line %04d has dogs in it.\n' "$n" ;;
+    900) printf 'Line %04d has a dog\n' "$n" ;;
+    *) printf 'Line %04d of the book.\n' "$n" ;;
+  esac
+done >"$work/blocks.txt"
+printf 'cat\nred fox\ndog?\nEND\n' >"$work/blocks-words.txt"
+name="several blocks"
+plain_lists=$(cd "$work" && "$CONCORD_BIN" --plain --words=blocks-words.txt blocks.txt </dev/null)
+check "$name: concord lists pages for every word" [ "$(grep -c ': [0-9]' <<<"$plain_lists")" == 3 ]
+pane_run ./folio --index=never --words=blocks-words.txt blocks.txt
+expect_text "$name: the first page" "Line 0001 of the book."
+pane_keys i
+expect_text "$name: the index shows" "the word list"
+while IFS= read -r line; do
+  # Taken as it is written: the "?" is no pattern.
+  check "$name: the index shows concord's '$line'" grep -qF -- "$line" <<<"$(pane_screen)"
+done <<<"$plain_lists"
+pane_keys Escape
+sleep 0.3
+# n goes through every listed page, each once, in order.
+want_pages=($(sed 's/^[^:]*://; s/,/ /g' <<<"$plain_lists" | tr ' ' '\n' | grep . | sort -nu))
+for page in "${want_pages[@]}"; do
+  pane_keys n
+  sleep 0.3
+  check "$name: n shows page $page, not $(shown_page)" [ "$(shown_page)" == "$page" ]
+done
+quit "$name"
+
 # --- The hit past column 80 shows only while it is true: a move, a scan
 # (which takes n back from the list) and Alt+U each take it away; n makes
 # it again.
