@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <string>
 
+#include "console/console.h"
+#include "files/spill_file.h"
 #include "store/paged_text.h"
 
 namespace {
@@ -48,19 +51,42 @@ void Append(std::vector<uint64_t>& code, uint64_t& codeBits, uint64_t value, uns
   codeBits += bits;
 }
 
-uint64_t Take(const std::vector<uint64_t>& code, uint64_t& at, unsigned bits) {
+// Takes bits from the code whose 64-bit words word(i) gives.
+template <typename Words>
+uint64_t Take(Words& word, uint64_t& at, unsigned bits) {
   if (bits == 0) return 0;
-  const auto word = static_cast<size_t>(at / 64);
+  const uint64_t index = at / 64;
   const auto shift = static_cast<unsigned>(at % 64);
-  uint64_t value = code[word] >> shift;
-  if (shift + bits > 64) value |= code[word + 1] << (64 - shift);
+  uint64_t value = word(index) >> shift;
+  if (shift + bits > 64) value |= word(index + 1) << (64 - shift);
   at += bits;
   return bits < 64 ? value & ((uint64_t{1} << bits) - 1) : value;
 }
 
+// The 64-bit words of a spilled code read from the file at a time.
+constexpr size_t kReadWords = 8192;
+
+size_t budgetSet = PageBits::kHeldBudget;
+
+[[noreturn]] void SpillFailed(const std::string& cause) {
+  throw ProgramExit{1,
+                    "concord: the pages found cannot be kept in a temporary file: " + cause + "\n"};
+}
+
 }  // namespace
 
-PageBits::PageBits(size_t words, int /*blocks*/) : place_(words, 0) {}
+PageBits::PageBits(size_t words, int /*blocks*/, size_t heldBudget)
+    : heldBudget_(heldBudget == 0 ? budgetSet : heldBudget),
+      spillAt_(heldBudget_),
+      place_(words, 0) {}
+
+PageBits::~PageBits() = default;
+
+size_t PageBits::SetHeldBudget(size_t bytes) {
+  const size_t before = budgetSet;
+  budgetSet = bytes == 0 ? kHeldBudget : bytes;
+  return before;
+}
 
 size_t PageBits::MostBytes(size_t words, int blocks) {
   return words * BitWords(std::min(blocks, kMaxBlocks)) * sizeof(uint64_t);
@@ -107,19 +133,51 @@ void PageBits::WriteHeld(WordPages& pages) {
   pages.heldPages = 0;
 }
 
-void PageBits::Read(const WordPages& pages, const std::function<void(int64_t)>& visit) {
+void PageBits::Read(const WordPages& pages, const std::function<void(int64_t)>& visit) const {
+  // The pieces in the file come first, then the code in memory; a piece
+  // is read a window at a time, so that a word on every page of a long
+  // text takes no more room to read than to keep.
+  const uint64_t spilledWords = pages.spilledBits / 64;
+  std::vector<uint64_t> window;
+  uint64_t windowStart = 0;
+  size_t piece = 0;
+  uint64_t pieceStart = 0;
+  std::string error;
+  auto word = [&](uint64_t index) -> uint64_t {
+    if (index >= spilledWords) return pages.code[static_cast<size_t>(index - spilledWords)];
+    if (index >= windowStart && index - windowStart < window.size()) {
+      return window[static_cast<size_t>(index - windowStart)];
+    }
+    if (index < pieceStart) {
+      piece = 0;
+      pieceStart = 0;
+    }
+    while (index - pieceStart >= pages.spilled[piece].words) {
+      pieceStart += pages.spilled[piece].words;
+      ++piece;
+    }
+    const Piece& from = pages.spilled[piece];
+    window.resize(
+        static_cast<size_t>(std::min<uint64_t>(kReadWords, pieceStart + from.words - index)));
+    if (!spill_->Read(from.offset + (index - pieceStart) * sizeof(uint64_t), window.data(),
+                      window.size() * sizeof(uint64_t), error)) {
+      SpillFailed(error);
+    }
+    windowStart = index;
+    return window[0];
+  };
   uint64_t at = 0;
   int64_t lastIndex = -1;
   for (int64_t count = 0; count < pages.count; ++count) {
     const unsigned k = Parameter(count, lastIndex);
     uint64_t quotient = 0;
-    while (quotient < kMostOnes && Take(pages.code, at, 1) == 1) ++quotient;
+    while (quotient < kMostOnes && Take(word, at, 1) == 1) ++quotient;
     uint64_t value = 0;
     if (quotient < kMostOnes) {
-      value = (quotient << k) | Take(pages.code, at, k);
+      value = (quotient << k) | Take(word, at, k);
     } else {
-      const auto length = static_cast<unsigned>(Take(pages.code, at, kLengthBits));
-      value = Take(pages.code, at, length);
+      const auto length = static_cast<unsigned>(Take(word, at, kLengthBits));
+      value = Take(word, at, length);
     }
     lastIndex += static_cast<int64_t>(value) + 1;
     visit(lastIndex);
@@ -128,6 +186,44 @@ void PageBits::Read(const WordPages& pages, const std::function<void(int64_t)>& 
   for (unsigned bits = pages.heldPages; bits != 0; bits &= bits - 1) {
     visit(first + std::countr_zero(bits));
   }
+}
+
+void PageBits::Recount(size_t before, const WordPages& pages) {
+  heldBytes_ = heldBytes_ - before + pages.code.capacity() * sizeof(uint64_t);
+  if (heldBytes_ > spillAt_) Spill();
+}
+
+void PageBits::Spill() {
+  std::string error;
+  if (spill_ == nullptr) {
+    spill_ = std::make_unique<SpillFile>();
+    if (!spill_->Open("concord", error)) SpillFailed(error);
+  }
+  heldBytes_ = 0;
+  for (WordPages& pages : found_) {
+    const uint64_t whole = pages.codeBits / 64;
+    if (whole > 0) {
+      Piece piece;
+      piece.words = whole;
+      if (!spill_->Append(pages.code.data(), static_cast<size_t>(whole) * sizeof(uint64_t),
+                          piece.offset, error)) {
+        SpillFailed(error);
+      }
+      pages.spilled.push_back(piece);
+      pages.spilledBits += whole * 64;
+      // The open word stays, in a vector of its own size: the room of
+      // the spilled words goes back.
+      std::vector<uint64_t> tail(pages.code.begin() + static_cast<std::ptrdiff_t>(whole),
+                                 pages.code.end());
+      pages.code.swap(tail);
+      pages.codeBits %= 64;
+    }
+    heldBytes_ += pages.code.capacity() * sizeof(uint64_t);
+  }
+  // Where the open tails alone come near the budget (a great many words
+  // found), the next spill waits until they have doubled, so that a spill
+  // always moves as much as it keeps.
+  spillAt_ = std::max(heldBudget_, heldBytes_ * 2);
 }
 
 void PageBits::Add(size_t word, int index) {
@@ -142,13 +238,16 @@ void PageBits::AddBlock(size_t word, int block, uint16_t pages) {
     return;
   }
   const int64_t first = static_cast<int64_t>(block - 1) * kPagesPerBlock;
+  const size_t before = wordPages.code.capacity() * sizeof(uint64_t);
   if (block > wordPages.heldBlock && first > wordPages.lastIndex) {
     WriteHeld(wordPages);
     wordPages.heldBlock = block;
     wordPages.heldPages = pages;
+    Recount(before, wordPages);
     return;
   }
-  // A block before the last: the pages are written again in order.
+  // A block before the last: the pages are written again in order, in
+  // memory; the pieces in the file are left to the file.
   std::vector<int64_t> indexes;
   Read(wordPages, [&](int64_t index) { indexes.push_back(index); });
   for (unsigned bits = pages; bits != 0; bits &= bits - 1) {
@@ -158,6 +257,7 @@ void PageBits::AddBlock(size_t word, int block, uint16_t pages) {
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
   wordPages = WordPages{};
   for (const int64_t index : indexes) Write(wordPages, index);
+  Recount(before, wordPages);
 }
 
 std::vector<int> PageBits::Pages(size_t word) const {
@@ -180,4 +280,8 @@ size_t PageBits::CodeBytes() const {
   size_t bytes = 0;
   for (const WordPages& pages : found_) bytes += pages.code.capacity() * sizeof(uint64_t);
   return bytes;
+}
+
+uint64_t PageBits::SpilledBytes() const {
+  return spill_ == nullptr ? 0 : spill_->Length();
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ struct RunResult {
   Spinner spinner;
   off_t wordsTaken = 0;
   int exitCode = 0;
-  std::string firstRow;  // the first row of the block loaded last
+  std::string errorText;  // what the run's end has for standard error
+  std::string firstRow;   // the first row of the block loaded last
   // The block table: entries 1 to lastBlock + 1.
   std::vector<int64_t> table;
   int lastBlock = 0;
@@ -107,6 +109,7 @@ class OnePassTest : public ::testing::Test {
       }
     } catch (const ProgramExit& exit) {
       run.exitCode = exit.code;
+      run.errorText = exit.errorText;
     }
     ReleaseInput(console);
     run.wordsTaken = lseek(console.io.inFd, 0, SEEK_CUR);
@@ -307,6 +310,35 @@ TEST_P(GeneratedBooks, TheBatchWithCaseCountingWritesWhatTheWordByWordRunWrites)
   const std::string output = ExpectSameRuns(words);
   EXPECT_GT(std::count(output.begin(), output.end(), ','), 200);
 }
+
+// The pages' codes held in memory within so small a budget that they go
+// to the temporary file many times in a group, and TMPDIR as a test sets
+// it; both as they were once the test ends.
+class SmallPageBudget {
+ public:
+  explicit SmallPageBudget(size_t bytes, const char* tmpdir = nullptr)
+      : before_(PageBits::SetHeldBudget(bytes)) {
+    const char* folder = std::getenv("TMPDIR");
+    hadFolder_ = folder != nullptr;
+    if (hadFolder_) folder_ = folder;
+    if (tmpdir != nullptr) setenv("TMPDIR", tmpdir, 1);
+  }
+  ~SmallPageBudget() {
+    PageBits::SetHeldBudget(before_);
+    if (hadFolder_) {
+      setenv("TMPDIR", folder_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  SmallPageBudget(const SmallPageBudget&) = delete;
+  SmallPageBudget& operator=(const SmallPageBudget&) = delete;
+
+ private:
+  size_t before_;
+  bool hadFolder_ = false;
+  std::string folder_;
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Books, GeneratedBooks,
@@ -883,6 +915,50 @@ TEST_F(OnePassTest, ATableThatCannotBeMade) {
     EXPECT_EQ(RunWith(words, Loop::kBatchMakingTheTable).exitCode, 1);
   }
   beforeTable_ = nullptr;
+}
+
+// Pages whose codes went to the temporary file and came back write the
+// same bytes as the word-by-word run, and so as the batch that kept them
+// in memory. The books are long enough for a word's code to go to the
+// file in many pieces.
+TEST_F(OnePassTest, PagesKeptInATemporaryFileWriteTheSame) {
+  for (const BookCase& c : {BookCase{"CrLf", 30000, true, 21},
+                            BookCase{"LfAloneNoFinalLineEnd", 20000, false, 22, false, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string text = BookText(c);
+    UseBook(text);
+    const std::string words = DrawnWords(text, 120, c.seed + 1);
+    const std::string held = RunWith(words, Loop::kBatch).output;
+    SmallPageBudget budget(64);
+    const std::string output = ExpectSameRuns(words);
+    EXPECT_TRUE(output == held) << FirstDifference(output, held);
+    EXPECT_GT(std::count(output.begin(), output.end(), ','), 2000);
+  }
+}
+
+// Where the pages must go to a temporary file and TMPDIR cannot take one,
+// the run ends with the folder and the cause for standard error and exit
+// status 1, before it writes any page list; the same run within its
+// budget never looks at the folder.
+TEST_F(OnePassTest, ATemporaryFileThatCannotBeMadeEndsTheBatch) {
+  const std::string text = book::MakeBook({.lines = 2000, .seed = 5, .crlf = true});
+  UseBook(text);
+  const std::string words = DrawnWords(text, 60, 6);
+  const std::string missing = dir_.File("no-such-folder");
+  SmallPageBudget badFolder(PageBits::kHeldBudget, missing.c_str());
+  const RunResult within = RunWith(words, Loop::kBatch);
+  EXPECT_EQ(within.exitCode, 0);
+  EXPECT_GT(std::count(within.output.begin(), within.output.end(), ','), 50);
+  PageBits::SetHeldBudget(64);
+  for (const Loop loop : {Loop::kBatch, Loop::kBatchMakingTheTable, Loop::kProgram}) {
+    SCOPED_TRACE(static_cast<int>(loop));
+    const RunResult run = RunWith(words, loop);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errorText.find("concord: "), std::string::npos) << run.errorText;
+    EXPECT_NE(run.errorText.find(missing + ": No such file or directory\n"), std::string::npos)
+        << run.errorText;
+  }
 }
 
 TEST_F(OnePassTest, TheProgramTakesTheBatchForAWordListInAFile) {
