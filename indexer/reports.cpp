@@ -42,23 +42,69 @@ std::string ReadNamedList(Console& console, const std::string& name) {
 
 // ---- The page lists ----
 
-struct ListedPages {
-  std::string word;  // as read, the blanks at its ends left out
-  std::vector<int64_t> pages;
+// Writes the page lists as they are found, a word at a time, so that the
+// memory holds one word's pages rather than the whole output. What opens
+// the output (TSV's header, JSON's bracket) goes out with the first word,
+// or at the end for a list without one, so that a run that fails before
+// it has found anything writes nothing.
+class FormattedPageLists {
+ public:
+  FormattedPageLists(Console& console, const ReportSettings& settings, bool ranges,
+                     EncodingKind encoding)
+      : console_(console),
+        tsv_(settings.format == OutputFormat::kTsv),
+        ranges_(ranges),
+        encoding_(encoding),
+        style_(RangeStyleFor(settings, encoding)) {}
+
+  void Add(const std::string& word, const std::vector<int64_t>& pages) {
+    std::string out;
+    if (tsv_) {
+      if (words_ == 0) out += "word\tpages\n";
+      AppendTsvField(out, word);
+      out += '\t';
+      AppendPageText(out, pages, ranges_, style_);
+      out += '\n';
+    } else {
+      out += words_ == 0 ? "[\n  " : ",\n  ";
+      out += "{\"word\": ";
+      AppendJsonString(out, word, encoding_);
+      out += ", \"pages\": ";
+      AppendJsonPages(out, pages);
+      out += "}";
+    }
+    ++words_;
+    WriteText(console_, out);
+  }
+
+  void Finish() {
+    if (tsv_) {
+      if (words_ == 0) WriteText(console_, "word\tpages\n");
+      return;
+    }
+    WriteText(console_, words_ == 0 ? "[]\n" : "\n]\n");
+  }
+
+ private:
+  Console& console_;
+  bool tsv_;
+  bool ranges_;
+  EncodingKind encoding_;
+  RangeStyle style_;
+  size_t words_ = 0;
 };
 
 // The page lists of the words of the list, as the default layout finds
 // them: a list in a file through the batch, which finds a group of words
 // in one pass over the text; typed words and a pipe word by word, read as
 // the word loop reads them.
-std::vector<ListedPages> ReadAndFind(Indexer& indexer, Console& console) {
-  std::vector<ListedPages> listed;
+void ReadAndFind(Indexer& indexer, Console& console, FormattedPageLists& writer) {
   if (InputIsFile(console)) {
     const PageListSink sink = [&](std::string word, std::vector<int64_t> pages) {
-      listed.push_back({std::move(word), std::move(pages)});
+      writer.Add(word, pages);
     };
     BatchWordLoop(indexer, console, {}, /*tableDue=*/false, &sink);
-    return listed;
+    return;
   }
   StartWordList(indexer, console);
   bool afterCr = false;
@@ -70,41 +116,12 @@ std::vector<ListedPages> ReadAndFind(Indexer& indexer, Console& console) {
     if (EndsTheList(indexer, console, indexer.indexWord)) break;
     if (read.overlong()) NoteOverlongWord(indexer, console);
     if (!indexer.indexWord.empty()) {
-      ListedPages word;
-      read.echo().Write([&](std::string_view text) { word.word += text; }, /*trimmed=*/true);
-      if (holdable) word.pages = FindIndexWordPages(indexer, console);
-      listed.push_back(std::move(word));
+      std::string word;
+      read.echo().Write([&](std::string_view text) { word += text; }, /*trimmed=*/true);
+      writer.Add(word, holdable ? FindIndexWordPages(indexer, console) : std::vector<int64_t>());
     }
     if (end == WordEnd::kEndOfInput) break;
   }
-  return listed;
-}
-
-std::string PageListReport(const std::vector<ListedPages>& listed, const ReportSettings& settings,
-                           bool ranges, EncodingKind encoding) {
-  std::string out;
-  const RangeStyle style = RangeStyleFor(settings, encoding);
-  if (settings.format == OutputFormat::kTsv) {
-    out += "word\tpages\n";
-    for (const ListedPages& word : listed) {
-      AppendTsvField(out, word.word);
-      out += '\t';
-      AppendPageText(out, word.pages, ranges, style);
-      out += '\n';
-    }
-    return out;
-  }
-  out += "[";
-  for (size_t i = 0; i < listed.size(); ++i) {
-    out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"word\": ";
-    AppendJsonString(out, listed[i].word, encoding);
-    out += ", \"pages\": ";
-    AppendJsonPages(out, listed[i].pages);
-    out += "}";
-  }
-  out += listed.empty() ? "]\n" : "\n]\n";
-  return out;
 }
 
 // ---- The vocabulary ----
@@ -274,8 +291,9 @@ void RunReport(Indexer& indexer, Console& console, const ConcordSettings& settin
     out = RunContextLines(indexer, console, report);
   } else {
     indexer.endOnlyAsLastLine = !settings.wordsFile.empty();
-    out = PageListReport(ReadAndFind(indexer, console), report, settings.ranges,
-                         indexer.text.encoding);
+    FormattedPageLists writer(console, report, settings.ranges, indexer.text.encoding);
+    ReadAndFind(indexer, console, writer);
+    writer.Finish();
   }
   WriteText(console, out);
   if (!indexer.notes.empty()) throw ProgramExit{0, indexer.notes};
