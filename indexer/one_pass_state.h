@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "indexer/one_pass.h"
+#include "indexer/pass_characters.h"
 #include "indexer/start_skipper.h"
 #include "store/table_count.h"
 #include "text/unicode_search.h"
@@ -37,8 +38,10 @@ class OnePass {
         pages_(pages),
         encoding_(text.Encoding()),
         unicode_(encoding_.IsUnicode()),
+        matchCase_(automaton.matchCase()),
         rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
-        skipper_(automaton.StartBytes(), text.encoding, automaton.SecondBytes()),
+        skipper_(automaton.StartBytes(), text.encoding, automaton.SecondBytes(),
+                 automaton.matchCase()),
         words_(words.lengths.size()),
         wordFinds_(words.lengths.size()),
         states_(automaton.States()) {
@@ -178,9 +181,13 @@ class OnePass {
   const std::vector<int>& lengths_;
   PageBits& pages_;
   // A Unicode text is fed to the automaton as the UTF-8 of its folded
-  // characters, and its rows are tested on characters.
+  // characters (of the characters themselves where case counts), and its
+  // rows are tested on characters.
   const TextEncoding& encoding_;
   const bool unicode_;
+  // Where case counts, the characters of a Unicode text go to the
+  // automaton as they are (pass_characters.h).
+  const bool matchCase_;
   const size_t rowCapacity_;  // the bytes of a line that its row can hold
   StartSkipper skipper_;
   bool consistent_ = true;  // the text is as the table says, so far
