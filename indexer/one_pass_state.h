@@ -42,6 +42,7 @@ class OnePass {
         rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
         skipper_(automaton.StartBytes(), text.encoding, automaton.SecondBytes(),
                  automaton.matchCase()),
+        tableCount_(TableCountFor(text)),
         words_(words.lengths.size()),
         wordFinds_(words.lengths.size()),
         states_(automaton.States()) {
@@ -202,7 +203,10 @@ class OnePass {
   int64_t failedAt_ = -1;
   // While the pass makes the table, the table's own count, which each
   // piece goes through before it is fed: the pass then takes the table as
-  // given, as where it had one from the start.
+  // given, as where it had one from the start. It is set up as the table
+  // pass sets up its own, so that it tells the same long lines: those
+  // past a row's 128 characters, not bytes, in a UTF-8 text, after the
+  // byte-order mark.
   TableCount tableCount_;
 
   // The piece of the text read last, and how far its lines are counted.

@@ -45,6 +45,8 @@ struct RunResult {
   std::vector<int64_t> table;
   int lastBlock = 0;
   int lastPage = 0;
+  // The lines longer than a row, as the table's count told them.
+  int64_t longLines = -1;
 };
 
 // The word-by-word run after the table pass; the batch on the table that
@@ -121,6 +123,7 @@ class OnePassTest : public ::testing::Test {
     run.table.assign(text.blockTable.begin() + 1, text.blockTable.begin() + text.lastBlock + 2);
     run.lastBlock = text.lastBlock;
     run.lastPage = text.lastPage;
+    run.longLines = text.longLines;
     return run;
   }
 
@@ -169,6 +172,7 @@ class OnePassTest : public ::testing::Test {
         EXPECT_EQ(making.lastBlock, byWord.lastBlock);
         EXPECT_EQ(making.lastPage, byWord.lastPage);
         EXPECT_EQ(making.table, byWord.table);
+        EXPECT_EQ(making.longLines, byWord.longLines);
         // Start-up has loaded block 1 after the pass, as after the table
         // pass.
         EXPECT_EQ(making.firstRow, batch.firstRow);
