@@ -110,14 +110,11 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding, bool matchCase
     if (word.passWord.find('\xFF') != std::string::npos) word.search = Search::kNeverRow;
   }
   if (word.length > kRowLength) word.search = Search::kNeverRow;
-  // Where case counts the pass compares the characters as they are; a
-  // word holding "?" is searched word by word then.
-  if (matchCase && word.search == Search::kOnePass && wildcards) {
-    word.search = Search::kEachWord;
-  }
+  // Where case counts the pass compares the characters as they are, a
+  // word holding "?" too.
   if (word.search == Search::kOnePass && wildcards) {
     word.search = Search::kWildcard;
-    word.passWord = WildcardKey(normalised, encoding);
+    word.passWord = WildcardKey(normalised, encoding, matchCase);
   }
 }
 

@@ -309,7 +309,7 @@ class OnePass {
   bool InRowAt(const WildcardState& state, size_t at, RowFind& find);
   template <typename Visit>
   void EachInRow(const WildcardState& state, Visit&& found);
-  static void SetFixedBytes(WildcardState& state);
+  void SetFixedBytes(WildcardState& state) const;
   bool WildcardFound(uint32_t w, const RowFind& find, uint32_t line, uint16_t page);
   int64_t RowCharacterAt(int64_t column, size_t skip) const;
   // The words holding "?" of key k: keyWildcards_ from keyWildcardsFirst_[k]

@@ -639,6 +639,7 @@ TEST(WildcardKey, TheLongestRunWithoutQuestionMarksOrBlanks) {
     std::string word;
     EncodingKind encoding;
     std::string key;
+    bool matchCase = false;
   };
   const std::vector<Case> cases = {
       {"?HE", EncodingKind::kCp437, "HE"},
@@ -653,9 +654,15 @@ TEST(WildcardKey, TheLongestRunWithoutQuestionMarksOrBlanks) {
       {"?\xC3\x84RGER", EncodingKind::kUtf8, "\xC3\xA4rger"},
       {"\xCE\xA3\xCE\x9F?", EncodingKind::kUtf8, "\xCF\x83\xCE\xBF"},
       {"caf\xC9?", EncodingKind::kLatin1, "caf\xC3\xA9"},
+      // Where case counts, the UTF-8 of the characters themselves; a byte
+      // that is no character as 0xFF.
+      {"?\xC3\x84RGER", EncodingKind::kUtf8, "\xC3\x84RGER", true},
+      {"Caf\xC9?", EncodingKind::kLatin1, "Caf\xC3\x89", true},
+      {"ab\xFF?", EncodingKind::kUtf8, "ab\xFF", true},
+      {"TheY?", EncodingKind::kCp437, "TheY", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WildcardKey(c.word, EncodingFor(c.encoding)), c.key) << c.word;
+    EXPECT_EQ(WildcardKey(c.word, EncodingFor(c.encoding), c.matchCase), c.key) << c.word;
   }
 }
 
