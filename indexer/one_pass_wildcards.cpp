@@ -355,6 +355,8 @@ std::vector<bool> OnePass::BlockWindowsHold(const std::vector<size_t>& wildcards
   const int64_t start = text_.blockTable[block_];
   const int64_t end = text_.blockTable[block_ + 1];
   const size_t widest = text_.encoding == EncodingKind::kUtf8 ? 4 : 1;
+  // A CP437 window is searched as the word-by-word search searches it.
+  const auto byteSearch = matchCase_ ? FindPattern : FindPatternNoCase;
   std::vector<int64_t> tails(wildcards.size(), kCarriedTail);
   int64_t longestTail = kCarriedTail;
   if (unicode_) {
@@ -390,8 +392,7 @@ std::vector<bool> OnePass::BlockWindowsHold(const std::vector<size_t>& wildcards
       const std::string_view seen = std::string_view(bytes).substr(
           static_cast<size_t>(from - bytesStart), static_cast<size_t>(to - from));
       const bool holds = unicode_ ? HoldsCharacters(seen, encoding_, state.pattern, windowScratch_)
-                         : matchCase_ ? FindPattern(1, seen, state.word) > 0
-                                      : FindPatternNoCase(1, seen, state.word) > 0;
+                                  : byteSearch(1, seen, state.word) > 0;
       if (holds) {
         held[i] = true;
         --left;

@@ -268,7 +268,10 @@ std::string LiteralWords(const std::string& list) {
     if (word.empty() || word.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
       continue;
     words += word + "\\?\r\n";
-    if (made % 3 == 0) words += "\\?" + word + "\r\n" + word + "\\?\\?\r\n";
+    if (made % 3 == 0) {
+      words += "\\?" + word + "\r\n";
+      words += word + "\\?\\?\r\n";
+    }
     if (made % 4 == 0) words += word.substr(0, word.size() - 1) + "?\\?\r\n";
     ++made;
   }
