@@ -5,6 +5,7 @@
 // found the marks that the word-by-word search leaves on the screen (its
 // message and its spinner) and the page's entry, in the same order.
 
+#include <algorithm>
 #include <bitset>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "console/standard_io.h"
 #include "indexer/indexer.h"
 #include "indexer/one_pass.h"
+#include "indexer/pass_characters.h"
 #include "indexer/word_automaton.h"
 #include "indexer/word_list.h"
 #include "text/unicode_search.h"
@@ -82,10 +84,15 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding, bool matchCase
     return;
   }
   // The pass sees one line at a time, so a phrase is searched word by
-  // word, whatever it holds (and so is a word with a "?" that stands for
-  // itself, which the pass takes for any character): its first part alone may lead the search to
+  // word, whatever it holds: its first part alone may lead the search to
   // a block, and a phrase longer than a row may still stand across two.
-  if (HoldsInnerBlank(normalised) || !word.literals.empty()) {
+  // So is a word whose "?" stand some for any character and some for
+  // themselves, which the pass's words holding "?" cannot tell apart; a
+  // word whose every "?" stands for itself is a plain word to the
+  // automaton, for which "?" is a byte like any other.
+  const size_t marks = static_cast<size_t>(std::count(normalised.begin(), normalised.end(), '?'));
+  const bool wildcards = marks > word.literals.size();
+  if (HoldsInnerBlank(normalised) || (wildcards && !word.literals.empty())) {
     word.search = Search::kEachWord;
     return;
   }
@@ -97,20 +104,17 @@ void ChooseSearch(ListedWord& word, const TextEncoding& encoding, bool matchCase
     word.passWord = normalised;
     word.length = static_cast<int>(normalised.size());
   } else {
-    FoldToUtf8(normalised, encoding, word.passWord);
+    PassBytesOf(normalised, encoding, matchCase, word.passWord);
     word.length = static_cast<int>(CountCharacters(encoding, normalised));
     // A byte that is no character matches nothing but "?".
     if (word.passWord.find('\xFF') != std::string::npos) word.search = Search::kNeverRow;
   }
   if (word.length > kRowLength) word.search = Search::kNeverRow;
-  // Where case counts the pass compares the bytes of a CP437 text as they
-  // are; a word holding "?" is searched word by word then.
-  if (matchCase && word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
-    word.search = Search::kEachWord;
-  }
-  if (word.search == Search::kOnePass && normalised.find('?') != std::string::npos) {
+  // Where case counts the pass compares the characters as they are, a
+  // word holding "?" too.
+  if (word.search == Search::kOnePass && wildcards) {
     word.search = Search::kWildcard;
-    word.passWord = WildcardKey(normalised, encoding);
+    word.passWord = WildcardKey(normalised, encoding, matchCase);
   }
 }
 
@@ -477,12 +481,10 @@ void BatchWordLoop(Indexer& indexer, Console& console, const BatchLimits& limits
     PageBits pages(group.passWords.size() + group.wildcards.size(), blocks);
     const PassWords passWords{group.lengths, group.keyOnly, group.wildcards};
     // The one pass finds words in the lines of the text, without regard to
-    // case or, in a CP437 text, compared exactly; the rows of a wrapped
-    // layout, and the words of a Unicode text compared exactly, are
-    // searched word by word, in the rows the block loader cuts.
-    const bool anyToFind = (!group.passWords.empty() || !group.wildcards.empty()) &&
-                           text.wrapWidth == 0 &&
-                           (!indexer.matchCase || !text.Encoding().IsUnicode());
+    // case or compared exactly; the rows of a wrapped layout are searched
+    // word by word, in the rows the block loader cuts.
+    const bool anyToFind =
+        (!group.passWords.empty() || !group.wildcards.empty()) && text.wrapWidth == 0;
     bool onePass = false;
     if (tableDue) {
       // The table pass's own place: the first pass over the text makes the

@@ -47,8 +47,10 @@ struct WildcardWord {
 };
 
 // The key of a word holding "?", as the automaton takes it (in a Unicode
-// text the UTF-8 of its folded characters); empty when it has none.
-std::string WildcardKey(std::string_view word, const TextEncoding& encoding);
+// text the UTF-8 of its folded characters, or of the characters themselves
+// with matchCase); empty when it has none.
+std::string WildcardKey(std::string_view word, const TextEncoding& encoding,
+                        bool matchCase = false);
 
 // What one pass looks for: the words of its automaton, none holding "?"
 // or longer than a row, and the words holding "?".

@@ -194,7 +194,7 @@ inline size_t OnePass::SecondHalfStart(size_t from, size_t end) const {
 }
 
 // One step of the automaton from state at index of the piece: a byte, or
-// in a Unicode text a character above ASCII (FeedCharacter's fold). Words
+// in a Unicode text a character above ASCII (as FeedCharacter takes it). Words
 // that end there go to found(state, index, last); returns the index after
 // the step, which a character may take past the piece's end.
 template <bool kUnicode, typename Finds>
@@ -206,9 +206,7 @@ inline size_t OnePass::Step(const Tables& tables, uint32_t& state, size_t index,
   constexpr WordAutomaton::Entry kEnds = WordAutomaton::kEndsWords;
   if (kUnicode && byte >= 0x80) {
     const FoldedCharacter character =
-        text_.encoding == EncodingKind::kUtf8
-            ? FoldUtf8At(bytes + index, pieceSize_ + lookAhead_ - index)
-            : FoldLatin1(byte);
+        PassCharacter(bytes + index, pieceSize_ + lookAhead_ - index, text_.encoding, matchCase_);
     WordAutomaton::Entry next = 0;
     for (size_t k = 0; k < character.foldedLength; ++k) {
       next = table[state + byteClasses[static_cast<uint8_t>(character.folded[k])]];
@@ -274,14 +272,13 @@ void OnePass::FeedInTwoStreams(size_t first) {
 }
 
 // A character above ASCII at index of the piece goes to the automaton as
-// the UTF-8 of its folded form (a byte that is no character as 0xFF, which
-// no word holds); words can only end with its last byte. Returns the index
-// of its last byte, which may lie in the bytes looked ahead.
+// the UTF-8 of its folded form, or of itself where case counts (a byte that is no character as
+// 0xFF, which no word holds); words can only end with its last byte. Returns the index of its last
+// byte, which may lie in the bytes looked ahead.
 inline size_t OnePass::FeedCharacter(uint32_t& state, size_t index) {
   const char* bytes = piece_.get();
-  const FoldedCharacter character = text_.encoding == EncodingKind::kUtf8
-                                        ? FoldUtf8At(bytes + index, pieceSize_ + lookAhead_ - index)
-                                        : FoldLatin1(static_cast<uint8_t>(bytes[index]));
+  const FoldedCharacter character =
+      PassCharacter(bytes + index, pieceSize_ + lookAhead_ - index, text_.encoding, matchCase_);
   const WordAutomaton::Entry* table = automaton_.table();
   const uint8_t* byteClasses = automaton_.byteClasses();
   WordAutomaton::Entry next = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "indexer/one_pass.h"
+#include "indexer/pass_characters.h"
 #include "indexer/start_skipper.h"
 #include "store/table_count.h"
 #include "text/unicode_search.h"
@@ -37,8 +38,11 @@ class OnePass {
         pages_(pages),
         encoding_(text.Encoding()),
         unicode_(encoding_.IsUnicode()),
+        matchCase_(automaton.matchCase()),
         rowCapacity_(unicode_ ? kWideRowLength + kByteOrderMarkLength : kRowLength),
-        skipper_(automaton.StartBytes(), text.encoding, automaton.SecondBytes()),
+        skipper_(automaton.StartBytes(), text.encoding, automaton.SecondBytes(),
+                 automaton.matchCase()),
+        tableCount_(TableCountFor(text)),
         words_(words.lengths.size()),
         wordFinds_(words.lengths.size()),
         states_(automaton.States()) {
@@ -178,9 +182,13 @@ class OnePass {
   const std::vector<int>& lengths_;
   PageBits& pages_;
   // A Unicode text is fed to the automaton as the UTF-8 of its folded
-  // characters, and its rows are tested on characters.
+  // characters (of the characters themselves where case counts), and its
+  // rows are tested on characters.
   const TextEncoding& encoding_;
   const bool unicode_;
+  // Where case counts, the characters of a Unicode text go to the
+  // automaton as they are (pass_characters.h).
+  const bool matchCase_;
   const size_t rowCapacity_;  // the bytes of a line that its row can hold
   StartSkipper skipper_;
   bool consistent_ = true;  // the text is as the table says, so far
@@ -195,7 +203,10 @@ class OnePass {
   int64_t failedAt_ = -1;
   // While the pass makes the table, the table's own count, which each
   // piece goes through before it is fed: the pass then takes the table as
-  // given, as where it had one from the start.
+  // given, as where it had one from the start. It is set up as the table
+  // pass sets up its own, so that it tells the same long lines: those
+  // past a row's 128 characters, not bytes, in a UTF-8 text, after the
+  // byte-order mark.
   TableCount tableCount_;
 
   // The piece of the text read last, and how far its lines are counted.
@@ -298,7 +309,7 @@ class OnePass {
   bool InRowAt(const WildcardState& state, size_t at, RowFind& find);
   template <typename Visit>
   void EachInRow(const WildcardState& state, Visit&& found);
-  static void SetFixedBytes(WildcardState& state);
+  void SetFixedBytes(WildcardState& state) const;
   bool WildcardFound(uint32_t w, const RowFind& find, uint32_t line, uint16_t page);
   int64_t RowCharacterAt(int64_t column, size_t skip) const;
   // The words holding "?" of key k: keyWildcards_ from keyWildcardsFirst_[k]

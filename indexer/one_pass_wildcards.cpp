@@ -52,11 +52,11 @@ std::string_view KeyRun(std::string_view word) {
 
 }  // namespace
 
-std::string WildcardKey(std::string_view word, const TextEncoding& encoding) {
+std::string WildcardKey(std::string_view word, const TextEncoding& encoding, bool matchCase) {
   const std::string_view run = KeyRun(word);
   if (!encoding.IsUnicode()) return std::string(run);
   std::string key;
-  FoldToUtf8(run, encoding, key);
+  PassBytesOf(run, encoding, matchCase, key);
   return key;
 }
 
@@ -66,8 +66,9 @@ template <typename Visit>
 void OnePass::EachInRow(const WildcardState& state, Visit&& found) {
   RowFind find;
   if (!unicode_) {
-    for (int at = FindPatternNoCase(1, rowBytes_, state.word); at > 0;
-         at = FindPatternNoCase(at + 1, rowBytes_, state.word)) {
+    auto search = matchCase_ ? FindPattern : FindPatternNoCase;
+    for (int at = search(1, rowBytes_, state.word); at > 0;
+         at = search(at + 1, rowBytes_, state.word)) {
       if (InRowAt(state, static_cast<size_t>(at - 1), find) && found(find)) return;
     }
     return;
@@ -81,14 +82,15 @@ void OnePass::EachInRow(const WildcardState& state, Visit&& found) {
 // The bytes of a word of a byte text that each place where it may stand
 // must hold, with the case bit that a letter may differ in. The key's bytes
 // need no test where the automaton found the key.
-void OnePass::SetFixedBytes(WildcardState& state) {
+void OnePass::SetFixedBytes(WildcardState& state) const {
   const std::string& word = state.word;
   const size_t keyFrom = static_cast<size_t>(state.keyOffset);
   const size_t keyTo = keyFrom + static_cast<size_t>(state.keyLength);
   for (size_t at = 0; at < word.size(); ++at) {
     const char c = word[at];
     if (c == '?' || (at >= keyFrom && at < keyTo)) continue;
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    // Where case counts a letter is compared as it is, like any byte.
+    const bool letter = !matchCase_ && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
     state.fixed.push_back({static_cast<uint8_t>(at), static_cast<uint8_t>(letter ? c | 0x20 : c),
                            static_cast<uint8_t>(letter ? 0x20 : 0)});
   }
@@ -108,7 +110,7 @@ void OnePass::SetUpWildcards(const std::vector<WildcardWord>& words) {
     state.keyOffset = static_cast<int64_t>(CountCharacters(encoding_, before));
     state.keyLength = static_cast<int64_t>(CountCharacters(encoding_, run));
     if (unicode_) {
-      state.pattern = MakeCharacterPattern(word.word, encoding_, /*ignoreCase=*/true);
+      state.pattern = MakeCharacterPattern(word.word, encoding_, /*ignoreCase=*/!matchCase_);
     } else {
       SetFixedBytes(state);
     }
@@ -212,12 +214,17 @@ inline bool OnePass::InRowAt(const WildcardState& state, size_t at, RowFind& fin
   }
   // The character search's comparison: "?" stands for any character, the
   // others for their simple case folding, which the row's characters are
-  // folded to as the comparison comes to them.
+  // folded to as the comparison comes to them, or where case counts for
+  // themselves.
   const size_t count = rowCodes_.size();
   if (at + length > count || !state.pattern.possible) return false;
   const std::u32string& codes = state.pattern.codes;
   for (size_t i = 0; i < length; ++i) {
     if (codes[i] == kWildcard) continue;
+    if (matchCase_) {
+      if (rowCodes_[at + i] != codes[i]) return false;
+      continue;
+    }
     char32_t& folded = rowFolded_[at + i];
     if (folded == kNotFolded) folded = encoding_.Fold(rowCodes_[at + i]);
     if (folded != codes[i]) return false;
@@ -348,6 +355,8 @@ std::vector<bool> OnePass::BlockWindowsHold(const std::vector<size_t>& wildcards
   const int64_t start = text_.blockTable[block_];
   const int64_t end = text_.blockTable[block_ + 1];
   const size_t widest = text_.encoding == EncodingKind::kUtf8 ? 4 : 1;
+  // A CP437 window is searched as the word-by-word search searches it.
+  const auto byteSearch = matchCase_ ? FindPattern : FindPatternNoCase;
   std::vector<int64_t> tails(wildcards.size(), kCarriedTail);
   int64_t longestTail = kCarriedTail;
   if (unicode_) {
@@ -383,7 +392,7 @@ std::vector<bool> OnePass::BlockWindowsHold(const std::vector<size_t>& wildcards
       const std::string_view seen = std::string_view(bytes).substr(
           static_cast<size_t>(from - bytesStart), static_cast<size_t>(to - from));
       const bool holds = unicode_ ? HoldsCharacters(seen, encoding_, state.pattern, windowScratch_)
-                                  : FindPatternNoCase(1, seen, state.word) > 0;
+                                  : byteSearch(1, seen, state.word) > 0;
       if (holds) {
         held[i] = true;
         --left;

@@ -1,19 +1,22 @@
 #include "indexer/start_skipper.h"
 
-#include "text/unicode.h"
+#include "indexer/pass_characters.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
 
 StartSkipper::StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding,
-                           const std::vector<uint8_t>& seconds)
-    : used_(!starts.empty() && starts.size() <= kMostBytes), encoding_(encoding) {
+                           const std::vector<uint8_t>& seconds, bool matchCase)
+    : matchCase_(matchCase),
+      used_(!starts.empty() && starts.size() <= kMostBytes),
+      encoding_(encoding) {
   for (uint8_t byte : starts) isStart_[byte] = true;
   if (encoding == EncodingKind::kLatin1) {
     for (int byte = 0x80; byte < 0x100; ++byte) {
-      latin1Leaves_[byte - 0x80] =
-          isStart_[static_cast<uint8_t>(FoldLatin1(static_cast<uint8_t>(byte)).folded[0])];
+      const char character = static_cast<char>(byte);
+      latin1Leaves_[byte - 0x80] = isStart_[static_cast<uint8_t>(
+          PassCharacter(&character, 1, encoding, matchCase).folded[0])];
     }
   }
 #if defined(__SSE2__)
@@ -116,10 +119,13 @@ __attribute__((target("avx2"))) size_t StartSkipper::NextByTables(const char* by
 
 bool StartSkipper::AnyLeaves(uint8_t lead, uint8_t second) const {
   char character[3] = {static_cast<char>(lead), static_cast<char>(second), 0};
-  if (lead < 0xE0) return isStart_[static_cast<uint8_t>(FoldUtf8At(character, 2).folded[0])];
+  const EncodingKind utf8 = EncodingKind::kUtf8;
+  if (lead < 0xE0) {
+    return isStart_[static_cast<uint8_t>(PassCharacter(character, 2, utf8, matchCase_).folded[0])];
+  }
   for (int third = 0x80; third < 0xC0; ++third) {
     character[2] = static_cast<char>(third);
-    const FoldedCharacter folded = FoldUtf8At(character, 3);
+    const FoldedCharacter folded = PassCharacter(character, 3, utf8, matchCase_);
     if (folded.length == 3 && isStart_[static_cast<uint8_t>(folded.folded[0])]) return true;
   }
   return false;

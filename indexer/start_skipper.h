@@ -28,9 +28,10 @@ class StartSkipper {
   static constexpr size_t kMostBytes = 4;
 
   // seconds: the bytes that may follow a start byte in a word (see
-  // WordAutomaton::SecondBytes), or none.
+  // WordAutomaton::SecondBytes), or none. With matchCase the characters of
+  // a Unicode text go to the automaton as they are, not folded.
   StartSkipper(const std::vector<uint8_t>& starts, EncodingKind encoding,
-               const std::vector<uint8_t>& seconds = {});
+               const std::vector<uint8_t>& seconds = {}, bool matchCase = false);
 
   bool used() const { return used_; }
 
@@ -170,6 +171,7 @@ class StartSkipper {
   bool AnyLeaves(uint8_t lead, uint8_t second) const;
 
   static constexpr uint8_t kNotKnown = 2;
+  bool matchCase_;
   bool used_;
   EncodingKind encoding_;
   bool byteTables_ = false;

@@ -94,7 +94,8 @@ bool WordAutomaton::Fits(size_t characters, size_t differentBytes) {
   return (characters + 1) * (differentBytes + 1) < kEndsWords;
 }
 
-WordAutomaton::WordAutomaton(const std::vector<std::string>& words, bool matchCase) {
+WordAutomaton::WordAutomaton(const std::vector<std::string>& words, bool matchCase)
+    : matchCase_(matchCase) {
   // Columns for the bytes of the words, in the order they first occur; a
   // lower-case letter of the text shares the column of its capital.
   uint8_t columns = 0;

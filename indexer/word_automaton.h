@@ -50,6 +50,9 @@ class WordAutomaton {
   // a start byte is followed by one of them.
   const std::vector<uint8_t>& SecondBytes() const { return secondBytes_; }
 
+  // Whether case counts: the text's bytes are compared as they are.
+  bool matchCase() const { return matchCase_; }
+
   // The table itself, for a pass that keeps it in registers: the entry for
   // state and byte is table()[state + byteClasses()[byte]].
   const Entry* table() const { return next_.data(); }
@@ -79,6 +82,7 @@ class WordAutomaton {
   }
 
  private:
+  bool matchCase_ = false;
   size_t width_ = 1;  // columns: one per byte of the words, and one more
   uint32_t lengthShift_ = 0;
   uint32_t lengthInverse_ = 1;

@@ -8,7 +8,8 @@
 // END; small group limits, so that a list is cut into several groups; how
 // many times the text is repeated, so that a small input makes a text of
 // many blocks and of several of the pass's pieces; its top bit, whether
-// case counts), a byte with the length
+// case counts, in any encoding and for words holding "?" too), a byte
+// with the length
 // of the word list, the word list, and the text.
 
 #include <fcntl.h>

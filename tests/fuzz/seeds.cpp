@@ -171,6 +171,16 @@ void OnePassSeeds(SeedWriter& seeds) {
       "ber na\xEFve \x8E"
       "berall\r\n");
   add(0x33, "caf\xE9\r\n\xC9T\xC9\r\n", "caf\xE9 CAF\xC9 \xE9t\xE9\r\n");
+  // Case counts (the top bit), in UTF-8, Latin-1 and CP437, with words
+  // holding "?": each case its own, the Kelvin sign no K.
+  add(0x86, "\xC3\x84rger\r\n\xC3\xA4rger\r\nK?ng\r\nking\r\n?\xC3\xA9\r\n",
+      "\xC3\x84rger \xC3\xA4RGER \xE2\x84\xAAing King\r\nking \xC3\xA9\xC3\xA9 "
+      "\xC3\x89\xC3\xA9\r\n");
+  add(0x87, "caf\xE9\r\nCAF\xC9\r\nC?F\xC9\r\n", "caf\xE9 CAF\xC9 Caf\xE9\r\n");
+  add(0x85, "The\r\nthe\r\nT?e\r\n?HE\r\n", "The the THE tHe\r\n");
+  // A "?" that stands for itself, written "\\?", alone and with a
+  // wildcard.
+  add(0x04, "why\\?\r\n\\?\r\nw?y\\?\r\nwhy\r\nEND\r\n", "Why? why?? why! a?b ?\r\n");
 }
 
 void ConfigFileSeeds(SeedWriter& seeds) {

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "indexer/indexer.h"
+#include "indexer/pass_characters.h"
 #include "support/book_generator.h"
 #include "tests/indexer/concord_book.h"
 #include "tests/support/scripted_terminal.h"
@@ -46,6 +47,8 @@ struct RunResult {
   std::vector<int64_t> table;
   int lastBlock = 0;
   int lastPage = 0;
+  // The lines longer than a row, as the table's count told them.
+  int64_t longLines = -1;
 };
 
 // The word-by-word run after the table pass; the batch on the table that
@@ -123,6 +126,7 @@ class OnePassTest : public ::testing::Test {
     run.table.assign(text.blockTable.begin() + 1, text.blockTable.begin() + text.lastBlock + 2);
     run.lastBlock = text.lastBlock;
     run.lastPage = text.lastPage;
+    run.longLines = text.longLines;
     return run;
   }
 
@@ -171,6 +175,7 @@ class OnePassTest : public ::testing::Test {
         EXPECT_EQ(making.lastBlock, byWord.lastBlock);
         EXPECT_EQ(making.lastPage, byWord.lastPage);
         EXPECT_EQ(making.table, byWord.table);
+        EXPECT_EQ(making.longLines, byWord.longLines);
         // Start-up has loaded block 1 after the pass, as after the table
         // pass.
         EXPECT_EQ(making.firstRow, batch.firstRow);
@@ -197,15 +202,23 @@ class OnePassTest : public ::testing::Test {
                          : first == std::string::npos
                              ? std::string()
                              : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+      // A "?" written "\\?" stands for itself: the automaton takes it as a
+      // byte. A word that holds it and a wildcard too is not the pass's.
+      size_t literals = 0;
+      for (size_t at; (at = word.find("\\?")) != std::string::npos; ++literals) word.erase(at, 1);
+      const bool literal = literals > 0;
+      if (literal && std::count(word.begin(), word.end(), '?') != static_cast<long>(literals)) {
+        continue;
+      }
       const size_t length = CountCharacters(encoding, word);
       if (encoding.IsUnicode()) {
         std::string folded;
-        FoldToUtf8(word, encoding, folded);
+        PassBytesOf(word, encoding, matchCase_, folded);
         if (folded.find('\xFF') != std::string::npos) continue;
         word = folded;
       }
       if (word.empty() || IsEndWord(word) || length > static_cast<size_t>(kRowLength) ||
-          word.find('?') != std::string::npos ||
+          (!literal && word.find('?') != std::string::npos) ||
           std::find(passWords.begin(), passWords.end(), word) != passWords.end()) {
         continue;
       }
@@ -244,6 +257,30 @@ const std::string kOddWords = "\r\n   \r\nENDING\r\nthe\r\nThE\r\n?\r\n??\r\n? ?
                               "\r\nt\th\x01"
                               "e\r\n\0the\0\r\nt\0he\r\n?\0?\r\n  of  \r\n"s;
 
+// Words whose "?" stand for themselves, written "\?", made of the first
+// plain words of the list: the book ends some sentences with a question
+// mark, so "WORD\?" is found where a question ends with the word; and
+// words where a literal "?" stands with a wildcard, which only the
+// word-by-word search takes.
+std::string LiteralWords(const std::string& list) {
+  std::string words = "\\?\r\n\\?\\?\r\n?\\?\r\n";
+  int made = 0;
+  for (size_t from = 0, end; made < 12 && (end = list.find("\r\n", from)) != std::string::npos;
+       from = end + 2) {
+    const std::string word = list.substr(from, end - from);
+    if (word.empty() || word.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+      continue;
+    words += word + "\\?\r\n";
+    if (made % 3 == 0) {
+      words += "\\?" + word + "\r\n";
+      words += word + "\\?\\?\r\n";
+    }
+    if (made % 4 == 0) words += word.substr(0, word.size() - 1) + "?\\?\r\n";
+    ++made;
+  }
+  return words;
+}
+
 std::string DrawnWords(const std::string& text, int count, uint64_t seed) {
   book::WordListOptions options;
   // The words holding "?" come on top of the plain words.
@@ -255,7 +292,8 @@ std::string DrawnWords(const std::string& text, int count, uint64_t seed) {
   options.absentWords = 3;
   std::string list = book::MakeWordList(text, options);
   // The generator ends the list with END; the odd words go before it.
-  return list.substr(0, list.size() - 5) + kOddWords + "END\r\n";
+  const std::string words = list.substr(0, list.size() - 5);
+  return words + LiteralWords(words) + kOddWords + "END\r\n";
 }
 
 struct BookCase {
@@ -404,6 +442,37 @@ TEST_P(UnicodeBooks, TheBatchWritesWhatTheWordByWordRunWrites) {
   }
   UseBook(text);
   encoding_ = c.encoding;
+  EXPECT_TRUE(OnePassApplies(words));
+  const std::string output = ExpectSameRuns(words);
+  EXPECT_GT(std::count(output.begin(), output.end(), ','), 200);
+}
+
+// Where case counts the pass compares the characters as they are: the
+// words as the book writes them, in capitals, and in the other case of
+// letters above ASCII, each its own; the Kelvin sign and the long s,
+// which fold to ASCII letters, match only themselves.
+TEST_P(UnicodeBooks, TheBatchWithCaseCountingWritesWhatTheWordByWordRunWrites) {
+  const UnicodeBookCase& c = GetParam();
+  const std::string ascii = book::MakeBook({.lines = c.lines, .seed = c.seed, .crlf = c.crlf});
+  const bool latin1 = c.encoding == EncodingChoice::kLatin1;
+  std::string text = book::ToUtf8(ascii, {.seed = c.seed, .oddities = !latin1});
+  if (c.byteOrderMark) text = "\xEF\xBB\xBF" + DrawnWords(ascii, 1, 99).substr(0, 3) + text;
+  std::string list = DrawnWords(ascii, 150, c.seed + 1);
+  list.resize(list.size() - 5);  // END
+  std::string upper = list;
+  std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper<char>);
+  std::string words = book::ToUtf8(list + upper.substr(0, 900), {.seed = c.seed});
+  words +=
+      "\xC3\x84RGER\r\n\xC3\xA4rger\r\n\xC3\xA4RGER\r\n\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\r\n"
+      "\xE2\x84\xAAing\r\nking\r\nKing\r\n\xC5\xBFo\r\nso\r\nbad\xFF\r\n" +
+      std::string(129, 'x') + "\r\nEND\r\n";
+  if (latin1) {
+    text = Latin1Of(text);
+    words = Latin1Of(words);
+  }
+  UseBook(text);
+  encoding_ = c.encoding;
+  matchCase_ = true;
   EXPECT_TRUE(OnePassApplies(words));
   const std::string output = ExpectSameRuns(words);
   EXPECT_GT(std::count(output.begin(), output.end(), ','), 200);
@@ -605,6 +674,7 @@ TEST(WildcardKey, TheLongestRunWithoutQuestionMarksOrBlanks) {
     std::string word;
     EncodingKind encoding;
     std::string key;
+    bool matchCase = false;
   };
   const std::vector<Case> cases = {
       {"?HE", EncodingKind::kCp437, "HE"},
@@ -619,9 +689,15 @@ TEST(WildcardKey, TheLongestRunWithoutQuestionMarksOrBlanks) {
       {"?\xC3\x84RGER", EncodingKind::kUtf8, "\xC3\xA4rger"},
       {"\xCE\xA3\xCE\x9F?", EncodingKind::kUtf8, "\xCF\x83\xCE\xBF"},
       {"caf\xC9?", EncodingKind::kLatin1, "caf\xC3\xA9"},
+      // Where case counts, the UTF-8 of the characters themselves; a byte
+      // that is no character as 0xFF.
+      {"?\xC3\x84RGER", EncodingKind::kUtf8, "\xC3\x84RGER", true},
+      {"Caf\xC9?", EncodingKind::kLatin1, "Caf\xC3\x89", true},
+      {"ab\xFF?", EncodingKind::kUtf8, "ab\xFF", true},
+      {"TheY?", EncodingKind::kCp437, "TheY", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WildcardKey(c.word, EncodingFor(c.encoding)), c.key) << c.word;
+    EXPECT_EQ(WildcardKey(c.word, EncodingFor(c.encoding), c.matchCase), c.key) << c.word;
   }
 }
 
