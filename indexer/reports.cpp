@@ -100,7 +100,7 @@ class FormattedPageLists {
 // the word loop reads them.
 void ReadAndFind(Indexer& indexer, Console& console, FormattedPageLists& writer) {
   if (InputIsFile(console)) {
-    const PageListSink sink = [&](std::string word, std::vector<int64_t> pages) {
+    const PageListSink sink = [&](const std::string& word, const std::vector<int64_t>& pages) {
       writer.Add(word, pages);
     };
     BatchWordLoop(indexer, console, {}, /*tableDue=*/false, &sink);
