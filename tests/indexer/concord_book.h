@@ -18,7 +18,10 @@
 
 // A run that no longer ends (a word loop that misses the end of its input
 // writes line ends for ever) is stopped by the alarm signal, which ends the
-// test program with a failure instead of filling the disk.
+// test program with a failure instead of filling the disk. The time allows
+// for the sanitizer builds on a loaded machine, where the word-by-word run
+// over a generated Unicode book takes ten times as long as in a release
+// build (about 3 s there).
 class Watchdog {
  public:
   Watchdog() { alarm(kSeconds); }
@@ -27,7 +30,7 @@ class Watchdog {
   Watchdog& operator=(const Watchdog&) = delete;
 
  private:
-  static constexpr unsigned kSeconds = 30;
+  static constexpr unsigned kSeconds = 180;
 };
 
 class ConcordBook {
