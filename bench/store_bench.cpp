@@ -192,21 +192,27 @@ BENCHMARK(BM_KeyTurn_LargeWindowLit)->Unit(benchmark::kMicrosecond);
 // after a key: Down (a repaint of every row, no load) and PgDn across a
 // block edge (a load too). The window is 80 x 25, or 200 x 60 for the
 // largest repaint.
+// Gives the reader's folio a list of 1,000 words of the book (with "?"
+// words and phrases among them) as --words would; false, with the
+// benchmark skipped, where the book does not yield that many.
+bool TakeThousandWords(benchmark::State& state, Reader& reader, uint64_t seed) {
+  const std::string list = book::MakeWordList(
+      bookText, {.count = 1000, .seed = seed, .questionWords = 20, .blankWords = 20});
+  Pager& pager = *reader.pager;
+  const TextEncoding& encoding = pager.text.Encoding();
+  pager.lighting.words = WordListLights(ReadWordList(list, encoding, false), encoding, false);
+  pager.wordList.active = true;
+  if (pager.lighting.words.Words().size() >= 900) return true;
+  state.SkipWithError("the word list does not hold 1,000 words");
+  return false;
+}
+
 void KeyTurnWithWordsLit(benchmark::State& state, int key, ViewPosition before,
                          TerminalSize window) {
   Reader reader;
   if (!CheckBook(state, reader)) return;
   reader.terminal.window = window;
-  static const std::string list = book::MakeWordList(
-      bookText, {.count = 1000, .seed = 7, .questionWords = 20, .blankWords = 20});
-  Pager& pager = *reader.pager;
-  const TextEncoding& encoding = pager.text.Encoding();
-  pager.lighting.words = WordListLights(ReadWordList(list, encoding, false), encoding, false);
-  pager.wordList.active = true;
-  if (pager.lighting.words.Words().size() < 900) {
-    state.SkipWithError("the word list does not hold 1,000 words");
-    return;
-  }
+  if (!TakeThousandWords(state, reader, 7)) return;
   reader.Place(before);
   reader.KeyTurn(key);
   int lit = 0;
@@ -246,16 +252,8 @@ BENCHMARK(BM_KeyTurn_LargeWindowWithWordsLit)->Unit(benchmark::kMicrosecond);
 void BM_KeyTurn_FirstNWithWordList(benchmark::State& state) {
   Reader reader;
   if (!CheckBook(state, reader)) return;
-  const std::string list = book::MakeWordList(
-      bookText, {.count = 1000, .seed = 2, .questionWords = 20, .blankWords = 20});
+  if (!TakeThousandWords(state, reader, 2)) return;
   Pager& pager = *reader.pager;
-  const TextEncoding& encoding = pager.text.Encoding();
-  pager.lighting.words = WordListLights(ReadWordList(list, encoding, false), encoding, false);
-  pager.wordList.active = true;
-  if (pager.lighting.words.Words().size() < 900) {
-    state.SkipWithError("the word list does not hold 1,000 words");
-    return;
-  }
   const ViewPosition before{kMiddleBlock, 4, 0};
   int64_t listed = 0;
   for ([[maybe_unused]] auto _ : state) {
