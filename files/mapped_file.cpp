@@ -37,8 +37,10 @@ int64_t OpenFileSize(int handle) {
 
 namespace {
 
-// Where a bus error in the running visit returns to; null between visits.
-sigjmp_buf* volatile guardedVisit = nullptr;
+// Where a bus error in the visit that this thread runs returns to; null
+// between visits. Each thread has its own: a fault is delivered to the
+// thread that touched the page, and must end that thread's visit alone.
+thread_local sigjmp_buf* volatile guardedVisit = nullptr;
 
 void OnBusError(int) {
   if (guardedVisit != nullptr) siglongjmp(*guardedVisit, 1);
@@ -49,23 +51,32 @@ void OnBusError(int) {
 
 }  // namespace
 
-bool RunGuarded(void (*visit)(void* context), void* context) {
+BusErrorGuard::BusErrorGuard() {
   struct sigaction action = {};
   action.sa_handler = OnBusError;
   sigemptyset(&action.sa_mask);
-  struct sigaction previous = {};
-  if (sigaction(SIGBUS, &action, &previous) != 0) return false;
+  installed_ = sigaction(SIGBUS, &action, &previous_) == 0;
+}
+
+BusErrorGuard::~BusErrorGuard() {
+  if (installed_) sigaction(SIGBUS, &previous_, nullptr);
+}
+
+bool RunUnderGuard(void (*visit)(void* context), void* context) {
   sigjmp_buf returnPoint;
   // The signal mask is kept with the return point, so SIGBUS, blocked while
   // its handler runs, is unblocked again after the jump back.
   if (sigsetjmp(returnPoint, 1) != 0) {
     guardedVisit = nullptr;
-    sigaction(SIGBUS, &previous, nullptr);
     return false;
   }
   guardedVisit = &returnPoint;
   visit(context);
   guardedVisit = nullptr;
-  sigaction(SIGBUS, &previous, nullptr);
   return true;
+}
+
+bool RunGuarded(void (*visit)(void* context), void* context) {
+  const BusErrorGuard guard;
+  return guard.Installed() && RunUnderGuard(visit, context);
 }

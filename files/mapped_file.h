@@ -9,6 +9,7 @@
 // false return; the caller then reads the file instead, and the reads
 // report the cut the usual way.
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,3 +45,27 @@ int64_t OpenFileSize(int handle);
 // up (no heap memory, no locks): it should only read bytes and write plain
 // values. A bus error outside a visit ends the program as it always would.
 bool RunGuarded(void (*visit)(void* context), void* context);
+
+// The handler of RunGuarded, installed for the guard's life so that several
+// threads can run guarded visits at once (RunUnderGuard): the handler of
+// the process is one, and threads that each installed and put back their
+// own would put back one another's.
+class BusErrorGuard {
+ public:
+  BusErrorGuard();
+  ~BusErrorGuard();
+  BusErrorGuard(const BusErrorGuard&) = delete;
+  BusErrorGuard& operator=(const BusErrorGuard&) = delete;
+
+  // False when the handler could not be installed; no visit is guarded then.
+  bool Installed() const { return installed_; }
+
+ private:
+  struct sigaction previous_ = {};
+  bool installed_ = false;
+};
+
+// RunGuarded on the calling thread while a BusErrorGuard is installed: a bus
+// error abandons this thread's visit alone, at a return point of this
+// thread's own.
+bool RunUnderGuard(void (*visit)(void* context), void* context);

@@ -8,6 +8,7 @@
 #include "files/mapped_file.h"
 #include "store/paged_text.h"
 #include "store/table_count.h"
+#include "store/table_threads.h"
 
 namespace {
 
@@ -32,25 +33,32 @@ constexpr size_t kReadSize = kChunksPerRead * kChunkSize;
 // before or after it was counted: a cut file shows zero bytes for what it
 // lost of its last page instead of failing.
 bool CountMappedWindow(PagedText& paged, TableCount& state, const MappedFile& text, int handle,
-                       size_t size, size_t& chunks) {
+                       size_t size, TableThreads& threads) {
   const int64_t windowEnd = state.pieceStart + static_cast<int64_t>(size);
   if (OpenFileSize(handle) < windowEnd) return false;
+  if (threads.ThreadsFor(size) > 1) {
+    TableCount count = state;
+    if (!threads.CountWindow(paged.blockTable, count, text.Bytes() + state.pieceStart, size) ||
+        OpenFileSize(handle) < windowEnd) {
+      return false;
+    }
+    state = count;
+    return true;
+  }
   struct Visit {
     PagedText& paged;
     TableCount state;
     const char* bytes;
     size_t size;
-    size_t chunks;
-  } visit{paged, state, text.Bytes() + state.pieceStart, size, 0};
+  } visit{paged, state, text.Bytes() + state.pieceStart, size};
   const bool whole = RunGuarded(
       [](void* context) {
         Visit& v = *static_cast<Visit*>(context);
-        v.chunks = CountTablePiece(v.paged.blockTable, v.state, v.bytes, v.size, v.size);
+        CountTablePiece(v.paged.blockTable, v.state, v.bytes, v.size, v.size);
       },
       &visit);
   if (!whole || OpenFileSize(handle) < windowEnd) return false;
   state = visit.state;
-  chunks = visit.chunks;
   return true;
 }
 
@@ -77,7 +85,10 @@ void StartTablePass(PagedText& text, FilePrimitives& files) {
   // not be opened has no handle, and the first read fails.
   files.SeekFile(text.textFile.get(), 0);
   text.Events().FilePassStarted(StoreWork::kTablePass);
-  text.tableCount = {TableCountFor(text), /*counting=*/true, /*readsPieces=*/false};
+  PagedText::TablePass& pass = text.tableCount;
+  pass.count = TableCountFor(text);
+  pass.counting = true;
+  pass.readsPieces = false;
 }
 
 bool CountTableOn(PagedText& text, FilePrimitives& files, int64_t bytes) {
@@ -93,19 +104,26 @@ bool CountTableOn(PagedText& text, FilePrimitives& files, int64_t bytes) {
   // The mapping is made again for every step: that costs one call, and a
   // text cut short since the last step is seen as it is now.
   const MappedFile mapped(handle, pass.readsPieces ? 0 : text.textLength);
+  TableThreads threads(pass.split);
   std::unique_ptr<char[]> piece;
   while (state.pieceStart < stop) {
     const int64_t left = text.textLength - state.pieceStart;
     bool sought = true;
     if (!pass.readsPieces) {
       const int64_t windowStart = state.pieceStart;
-      const size_t size = static_cast<size_t>(std::min<int64_t>(kWindowSize, left));
-      size_t chunks = 0;
+      const size_t size = threads.WindowFor(left, stop - windowStart, kWindowSize);
       const bool counted =
-          mapped.Valid() && CountMappedWindow(text, state, mapped, handle, size, chunks);
+          mapped.Valid() && CountMappedWindow(text, state, mapped, handle, size, threads);
       mapped.Release(windowStart, size);
       if (counted) {
-        stepSpinner(chunks);
+        // The spinner steps as it did for windows of one thread, once a
+        // window of kWindowSize, so that it turns alike.
+        const auto unit = static_cast<int64_t>(kWindowSize);
+        for (int64_t at = windowStart; at < state.pieceStart;) {
+          const int64_t next = std::min(state.pieceStart, (at / unit + 1) * unit);
+          stepSpinner((static_cast<size_t>(next - at) + kChunkSize - 1) / kChunkSize);
+          at = next;
+        }
         continue;
       }
       // From here on the text is read, from where the windows ended.

@@ -14,6 +14,7 @@
 #include "store/reading_place.h"
 #include "store/store_events.h"
 #include "store/table_count.h"
+#include "store/table_threads.h"
 #include "text/text_encoding.h"
 #include "text/unicode_search.h"
 #include "text/word_bytes.h"
@@ -204,6 +205,8 @@ struct PagedText {
     TableCount count;
     bool counting = false;
     bool readsPieces = false;
+    // How the mapped windows are shared out among threads.
+    TableSplit split;
   };
   TablePass tableCount;
   bool countsLater = false;

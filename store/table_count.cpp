@@ -4,115 +4,10 @@
 #include <bit>
 
 #include "store/paged_text.h"
+#include "store/table_chunks.h"
 #include "text/line_count.h"
 
 namespace {
-
-size_t ChunksIn(size_t bytes) {
-  return (bytes + kChunkSize - 1) / kChunkSize;
-}
-
-constexpr size_t kMaskWords = kChunkSize / 64;
-
-// One chunk of a piece, with its line ends as bit masks (LineEndMasks).
-struct MarkedChunk {
-  const char* bytes;  // the piece
-  size_t from;        // the chunk's first byte in the piece
-  size_t to;          // just after its last
-  size_t usable;      // the bytes of the piece that may be looked at
-  const uint64_t* masks;
-  int64_t ends;         // the line ends marked
-  uint64_t emptyWords;  // bit w: the whole word w of the masks marks none
-};
-
-// The row rule over the lines of a chunk: in a wrapped layout the rows of
-// the lines longer than the width, which it counts into the block table;
-// in the plain one the lines longer than a row, which it tells (the lines
-// are counted by the block count).
-class RowCounter {
- public:
-  RowCounter(std::vector<int64_t>* table, TableCount& count) : table_(table), count_(count) {}
-
-  // Gives the line's bytes from lineRest up to end (a piece index) to the
-  // row rule, when the line may be longer than a row.
-  void Feed(const char* bytes, size_t end, bool lineEnds) {
-    TableCount& c = count_;
-    const int64_t endOffset = c.pieceStart + static_cast<int64_t>(end);
-    // A count that begins inside the text (the count of one block) begins
-    // at a line's start.
-    const int64_t from = std::max({c.lineRest, c.rowsFrom, c.pieceStart});
-    if (from >= endOffset) return;
-    const int width = c.Wraps() ? c.wrapWidth : kRowLength;
-    // A line that ends here and has no more bytes than a row has
-    // characters holds one row.
-    if (lineEnds && !c.lineFed && endOffset - from <= width) return;
-    if (!c.Wraps() && c.lineTold) return;
-    if (!c.Wraps() && !c.utf8) {
-      TellPastRow(bytes + (from - c.pieceStart), endOffset - from);
-      c.lineFed = true;
-      c.lineRest = endOffset;
-      return;
-    }
-    // The plain layout asks only whether a line passes its 128th
-    // character: the UTF-8 bytes up to it are counted at once.
-    int64_t fed = from;
-    if (!c.Wraps() && c.utf8) {
-      fed += static_cast<int64_t>(c.rows.TakeCharacters(bytes + (from - c.pieceStart),
-                                                        static_cast<size_t>(endOffset - from)));
-    }
-    c.rows.Feed(bytes + (fed - c.pieceStart), static_cast<size_t>(endOffset - fed), fed,
-                [&](int64_t rowStart, int64_t /*byte*/) {
-                  if (!c.Wraps()) {
-                    ++c.longLines;
-                    c.lineTold = true;
-                    return false;
-                  }
-                  RowEnded(rowStart);
-                  return true;
-                });
-    c.lineFed = true;
-    c.lineRest = endOffset;
-  }
-
-  // The plain layout in a single-byte encoding, where a byte is a
-  // character: the line passes its row when a byte that is no blank stands
-  // past its 128th (blanks there end the row, as the row rule has it), so
-  // the bytes are counted and looked at only past the row, without the
-  // rule's search for breaks.
-  void TellPastRow(const char* bytes, int64_t size) {
-    RowBreaker& rows = count_.rows;
-    const int64_t fits = std::min<int64_t>(size, rows.width - rows.characters);
-    rows.characters += static_cast<int>(fits);
-    for (int64_t i = fits; i < size; ++i) {
-      if (bytes[i] != ' ' && bytes[i] != '\t') {
-        ++count_.longLines;
-        count_.lineTold = true;
-        return;
-      }
-    }
-  }
-
-  // A row ended inside a line; the next begins at rowStart.
-  void RowEnded(int64_t rowStart) {
-    TableCount& c = count_;
-    if (++c.lines < kLinesPerBlock) return;
-    ++c.block;
-    SetTableEntry(*table_, c.block, rowStart);
-    c.lines = 0;
-  }
-
-  void LineStarts(int64_t at) {
-    TableCount& c = count_;
-    c.rows.StartLine();
-    c.lineRest = at;
-    c.lineFed = false;
-    c.lineTold = false;
-  }
-
- private:
-  std::vector<int64_t>* table_;
-  TableCount& count_;
-};
 
 // Where the line after the line end at end begins, for the row rule; an
 // LF that a piece's first byte brings after a CR is left to the next
@@ -124,6 +19,18 @@ size_t LineStartAfter(const char* bytes, size_t end, size_t usable) {
   return end + 1;
 }
 
+// Line 240 of the block ends at end (a piece index): the next block
+// begins after it.
+void BlockEndsAtLine(std::vector<int64_t>& table, TableCount& count, const MarkedChunk& chunk,
+                     size_t end) {
+  bool awaitsLf = false;
+  const size_t start = NextLineStart(chunk.bytes, end, chunk.usable, awaitsLf);
+  ++count.block;
+  SetTableEntry(table, count.block, count.pieceStart + static_cast<int64_t>(start));
+  count.blockStartAwaitsLf = awaitsLf;
+  count.lines = 0;
+}
+
 // The wrapped layout's count of one chunk: every line end ends a row, and
 // a line longer than the width ends a row at each of its breaks.
 void CountWrappedChunk(std::vector<int64_t>& table, TableCount& count, const MarkedChunk& chunk) {
@@ -133,18 +40,52 @@ void CountWrappedChunk(std::vector<int64_t>& table, TableCount& count, const Mar
       const size_t end = chunk.from + w * 64 + static_cast<size_t>(std::countr_zero(bits));
       rows.Feed(chunk.bytes, end, /*lineEnds=*/true);
       const size_t next = LineStartAfter(chunk.bytes, end, chunk.usable);
-      if (++count.lines == kLinesPerBlock) {
-        bool awaitsLf = false;
-        const size_t start = NextLineStart(chunk.bytes, end, chunk.usable, awaitsLf);
-        ++count.block;
-        SetTableEntry(table, count.block, count.pieceStart + static_cast<int64_t>(start));
-        count.blockStartAwaitsLf = awaitsLf;
-        count.lines = 0;
-      }
+      if (++count.lines == kLinesPerBlock) BlockEndsAtLine(table, count, chunk, end);
       rows.LineStarts(count.pieceStart + static_cast<int64_t>(next));
     }
   }
   rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+}
+
+}  // namespace
+
+void NoteRowStarts(TableCount& count, const MarkedChunk& chunk, ChunkLines lines,
+                   std::vector<int64_t>& rowStarts) {
+  RowCounter rows(nullptr, count, &rowStarts);
+  bool open = lines != ChunkLines::kAfterFirstEnd;
+  for (size_t w = 0; w * 64 < chunk.to - chunk.from; ++w) {
+    for (uint64_t bits = chunk.masks[w]; bits != 0; bits &= bits - 1) {
+      const size_t end = chunk.from + w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      if (open) rows.Feed(chunk.bytes, end, /*lineEnds=*/true);
+      if (lines == ChunkLines::kOpenLineOnly) return;
+      rows.LineStarts(count.pieceStart +
+                      static_cast<int64_t>(LineStartAfter(chunk.bytes, end, chunk.usable)));
+      open = true;
+    }
+  }
+  if (open) rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+}
+
+void CountWrappedRows(std::vector<int64_t>& table, TableCount& count, const MarkedChunk& chunk,
+                      const int64_t* rowStarts, size_t rowStartCount) {
+  const auto rowsHere = static_cast<int64_t>(rowStartCount);
+  if (count.lines + chunk.ends + rowsHere < kLinesPerBlock) {
+    count.lines += chunk.ends + rowsHere;
+    return;
+  }
+  // The row ends in the order of the text: a row that ends inside a line
+  // lies before the line's end, and after the end of the line before.
+  RowCounter rows(&table, count);
+  size_t r = 0;
+  for (size_t w = 0; w * 64 < chunk.to - chunk.from; ++w) {
+    for (uint64_t bits = chunk.masks[w]; bits != 0; bits &= bits - 1) {
+      const size_t end = chunk.from + w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      const int64_t endOffset = count.pieceStart + static_cast<int64_t>(end);
+      for (; r < rowStartCount && rowStarts[r] < endOffset; ++r) rows.RowEnded(rowStarts[r]);
+      if (++count.lines == kLinesPerBlock) BlockEndsAtLine(table, count, chunk, end);
+    }
+  }
+  for (; r < rowStartCount; ++r) rows.RowEnded(rowStarts[r]);
 }
 
 // The plain layout's telling of long lines in one chunk; the lines are
@@ -152,7 +93,7 @@ void CountWrappedChunk(std::vector<int64_t>& table, TableCount& count, const Mar
 // chunk holds 64 bytes that start at a multiple of 64 and hold no line end:
 // only the lines that hold such a word, and the lines that cross the
 // chunk's edges, are measured.
-void TellLongLines(TableCount& count, const MarkedChunk& chunk) {
+void TellLongLines(TableCount& count, const MarkedChunk& chunk, ChunkLines lines) {
   RowCounter rows(nullptr, count);
   const size_t size = chunk.to - chunk.from;
   const size_t words = (size + 63) / 64;
@@ -170,15 +111,17 @@ void TellLongLines(TableCount& count, const MarkedChunk& chunk) {
     return (w - 1) * 64 + 63 - static_cast<size_t>(std::countl_zero(masks[w - 1]));
   };
   const size_t firstEnd = chunk.ends > 0 ? firstEndFrom(0) : size;
+  const bool open = lines != ChunkLines::kAfterFirstEnd;
   if (firstEnd == size) {
-    rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
+    if (open) rows.Feed(chunk.bytes, chunk.to, /*lineEnds=*/false);
     return;
   }
   auto lineAfter = [&](size_t end) {
     rows.LineStarts(count.pieceStart + static_cast<int64_t>(LineStartAfter(
                                            chunk.bytes, chunk.from + end, chunk.usable)));
   };
-  rows.Feed(chunk.bytes, chunk.from + firstEnd, /*lineEnds=*/true);
+  if (open) rows.Feed(chunk.bytes, chunk.from + firstEnd, /*lineEnds=*/true);
+  if (lines == ChunkLines::kOpenLineOnly) return;
   const size_t lastEnd = words > 0 ? lastEndBefore(words) : firstEnd;
   // The empty words between the first line end and the last.
   uint64_t empty = chunk.emptyWords & (~uint64_t{0} << (firstEnd / 64 + 1) % 64);
@@ -221,8 +164,6 @@ void CountPlainChunk(std::vector<int64_t>& table, TableCount& count, const Marke
   count.lines += left;
 }
 
-}  // namespace
-
 TableCount TableCountFor(const PagedText& text) {
   TableCount count;
   count.wrapWidth = text.wrapWidth;
@@ -233,8 +174,8 @@ TableCount TableCountFor(const PagedText& text) {
   return count;
 }
 
-size_t CountTablePiece(std::vector<int64_t>& table, TableCount& count, const char* bytes,
-                       size_t usable, size_t size) {
+void BeginTablePiece(std::vector<int64_t>& table, TableCount& count, const char* bytes,
+                     size_t usable) {
   // Set, not stepped: a piece counted and then given up is counted again,
   // and the entry must come out the same.
   if (count.blockStartAwaitsLf && usable > 0 && bytes[0] == kLineFeed) {
@@ -245,6 +186,18 @@ size_t CountTablePiece(std::vector<int64_t>& table, TableCount& count, const cha
   if (usable > 0 && bytes[0] == kLineFeed && count.afterCr && count.lineRest == count.pieceStart) {
     ++count.lineRest;
   }
+}
+
+void EndTablePiece(TableCount& count, const char* bytes, size_t usable, size_t size) {
+  if (usable == size && size > 0) {
+    count.lastByte = bytes[size - 1];
+    count.pieceStart += static_cast<int64_t>(size);
+  }
+}
+
+size_t CountTablePiece(std::vector<int64_t>& table, TableCount& count, const char* bytes,
+                       size_t usable, size_t size) {
+  BeginTablePiece(table, count, bytes, usable);
   // The line ends of each chunk as bit masks: the block count goes from
   // one marked line end to the 240th, and the row rule of a wrapped
   // layout, and the telling of long lines of the plain one, from one line
@@ -259,15 +212,12 @@ size_t CountTablePiece(std::vector<int64_t>& table, TableCount& count, const cha
     if (count.Wraps()) {
       CountWrappedChunk(table, count, chunk);
     } else {
-      TellLongLines(count, chunk);
+      TellLongLines(count, chunk, ChunkLines::kAll);
       CountPlainChunk(table, count, chunk);
     }
   }
   count.afterCr = afterCr;
-  if (usable == size && size > 0) {
-    count.lastByte = bytes[size - 1];
-    count.pieceStart += static_cast<int64_t>(size);
-  }
+  EndTablePiece(count, bytes, usable, size);
   return ChunksIn(usable);
 }
 

@@ -1,0 +1,203 @@
+#include "store/table_threads.h"
+
+#include <algorithm>
+
+#include "files/guarded_threads.h"
+#include "store/table_chunks.h"
+#include "text/line_count.h"
+
+namespace {
+
+// Four threads make the masks about as fast as the memory gives the text's
+// bytes on the machines this was measured on; more gained nothing there.
+constexpr int kMostThreads = 4;
+
+}  // namespace
+
+// What a thread counts of its part of a window: from its first line end
+// on (the first part from the window's start), the lines that begin in
+// the part, the last of them to its end wherever it ends.
+struct TableThreads::Part {
+  TableCount count;
+  // Whether the part holds a line end: it then owns the line open at its
+  // end, which the parts after it leave alone until their first line end.
+  bool endsLine = false;
+  bool afterCr = false;  // at the part's end
+  std::vector<int64_t> rowStarts;
+};
+
+struct TableThreads::Window {
+  TableThreads& threads;
+  std::vector<int64_t>& table;
+  TableCount count;  // at the window's start, then at its end
+  const char* bytes;
+  size_t size;
+  int parts;
+};
+
+TableThreads::TableThreads(const TableSplit& split) : split_(split) {
+  if (split_.threads == 0) split_.threads = std::min(kMostThreads, UsableProcessors());
+}
+
+TableThreads::~TableThreads() = default;
+
+int TableThreads::ThreadsFor(size_t size) const {
+  if (split_.threads <= 1) return 1;
+  const size_t least = std::max<size_t>(split_.leastPerThread, kChunkSize);
+  const size_t threads =
+      std::min({size / least, ChunksIn(size), static_cast<size_t>(split_.threads)});
+  return std::max(1, static_cast<int>(threads));
+}
+
+size_t TableThreads::WindowFor(int64_t left, int64_t stop, size_t sequentialWindow) const {
+  const auto window = static_cast<int64_t>(sequentialWindow);
+  const int64_t one = std::min(left, window);
+  if (split_.threads <= 1 || split_.window == 0) return static_cast<size_t>(one);
+  // A step ends where the windows of one thread would have ended it.
+  const int64_t wanted = std::min(left, stop);
+  const int64_t rounded = (wanted + window - 1) / window * window;
+  const auto size =
+      static_cast<size_t>(std::min({left, rounded, static_cast<int64_t>(split_.window)}));
+  return ThreadsFor(size) > 1 ? size : static_cast<size_t>(one);
+}
+
+namespace {
+
+// The chunk from chunk index c of the window, its masks made into masks.
+MarkedChunk MakeChunk(const char* bytes, size_t size, size_t c, uint64_t* masks, bool& afterCr) {
+  const size_t from = c * kChunkSize;
+  const size_t to = std::min(size, from + kChunkSize);
+  uint64_t emptyWords = 0;
+  const int64_t ends = CountedLineEndMasks(bytes + from, to - from, afterCr, masks, emptyWords);
+  return {bytes, from, to, size, masks, ends, emptyWords};
+}
+
+void LookAtLines(TableCount& count, const MarkedChunk& chunk, ChunkLines lines,
+                 std::vector<int64_t>& rowStarts) {
+  if (count.Wraps()) {
+    NoteRowStarts(count, chunk, lines, rowStarts);
+  } else {
+    TellLongLines(count, chunk, lines);
+  }
+}
+
+}  // namespace
+
+void TableThreads::CountPart(void* context, int p) {
+  Window& window = *static_cast<Window*>(context);
+  TableThreads& self = window.threads;
+  Part& part = self.parts_[static_cast<size_t>(p)];
+  const size_t chunks = ChunksIn(window.size);
+  const size_t parts = static_cast<size_t>(window.parts);
+  const size_t first = chunks * static_cast<size_t>(p) / parts;
+  const size_t end = chunks * (static_cast<size_t>(p) + 1) / parts;
+  part.count = window.count;
+  // The long lines of the count so far are the first part's to carry.
+  if (p > 0) part.count.longLines = 0;
+  part.rowStarts.clear();
+  part.endsLine = false;
+  ChunkLines lines = p == 0 ? ChunkLines::kAll : ChunkLines::kAfterFirstEnd;
+  bool afterCr =
+      p == 0 ? window.count.afterCr : window.bytes[first * kChunkSize - 1] == kCarriageReturn;
+  for (size_t c = first; c < end; ++c) {
+    const MarkedChunk chunk =
+        MakeChunk(window.bytes, window.size, c, self.masks_.data() + c * kMaskWords, afterCr);
+    self.ends_[c] = chunk.ends;
+    self.emptyWords_[c] = chunk.emptyWords;
+    LookAtLines(part.count, chunk, lines, part.rowStarts);
+    if (chunk.ends > 0) {
+      lines = ChunkLines::kAll;
+      part.endsLine = true;
+    }
+  }
+  part.afterCr = afterCr;
+  if (lines != ChunkLines::kAll) return;
+  // The part's last line runs on into the next parts' bytes: their masks
+  // are being made by other threads, so it makes its own as far as the
+  // line goes, most often a few bytes.
+  uint64_t masks[kMaskWords];
+  for (size_t c = end; c < chunks; ++c) {
+    const MarkedChunk chunk = MakeChunk(window.bytes, window.size, c, masks, afterCr);
+    LookAtLines(part.count, chunk, ChunkLines::kOpenLineOnly, part.rowStarts);
+    if (chunk.ends > 0) break;
+  }
+}
+
+void TableThreads::CountBlocks(void* context) {
+  Window& window = *static_cast<Window*>(context);
+  TableThreads& self = window.threads;
+  TableCount& count = window.count;
+  const auto parts = static_cast<size_t>(window.parts);
+  std::vector<int64_t>& rowStarts = self.rowStarts_;
+  rowStarts.clear();
+  if (count.Wraps()) {
+    for (size_t p = 0; p < parts; ++p) {
+      const std::vector<int64_t>& starts = self.parts_[p].rowStarts;
+      rowStarts.insert(rowStarts.end(), starts.begin(), starts.end());
+    }
+  }
+  size_t r = 0;
+  const size_t chunks = ChunksIn(window.size);
+  for (size_t c = 0; c < chunks; ++c) {
+    const size_t from = c * kChunkSize;
+    const size_t to = std::min(window.size, from + kChunkSize);
+    const MarkedChunk chunk{window.bytes,
+                            from,
+                            to,
+                            window.size,
+                            self.masks_.data() + c * kMaskWords,
+                            self.ends_[c],
+                            self.emptyWords_[c]};
+    if (!count.Wraps()) {
+      CountPlainChunk(window.table, count, chunk);
+      continue;
+    }
+    // The rows that begin in this chunk's bytes, after its line ends or
+    // among them.
+    const int64_t chunkEnd = count.pieceStart + static_cast<int64_t>(to);
+    size_t n = 0;
+    while (r + n < rowStarts.size() && rowStarts[r + n] < chunkEnd) ++n;
+    CountWrappedRows(window.table, count, chunk, rowStarts.data() + r, n);
+    r += n;
+  }
+  // The open line is that of the last part that holds a line end, or the
+  // first part's, which carried on the line open before the window.
+  size_t owner = 0;
+  count.longLines = 0;
+  for (size_t p = 0; p < parts; ++p) {
+    const Part& part = self.parts_[p];
+    count.longLines += part.count.longLines;
+    if (part.endsLine) owner = p;
+  }
+  const TableCount& open = self.parts_[owner].count;
+  count.rows = open.rows;
+  count.lineRest = open.lineRest;
+  count.lineFed = open.lineFed;
+  count.lineTold = open.lineTold;
+  count.afterCr = self.parts_[parts - 1].afterCr;
+  EndTablePiece(count, window.bytes, window.size, window.size);
+}
+
+bool TableThreads::CountWindow(std::vector<int64_t>& table, TableCount& count, const char* bytes,
+                               size_t size) {
+  const int parts = ThreadsFor(size);
+  if (!threads_) threads_ = std::make_unique<GuardedThreads>(std::max(1, split_.threads));
+  const size_t chunks = ChunksIn(size);
+  if (masks_.size() < chunks * kMaskWords) {
+    masks_.resize(chunks * kMaskWords);
+    ends_.resize(chunks);
+    emptyWords_.resize(chunks);
+  }
+  if (parts_.size() < static_cast<size_t>(parts)) parts_.resize(static_cast<size_t>(parts));
+  Window window{*this, table, count, bytes, size, parts};
+  const bool counted = threads_->RunHere(
+                           [](void* context) {
+                             Window& w = *static_cast<Window*>(context);
+                             BeginTablePiece(w.table, w.count, w.bytes, w.size);
+                           },
+                           &window) &&
+                       threads_->Run(parts, CountPart, &window) &&
+                       threads_->RunHere(CountBlocks, &window);
+  if (counted) count = window.count;
+  return counted;
+}
