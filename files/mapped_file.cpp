@@ -24,9 +24,15 @@ MappedFile::~MappedFile() {
 
 void MappedFile::Release(int64_t offset, size_t size) const {
   if (bytes_ == nullptr || offset < 0 || static_cast<uint64_t>(offset) >= size_) return;
-  const size_t start = static_cast<size_t>(offset);
-  if (size > size_ - start) size = size_ - start;
-  madvise(const_cast<char*>(bytes_) + start, size, MADV_DONTNEED);
+  // Only whole pages within the bytes go, so that parts given back one by
+  // one never take a page of bytes that are still to be looked at; the
+  // mapping's last page goes with the bytes that end it.
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t start = (static_cast<size_t>(offset) + page - 1) / page * page;
+  size_t end =
+      size > size_ - static_cast<size_t>(offset) ? size_ : static_cast<size_t>(offset) + size;
+  if (end < size_) end = end / page * page;
+  if (end > start) madvise(const_cast<char*>(bytes_) + start, end - start, MADV_DONTNEED);
 }
 
 int64_t OpenFileSize(int handle) {

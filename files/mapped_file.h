@@ -25,8 +25,9 @@ class MappedFile {
 
   bool Valid() const { return bytes_ != nullptr; }
   const char* Bytes() const { return bytes_; }
-  // Gives back the memory of the size bytes from offset (a multiple of the
-  // page size) once they have been looked at, so that a pass over a long
+  // Gives back the memory of the whole pages among the size bytes from
+  // offset (and the last page, with the bytes that end the mapping) once
+  // they have been looked at, so that a pass over a long
   // file keeps only a little of it mapped in at any time. They can still
   // be read; they are then mapped in again.
   void Release(int64_t offset, size_t size) const;

@@ -38,7 +38,8 @@ bool CountMappedWindow(PagedText& paged, TableCount& state, const MappedFile& te
   if (OpenFileSize(handle) < windowEnd) return false;
   if (threads.ThreadsFor(size) > 1) {
     TableCount count = state;
-    if (!threads.CountWindow(paged.blockTable, count, text.Bytes() + state.pieceStart, size) ||
+    if (!threads.CountWindow(paged.blockTable, count, text.Bytes() + state.pieceStart, size,
+                             &text) ||
         OpenFileSize(handle) < windowEnd) {
       return false;
     }

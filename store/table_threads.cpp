@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/guarded_threads.h"
+#include "files/mapped_file.h"
 #include "store/table_chunks.h"
 #include "text/line_count.h"
 
@@ -18,12 +19,18 @@ constexpr int kMostThreads = 4;
 // on (the first part from the window's start), the lines that begin in
 // the part, the last of them to its end wherever it ends.
 struct TableThreads::Part {
+  size_t firstChunk = 0;
+  size_t endChunk = 0;
   TableCount count;
   // Whether the part holds a line end: it then owns the line open at its
   // end, which the parts after it leave alone until their first line end.
   bool endsLine = false;
   bool afterCr = false;  // at the part's end
   std::vector<int64_t> rowStarts;
+  // The line ends of its chunks and the rows noted in rowStarts.
+  int64_t rowEnds = 0;
+  // The block count over its chunks, from where the parts before leave it.
+  TableCount blocks;
 };
 
 struct TableThreads::Window {
@@ -33,6 +40,7 @@ struct TableThreads::Window {
   const char* bytes;
   size_t size;
   int parts;
+  const MappedFile* mapped;
 };
 
 TableThreads::TableThreads(const TableSplit& split) : split_(split) {
@@ -52,9 +60,12 @@ int TableThreads::ThreadsFor(size_t size) const {
 size_t TableThreads::WindowFor(int64_t left, int64_t stop, size_t sequentialWindow) const {
   const auto window = static_cast<int64_t>(sequentialWindow);
   const int64_t one = std::min(left, window);
-  if (split_.threads <= 1 || split_.window == 0) return static_cast<size_t>(one);
-  // A step ends where the windows of one thread would have ended it.
   const int64_t wanted = std::min(left, stop);
+  if (split_.threads <= 1 || split_.window == 0 ||
+      wanted < static_cast<int64_t>(split_.leastToShare)) {
+    return static_cast<size_t>(one);
+  }
+  // A step ends where the windows of one thread would have ended it.
   const int64_t rounded = (wanted + window - 1) / window * window;
   const auto size =
       static_cast<size_t>(std::min({left, rounded, static_cast<int64_t>(split_.window)}));
@@ -88,22 +99,23 @@ void TableThreads::CountPart(void* context, int p) {
   TableThreads& self = window.threads;
   Part& part = self.parts_[static_cast<size_t>(p)];
   const size_t chunks = ChunksIn(window.size);
-  const size_t parts = static_cast<size_t>(window.parts);
-  const size_t first = chunks * static_cast<size_t>(p) / parts;
-  const size_t end = chunks * (static_cast<size_t>(p) + 1) / parts;
+  const size_t first = part.firstChunk;
+  const size_t end = part.endChunk;
   part.count = window.count;
   // The long lines of the count so far are the first part's to carry.
   if (p > 0) part.count.longLines = 0;
   part.rowStarts.clear();
   part.endsLine = false;
+  int64_t lineEnds = 0;
   ChunkLines lines = p == 0 ? ChunkLines::kAll : ChunkLines::kAfterFirstEnd;
   bool afterCr =
       p == 0 ? window.count.afterCr : window.bytes[first * kChunkSize - 1] == kCarriageReturn;
   for (size_t c = first; c < end; ++c) {
     const MarkedChunk chunk =
-        MakeChunk(window.bytes, window.size, c, self.masks_.data() + c * kMaskWords, afterCr);
+        MakeChunk(window.bytes, window.size, c, self.masks_.get() + c * kMaskWords, afterCr);
     self.ends_[c] = chunk.ends;
     self.emptyWords_[c] = chunk.emptyWords;
+    lineEnds += chunk.ends;
     LookAtLines(part.count, chunk, lines, part.rowStarts);
     if (chunk.ends > 0) {
       lines = ChunkLines::kAll;
@@ -111,7 +123,12 @@ void TableThreads::CountPart(void* context, int p) {
     }
   }
   part.afterCr = afterCr;
-  if (lines != ChunkLines::kAll) return;
+  // The rows it ends: its line ends, and the rows that end inside its lines
+  // (some of them, of its last line, in the bytes of the next parts).
+  if (lines != ChunkLines::kAll) {
+    part.rowEnds = lineEnds + static_cast<int64_t>(part.rowStarts.size());
+    return;
+  }
   // The part's last line runs on into the next parts' bytes: their masks
   // are being made by other threads, so it makes its own as far as the
   // line goes, most often a few bytes.
@@ -121,31 +138,24 @@ void TableThreads::CountPart(void* context, int p) {
     LookAtLines(part.count, chunk, ChunkLines::kOpenLineOnly, part.rowStarts);
     if (chunk.ends > 0) break;
   }
+  part.rowEnds = lineEnds + static_cast<int64_t>(part.rowStarts.size());
 }
 
-void TableThreads::CountBlocks(void* context) {
+void TableThreads::CountPartBlocks(void* context, int p) {
   Window& window = *static_cast<Window*>(context);
   TableThreads& self = window.threads;
-  TableCount& count = window.count;
-  const auto parts = static_cast<size_t>(window.parts);
-  std::vector<int64_t>& rowStarts = self.rowStarts_;
-  rowStarts.clear();
-  if (count.Wraps()) {
-    for (size_t p = 0; p < parts; ++p) {
-      const std::vector<int64_t>& starts = self.parts_[p].rowStarts;
-      rowStarts.insert(rowStarts.end(), starts.begin(), starts.end());
-    }
-  }
+  Part& part = self.parts_[static_cast<size_t>(p)];
+  TableCount& count = part.blocks;
+  const std::vector<int64_t>& rowStarts = part.rowStarts;
   size_t r = 0;
-  const size_t chunks = ChunksIn(window.size);
-  for (size_t c = 0; c < chunks; ++c) {
+  for (size_t c = part.firstChunk; c < part.endChunk; ++c) {
     const size_t from = c * kChunkSize;
     const size_t to = std::min(window.size, from + kChunkSize);
     const MarkedChunk chunk{window.bytes,
                             from,
                             to,
                             window.size,
-                            self.masks_.data() + c * kMaskWords,
+                            self.masks_.get() + c * kMaskWords,
                             self.ends_[c],
                             self.emptyWords_[c]};
     if (!count.Wraps()) {
@@ -160,6 +170,46 @@ void TableThreads::CountBlocks(void* context) {
     CountWrappedRows(window.table, count, chunk, rowStarts.data() + r, n);
     r += n;
   }
+  // The rows of the part's last line that lie in the next parts' bytes,
+  // before their first line end.
+  RowCounter rows(&window.table, count);
+  for (; r < rowStarts.size(); ++r) rows.RowEnded(rowStarts[r]);
+  // The part's bytes are not looked at again but for a CR's LF at the
+  // start of the next part, which is mapped in again if it has gone.
+  if (window.mapped != nullptr) {
+    const size_t from = part.firstChunk * kChunkSize;
+    const size_t to = std::min(window.size, part.endChunk * kChunkSize);
+    window.mapped->Release(count.pieceStart + static_cast<int64_t>(from), to - from);
+  }
+}
+
+void TableThreads::StartPartBlocks(Window& window) {
+  // Each part's blocks begin where the line ends and rows of the parts
+  // before it leave the count; the table is made long enough for them all
+  // first, so that the threads only set entries in it.
+  int64_t lines = window.count.lines;
+  for (size_t p = 0; p < static_cast<size_t>(window.parts); ++p) {
+    Part& part = parts_[p];
+    part.blocks = window.count;
+    part.blocks.block = window.count.block + static_cast<int>(lines / kLinesPerBlock);
+    part.blocks.lines = lines % kLinesPerBlock;
+    part.blocks.blockStartAwaitsLf = false;
+    lines += part.rowEnds;
+  }
+  const auto lastEntry =
+      static_cast<size_t>(window.count.block + static_cast<int>(lines / kLinesPerBlock));
+  if (window.table.size() < lastEntry + 1) window.table.resize(lastEntry + 1, 0);
+}
+
+void TableThreads::EndWindow(void* context) {
+  Window& window = *static_cast<Window*>(context);
+  TableThreads& self = window.threads;
+  TableCount& count = window.count;
+  const auto parts = static_cast<size_t>(window.parts);
+  const TableCount& last = self.parts_[parts - 1].blocks;
+  count.block = last.block;
+  count.lines = last.lines;
+  count.blockStartAwaitsLf = last.blockStartAwaitsLf;
   // The open line is that of the last part that holds a line end, or the
   // first part's, which carried on the line open before the window.
   size_t owner = 0;
@@ -179,25 +229,33 @@ void TableThreads::CountBlocks(void* context) {
 }
 
 bool TableThreads::CountWindow(std::vector<int64_t>& table, TableCount& count, const char* bytes,
-                               size_t size) {
+                               size_t size, const MappedFile* mapped) {
   const int parts = ThreadsFor(size);
   if (!threads_) threads_ = std::make_unique<GuardedThreads>(std::max(1, split_.threads));
   const size_t chunks = ChunksIn(size);
-  if (masks_.size() < chunks * kMaskWords) {
-    masks_.resize(chunks * kMaskWords);
-    ends_.resize(chunks);
-    emptyWords_.resize(chunks);
+  if (chunks_ < chunks) {
+    chunks_ = chunks;
+    masks_.reset(new uint64_t[chunks * kMaskWords]);
+    ends_.reset(new int64_t[chunks]);
+    emptyWords_.reset(new uint64_t[chunks]);
   }
   if (parts_.size() < static_cast<size_t>(parts)) parts_.resize(static_cast<size_t>(parts));
-  Window window{*this, table, count, bytes, size, parts};
-  const bool counted = threads_->RunHere(
-                           [](void* context) {
-                             Window& w = *static_cast<Window*>(context);
-                             BeginTablePiece(w.table, w.count, w.bytes, w.size);
-                           },
-                           &window) &&
-                       threads_->Run(parts, CountPart, &window) &&
-                       threads_->RunHere(CountBlocks, &window);
-  if (counted) count = window.count;
-  return counted;
+  for (size_t p = 0; p < static_cast<size_t>(parts); ++p) {
+    parts_[p].firstChunk = chunks * p / static_cast<size_t>(parts);
+    parts_[p].endChunk = chunks * (p + 1) / static_cast<size_t>(parts);
+  }
+  Window window{*this, table, count, bytes, size, parts, mapped};
+  const bool begun = threads_->RunHere(
+      [](void* context) {
+        Window& w = *static_cast<Window*>(context);
+        BeginTablePiece(w.table, w.count, w.bytes, w.size);
+      },
+      &window);
+  if (!begun || !threads_->Run(parts, CountPart, &window)) return false;
+  StartPartBlocks(window);
+  if (!threads_->Run(parts, CountPartBlocks, &window) || !threads_->RunHere(EndWindow, &window)) {
+    return false;
+  }
+  count = window.count;
+  return true;
 }

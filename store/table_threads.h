@@ -16,6 +16,7 @@
 #include "store/table_count.h"
 
 class GuardedThreads;
+class MappedFile;
 
 // How the windows of a mapped text are shared out. The program keeps the
 // defaults; a test gives small windows and parts, so that small texts are
@@ -29,9 +30,13 @@ struct TableSplit {
   // pages stay mapped in until its blocks are counted, and its masks take
   // an eighth of it: the two are most of the pass's memory.
   size_t window = size_t{8} << 20;
-  // A thread is given no fewer bytes than this: below it, starting it and
-  // waiting for it costs more than it saves.
+  // A thread is given no fewer bytes of a window than this.
   size_t leastPerThread = size_t{512} << 10;
+  // A step of the pass that counts fewer bytes than this is counted on one
+  // thread: starting the threads and mapping the text in on several
+  // processors at once costs more than they save on a text of a few
+  // windows (bench/RESULTS.md has the figures).
+  size_t leastToShare = size_t{16} << 20;
 };
 
 // The threads and the masks of the windows of one table pass, made when a
@@ -54,19 +59,29 @@ class TableThreads {
   // bus error guard of the mapping (files/guarded_threads.h). False when a
   // bus error met any of them; count is then as it was (the table may
   // hold entries of the window, which a count of it sets again alike).
-  bool CountWindow(std::vector<int64_t>& table, TableCount& count, const char* bytes, size_t size);
+  // With mapped, the mapping that holds bytes, each thread gives back the
+  // memory of its part once it is counted.
+  bool CountWindow(std::vector<int64_t>& table, TableCount& count, const char* bytes, size_t size,
+                   const MappedFile* mapped = nullptr);
 
  private:
   struct Part;
   struct Window;
   static void CountPart(void* context, int part);
-  static void CountBlocks(void* context);
+  void StartPartBlocks(Window& window);
+  static void CountPartBlocks(void* context, int part);
+  static void EndWindow(void* context);
 
   TableSplit split_;
   std::unique_ptr<GuardedThreads> threads_;
-  std::vector<uint64_t> masks_;
-  std::vector<int64_t> ends_;
-  std::vector<uint64_t> emptyWords_;
+  // A chunk's masks, its line ends and its empty words, for the chunks of
+  // the largest window so far. Not cleared when made: every chunk's are
+  // written before they are read, and the threads that write them map
+  // their memory in side by side.
+  size_t chunks_ = 0;
+  std::unique_ptr<uint64_t[]> masks_;
+  std::unique_ptr<int64_t[]> ends_;
+  std::unique_ptr<uint64_t[]> emptyWords_;
   std::vector<Part> parts_;
   std::vector<int64_t> rowStarts_;
 };

@@ -65,7 +65,7 @@ void ExpectCountedAlike(const std::string& bytes, const Layout& layout, size_t w
   auto threaded = TextOf(layout);
   TableCount oneCount = TableCountFor(*one);
   TableCount threadedCount = TableCountFor(*threaded);
-  TableThreads split({threads, window, kChunkSize});
+  TableThreads split({threads, window, kChunkSize, 0});
   for (size_t at = 0; at < bytes.size(); at += window) {
     SCOPED_TRACE("window at " + std::to_string(at));
     const size_t size = std::min(window, bytes.size() - at);
@@ -188,7 +188,7 @@ TEST(TableThreads, CountEveryWindowAsOneThreadDoes) {
 }
 
 TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
-  TableThreads split({4, size_t{64} * kChunkSize, size_t{4} * kChunkSize});
+  TableThreads split({4, size_t{64} * kChunkSize, size_t{4} * kChunkSize, size_t{20} * kChunkSize});
   struct Case {
     size_t size;
     int threads;
@@ -200,14 +200,20 @@ TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
                                         {64 * kChunkSize, 4}}) {
     EXPECT_EQ(split.ThreadsFor(c.size), c.threads) << c.size;
   }
-  EXPECT_EQ(TableThreads({1, size_t{64} * kChunkSize, kChunkSize}).ThreadsFor(size_t{1} << 20), 1);
+  EXPECT_EQ(TableThreads({1, size_t{64} * kChunkSize, kChunkSize, 0}).ThreadsFor(size_t{1} << 20),
+            1);
   // The windows end where windows of one thread would have ended a step.
   const size_t one = size_t{16} * kChunkSize;
   EXPECT_EQ(split.WindowFor(int64_t{1} << 30, 1, one), one);
-  EXPECT_EQ(split.WindowFor(int64_t{1} << 30, int64_t{one} + 1, one), 2 * one);
+  EXPECT_EQ(split.WindowFor(int64_t{1} << 30, 2 * int64_t{one} + 1, one), 3 * one);
   EXPECT_EQ(split.WindowFor(int64_t{1} << 30, int64_t{1} << 30, one), 64 * kChunkSize);
-  // Too few bytes left for two threads: the window of one.
+  // Too few bytes left to share out: one window of one thread to the end.
   EXPECT_EQ(split.WindowFor(7 * kChunkSize, int64_t{1} << 30, one), 7 * kChunkSize);
+  // A step of fewer bytes than are worth sharing out: windows of one
+  // thread, even where the text goes on.
+  EXPECT_EQ(split.WindowFor(int64_t{1} << 30, 19 * kChunkSize, one), one);
+  EXPECT_EQ(split.WindowFor(19 * kChunkSize, int64_t{1} << 30, one), one);
+  EXPECT_EQ(split.WindowFor(20 * kChunkSize, int64_t{1} << 30, one), 20 * kChunkSize);
 }
 
 // The text is cut short while a window of it is mapped: whichever thread
@@ -232,7 +238,7 @@ TEST(TableThreads, AWindowOfACutFileFailsOnAnyThread) {
       auto paged = TextOf({});
       TableCount count = TableCountFor(*paged);
       count.lines = 17;
-      TableThreads split({4, bytes.size(), kChunkSize});
+      TableThreads split({4, bytes.size(), kChunkSize, 0});
       EXPECT_FALSE(split.CountWindow(paged->blockTable, count, mapped.Bytes(), bytes.size()));
       EXPECT_EQ(count.pieceStart, 0);
       EXPECT_EQ(count.lines, 17);
@@ -285,9 +291,9 @@ TEST_F(TableThreadsPassTest, ThePassOnThreadsIsThePassOnOne) {
     for (const int64_t step : {int64_t{1}, int64_t{70000}, int64_t{1} << 40}) {
       SCOPED_TRACE("width " + std::to_string(width) + ", steps of " + std::to_string(step));
       const Layout layout{true, false, width};
-      const Facts one = Pass(bytes, layout, {1, 0, 0}, step);
-      EXPECT_EQ(Pass(bytes, layout, {4, size_t{16} * kChunkSize, kChunkSize}, step), one);
-      EXPECT_EQ(Pass(bytes, layout, {3, size_t{7} * kChunkSize, size_t{2} * kChunkSize}, step),
+      const Facts one = Pass(bytes, layout, {1, 0, 0, 0}, step);
+      EXPECT_EQ(Pass(bytes, layout, {4, size_t{16} * kChunkSize, kChunkSize, 0}, step), one);
+      EXPECT_EQ(Pass(bytes, layout, {3, size_t{7} * kChunkSize, size_t{2} * kChunkSize, 0}, step),
                 one);
     }
   }
