@@ -33,10 +33,11 @@ constexpr size_t kReadSize = kChunksPerRead * kChunkSize;
 // before or after it was counted: a cut file shows zero bytes for what it
 // lost of its last page instead of failing.
 bool CountMappedWindow(PagedText& paged, TableCount& state, const MappedFile& text, int handle,
-                       size_t size, TableThreads& threads) {
+                       TableThreads::Window window, TableThreads& threads) {
+  const size_t size = window.size;
   const int64_t windowEnd = state.pieceStart + static_cast<int64_t>(size);
   if (OpenFileSize(handle) < windowEnd) return false;
-  if (threads.ThreadsFor(size) > 1) {
+  if (window.shared) {
     TableCount count = state;
     if (!threads.CountWindow(paged.blockTable, count, text.Bytes() + state.pieceStart, size,
                              &text) ||
@@ -112,10 +113,10 @@ bool CountTableOn(PagedText& text, FilePrimitives& files, int64_t bytes) {
     bool sought = true;
     if (!pass.readsPieces) {
       const int64_t windowStart = state.pieceStart;
-      const size_t size = threads.WindowFor(left, stop - windowStart, kWindowSize);
+      const TableThreads::Window window = threads.WindowFor(left, stop - windowStart, kWindowSize);
       const bool counted =
-          mapped.Valid() && CountMappedWindow(text, state, mapped, handle, size, threads);
-      mapped.Release(windowStart, size);
+          mapped.Valid() && CountMappedWindow(text, state, mapped, handle, window, threads);
+      mapped.Release(windowStart, window.size);
       if (counted) {
         // The spinner steps as it did for windows of one thread, once a
         // window of kWindowSize, so that it turns alike.

@@ -33,7 +33,7 @@ struct TableThreads::Part {
   TableCount blocks;
 };
 
-struct TableThreads::Window {
+struct TableThreads::Counting {
   TableThreads& threads;
   std::vector<int64_t>& table;
   TableCount count;  // at the window's start, then at its end
@@ -57,19 +57,20 @@ int TableThreads::ThreadsFor(size_t size) const {
   return std::max(1, static_cast<int>(threads));
 }
 
-size_t TableThreads::WindowFor(int64_t left, int64_t stop, size_t sequentialWindow) const {
+TableThreads::Window TableThreads::WindowFor(int64_t left, int64_t stop,
+                                             size_t sequentialWindow) const {
   const auto window = static_cast<int64_t>(sequentialWindow);
-  const int64_t one = std::min(left, window);
+  const Window one{static_cast<size_t>(std::min(left, window)), false};
   const int64_t wanted = std::min(left, stop);
   if (split_.threads <= 1 || split_.window == 0 ||
       wanted < static_cast<int64_t>(split_.leastToShare)) {
-    return static_cast<size_t>(one);
+    return one;
   }
   // A step ends where the windows of one thread would have ended it.
   const int64_t rounded = (wanted + window - 1) / window * window;
   const auto size =
       static_cast<size_t>(std::min({left, rounded, static_cast<int64_t>(split_.window)}));
-  return ThreadsFor(size) > 1 ? size : static_cast<size_t>(one);
+  return ThreadsFor(size) > 1 ? Window{size, true} : one;
 }
 
 namespace {
@@ -95,7 +96,7 @@ void LookAtLines(TableCount& count, const MarkedChunk& chunk, ChunkLines lines,
 }  // namespace
 
 void TableThreads::CountPart(void* context, int p) {
-  Window& window = *static_cast<Window*>(context);
+  Counting& window = *static_cast<Counting*>(context);
   TableThreads& self = window.threads;
   Part& part = self.parts_[static_cast<size_t>(p)];
   const size_t chunks = ChunksIn(window.size);
@@ -142,7 +143,7 @@ void TableThreads::CountPart(void* context, int p) {
 }
 
 void TableThreads::CountPartBlocks(void* context, int p) {
-  Window& window = *static_cast<Window*>(context);
+  Counting& window = *static_cast<Counting*>(context);
   TableThreads& self = window.threads;
   Part& part = self.parts_[static_cast<size_t>(p)];
   TableCount& count = part.blocks;
@@ -183,7 +184,7 @@ void TableThreads::CountPartBlocks(void* context, int p) {
   }
 }
 
-void TableThreads::StartPartBlocks(Window& window) {
+void TableThreads::StartPartBlocks(Counting& window) {
   // Each part's blocks begin where the line ends and rows of the parts
   // before it leave the count; the table is made long enough for them all
   // first, so that the threads only set entries in it.
@@ -202,7 +203,7 @@ void TableThreads::StartPartBlocks(Window& window) {
 }
 
 void TableThreads::EndWindow(void* context) {
-  Window& window = *static_cast<Window*>(context);
+  Counting& window = *static_cast<Counting*>(context);
   TableThreads& self = window.threads;
   TableCount& count = window.count;
   const auto parts = static_cast<size_t>(window.parts);
@@ -244,10 +245,10 @@ bool TableThreads::CountWindow(std::vector<int64_t>& table, TableCount& count, c
     parts_[p].firstChunk = chunks * p / static_cast<size_t>(parts);
     parts_[p].endChunk = chunks * (p + 1) / static_cast<size_t>(parts);
   }
-  Window window{*this, table, count, bytes, size, parts, mapped};
+  Counting window{*this, table, count, bytes, size, parts, mapped};
   const bool begun = threads_->RunHere(
       [](void* context) {
-        Window& w = *static_cast<Window*>(context);
+        Counting& w = *static_cast<Counting*>(context);
         BeginTablePiece(w.table, w.count, w.bytes, w.size);
       },
       &window);

@@ -50,9 +50,15 @@ class TableThreads {
 
   // How many threads would count a window of size bytes.
   int ThreadsFor(size_t size) const;
-  // The bytes of the next window where the text has left bytes after the
-  // count, and the step ends at stop bytes from there; at least 1.
-  size_t WindowFor(int64_t left, int64_t stop, size_t sequentialWindow) const;
+  // The next window where the text has left bytes after the count, and
+  // the step ends at stop bytes from there: its bytes (at least 1), and
+  // whether it is shared out among threads (CountWindow) or counted as a
+  // piece of one thread, of at most sequentialWindow bytes.
+  struct Window {
+    size_t size;
+    bool shared;
+  };
+  Window WindowFor(int64_t left, int64_t stop, size_t sequentialWindow) const;
 
   // Counts the size bytes of a window, whole, as CountTablePiece(table,
   // count, bytes, size, size) does, on ThreadsFor(size) threads under the
@@ -66,9 +72,9 @@ class TableThreads {
 
  private:
   struct Part;
-  struct Window;
+  struct Counting;
   static void CountPart(void* context, int part);
-  void StartPartBlocks(Window& window);
+  void StartPartBlocks(Counting& window);
   static void CountPartBlocks(void* context, int part);
   static void EndWindow(void* context);
 

@@ -202,18 +202,32 @@ TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
   }
   EXPECT_EQ(TableThreads({1, size_t{64} * kChunkSize, kChunkSize, 0}).ThreadsFor(size_t{1} << 20),
             1);
-  // The windows end where windows of one thread would have ended a step.
+  // The windows end where windows of one thread would have ended a step;
+  // a step of fewer bytes than are worth sharing out, or a window too
+  // small for two threads, is counted on one thread, in its windows.
   const size_t one = size_t{16} * kChunkSize;
-  EXPECT_EQ(split.WindowFor(int64_t{1} << 30, 1, one), one);
-  EXPECT_EQ(split.WindowFor(int64_t{1} << 30, 2 * int64_t{one} + 1, one), 3 * one);
-  EXPECT_EQ(split.WindowFor(int64_t{1} << 30, int64_t{1} << 30, one), 64 * kChunkSize);
-  // Too few bytes left to share out: one window of one thread to the end.
-  EXPECT_EQ(split.WindowFor(7 * kChunkSize, int64_t{1} << 30, one), 7 * kChunkSize);
-  // A step of fewer bytes than are worth sharing out: windows of one
-  // thread, even where the text goes on.
-  EXPECT_EQ(split.WindowFor(int64_t{1} << 30, 19 * kChunkSize, one), one);
-  EXPECT_EQ(split.WindowFor(19 * kChunkSize, int64_t{1} << 30, one), one);
-  EXPECT_EQ(split.WindowFor(20 * kChunkSize, int64_t{1} << 30, one), 20 * kChunkSize);
+  const int64_t much = int64_t{1} << 30;
+  struct WindowCase {
+    int64_t left;
+    int64_t stop;
+    size_t size;
+    bool shared;
+  };
+  for (const WindowCase c : std::vector<WindowCase>{
+           {much, 1, one, false},
+           {much, 19 * kChunkSize, one, false},
+           {much, 20 * kChunkSize, 32 * kChunkSize, true},
+           {much, 2 * int64_t{one} + 1, 3 * one, true},
+           {much, much, 64 * kChunkSize, true},
+           {19 * kChunkSize, much, one, false},
+           {7 * kChunkSize, much, 7 * kChunkSize, false},
+           {20 * kChunkSize, much, 20 * kChunkSize, true},
+       }) {
+    SCOPED_TRACE(std::to_string(c.left) + " left, a step of " + std::to_string(c.stop));
+    const TableThreads::Window window = split.WindowFor(c.left, c.stop, one);
+    EXPECT_EQ(window.size, c.size);
+    EXPECT_EQ(window.shared, c.shared);
+  }
 }
 
 // The text is cut short while a window of it is mapped: whichever thread
