@@ -64,6 +64,18 @@ bool CountMappedWindow(PagedText& paged, TableCount& state, const MappedFile& te
   return true;
 }
 
+// The spinner steps over the chunks of a window counted from from to to as
+// it did for windows of one thread, once a window of kWindowSize, so that
+// it turns alike.
+void StepSpinnerOver(PagedText& text, int64_t from, int64_t to) {
+  const auto unit = static_cast<int64_t>(kWindowSize);
+  for (int64_t at = from; at < to;) {
+    const int64_t next = std::min(to, (at / unit + 1) * unit);
+    StepSpinner(text, StoreWork::kTablePass, (next - at + kChunkSize - 1) / kChunkSize);
+    at = next;
+  }
+}
+
 }  // namespace
 
 void StepSpinner(PagedText& text, StoreWork work, int64_t steps) {
@@ -118,14 +130,7 @@ bool CountTableOn(PagedText& text, FilePrimitives& files, int64_t bytes) {
           mapped.Valid() && CountMappedWindow(text, state, mapped, handle, window, threads);
       mapped.Release(windowStart, window.size);
       if (counted) {
-        // The spinner steps as it did for windows of one thread, once a
-        // window of kWindowSize, so that it turns alike.
-        const auto unit = static_cast<int64_t>(kWindowSize);
-        for (int64_t at = windowStart; at < state.pieceStart;) {
-          const int64_t next = std::min(state.pieceStart, (at / unit + 1) * unit);
-          stepSpinner((static_cast<size_t>(next - at) + kChunkSize - 1) / kChunkSize);
-          at = next;
-        }
+        StepSpinnerOver(text, windowStart, state.pieceStart);
         continue;
       }
       // From here on the text is read, from where the windows ended.

@@ -197,8 +197,8 @@ void TableThreads::StartPartBlocks(Counting& window) {
     part.blocks.blockStartAwaitsLf = false;
     lines += part.rowEnds;
   }
-  const auto lastEntry =
-      static_cast<size_t>(window.count.block + static_cast<int>(lines / kLinesPerBlock));
+  const int64_t lastBlock = window.count.block + lines / kLinesPerBlock;
+  const auto lastEntry = static_cast<size_t>(lastBlock);
   if (window.table.size() < lastEntry + 1) window.table.resize(lastEntry + 1, 0);
 }
 

@@ -24,6 +24,10 @@
 
 namespace {
 
+// The chunk's bytes as sizes and as offsets of the text.
+constexpr size_t kChunk = kChunkSize;
+constexpr int64_t kChunkBytes = kChunkSize;
+
 struct Layout {
   bool utf8 = false;
   bool byteOrderMark = false;
@@ -65,12 +69,12 @@ void ExpectCountedAlike(const std::string& bytes, const Layout& layout, size_t w
   auto threaded = TextOf(layout);
   TableCount oneCount = TableCountFor(*one);
   TableCount threadedCount = TableCountFor(*threaded);
-  TableThreads split({threads, window, kChunkSize, 0});
+  TableThreads split({threads, window, kChunk, 0});
   for (size_t at = 0; at < bytes.size(); at += window) {
     SCOPED_TRACE("window at " + std::to_string(at));
     const size_t size = std::min(window, bytes.size() - at);
     CountTablePiece(one->blockTable, oneCount, bytes.data() + at, size, size);
-    if (size >= 2 * kChunkSize) {
+    if (size >= 2 * kChunk) {
       ASSERT_GT(split.ThreadsFor(size), 1);
     }
     ASSERT_TRUE(split.CountWindow(threaded->blockTable, threadedCount, bytes.data() + at, size));
@@ -180,7 +184,7 @@ TEST(TableThreads, CountEveryWindowAsOneThreadDoes) {
       for (const int threads : {2, 3, 4}) {
         SCOPED_TRACE(c.name + ", windows of " + std::to_string(chunks) + " chunks, " +
                      std::to_string(threads) + " threads");
-        ExpectCountedAlike(c.bytes, c.layout, chunks * kChunkSize, threads);
+        ExpectCountedAlike(c.bytes, c.layout, chunks * kChunk, threads);
         if (HasFatalFailure()) return;
       }
     }
@@ -188,24 +192,20 @@ TEST(TableThreads, CountEveryWindowAsOneThreadDoes) {
 }
 
 TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
-  TableThreads split({4, size_t{64} * kChunkSize, size_t{4} * kChunkSize, size_t{20} * kChunkSize});
+  TableThreads split({4, 64 * kChunk, 4 * kChunk, 20 * kChunk});
   struct Case {
     size_t size;
     int threads;
   };
-  for (const Case c : std::vector<Case>{{1, 1},
-                                        {4 * kChunkSize - 1, 1},
-                                        {8 * kChunkSize, 2},
-                                        {12 * kChunkSize + 5, 3},
-                                        {64 * kChunkSize, 4}}) {
+  for (const Case c : std::vector<Case>{
+           {1, 1}, {4 * kChunk - 1, 1}, {8 * kChunk, 2}, {12 * kChunk + 5, 3}, {64 * kChunk, 4}}) {
     EXPECT_EQ(split.ThreadsFor(c.size), c.threads) << c.size;
   }
-  EXPECT_EQ(TableThreads({1, size_t{64} * kChunkSize, kChunkSize, 0}).ThreadsFor(size_t{1} << 20),
-            1);
+  EXPECT_EQ(TableThreads({1, 64 * kChunk, kChunk, 0}).ThreadsFor(size_t{1} << 20), 1);
   // The windows end where windows of one thread would have ended a step;
   // a step of fewer bytes than are worth sharing out, or a window too
   // small for two threads, is counted on one thread, in its windows.
-  const size_t one = size_t{16} * kChunkSize;
+  const size_t one = 16 * kChunk;
   const int64_t much = int64_t{1} << 30;
   struct WindowCase {
     int64_t left;
@@ -215,13 +215,13 @@ TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
   };
   for (const WindowCase c : std::vector<WindowCase>{
            {much, 1, one, false},
-           {much, 19 * kChunkSize, one, false},
-           {much, 20 * kChunkSize, 32 * kChunkSize, true},
+           {much, 19 * kChunkBytes, one, false},
+           {much, 20 * kChunkBytes, 32 * kChunk, true},
            {much, 2 * int64_t{one} + 1, 3 * one, true},
-           {much, much, 64 * kChunkSize, true},
-           {19 * kChunkSize, much, one, false},
-           {7 * kChunkSize, much, 7 * kChunkSize, false},
-           {20 * kChunkSize, much, 20 * kChunkSize, true},
+           {much, much, 64 * kChunk, true},
+           {19 * kChunkBytes, much, one, false},
+           {7 * kChunkBytes, much, 7 * kChunk, false},
+           {20 * kChunkBytes, much, 20 * kChunk, true},
        }) {
     SCOPED_TRACE(std::to_string(c.left) + " left, a step of " + std::to_string(c.stop));
     const TableThreads::Window window = split.WindowFor(c.left, c.stop, one);
@@ -236,11 +236,11 @@ TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
 TEST(TableThreads, AWindowOfACutFileFailsOnAnyThread) {
   TempDir dir;
   std::mt19937 random(7);
-  const std::string bytes = MixedText(random, size_t{32} * kChunkSize, false, 40);
+  const std::string bytes = MixedText(random, 32 * kChunk, false, 40);
   const std::string name = dir.Write("text.txt", bytes);
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   // Cut in the last of four parts, in the second, and at the start.
-  for (const size_t keep : {size_t{28} * kChunkSize, size_t{9} * kChunkSize, size_t{0}}) {
+  for (const size_t keep : {28 * kChunk, 9 * kChunk, size_t{0}}) {
     SCOPED_TRACE("kept " + std::to_string(keep));
     dir.Write("text.txt", bytes);
     const int handle = open(name.c_str(), O_RDWR | O_CLOEXEC);
@@ -252,15 +252,15 @@ TEST(TableThreads, AWindowOfACutFileFailsOnAnyThread) {
       auto paged = TextOf({});
       TableCount count = TableCountFor(*paged);
       count.lines = 17;
-      TableThreads split({4, bytes.size(), kChunkSize, 0});
+      TableThreads split({4, bytes.size(), kChunk, 0});
       EXPECT_FALSE(split.CountWindow(paged->blockTable, count, mapped.Bytes(), bytes.size()));
       EXPECT_EQ(count.pieceStart, 0);
       EXPECT_EQ(count.lines, 17);
       EXPECT_EQ(count.longLines, 0);
       // The same threads count a window that is all there.
-      if (keep >= 8 * kChunkSize) {
-        EXPECT_TRUE(split.CountWindow(paged->blockTable, count, mapped.Bytes(), 8 * kChunkSize));
-        EXPECT_EQ(count.pieceStart, int64_t{8} * kChunkSize);
+      if (keep >= 8 * kChunk) {
+        EXPECT_TRUE(split.CountWindow(paged->blockTable, count, mapped.Bytes(), 8 * kChunk));
+        EXPECT_EQ(count.pieceStart, 8 * kChunkBytes);
       }
     }
     close(handle);
@@ -306,9 +306,8 @@ TEST_F(TableThreadsPassTest, ThePassOnThreadsIsThePassOnOne) {
       SCOPED_TRACE("width " + std::to_string(width) + ", steps of " + std::to_string(step));
       const Layout layout{true, false, width};
       const Facts one = Pass(bytes, layout, {1, 0, 0, 0}, step);
-      EXPECT_EQ(Pass(bytes, layout, {4, size_t{16} * kChunkSize, kChunkSize, 0}, step), one);
-      EXPECT_EQ(Pass(bytes, layout, {3, size_t{7} * kChunkSize, size_t{2} * kChunkSize, 0}, step),
-                one);
+      EXPECT_EQ(Pass(bytes, layout, {4, 16 * kChunk, kChunk, 0}, step), one);
+      EXPECT_EQ(Pass(bytes, layout, {3, 7 * kChunk, 2 * kChunk, 0}, step), one);
     }
   }
 }
