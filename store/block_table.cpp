@@ -125,7 +125,8 @@ bool CountTableOn(PagedText& text, FilePrimitives& files, int64_t bytes) {
     bool sought = true;
     if (!pass.readsPieces) {
       const int64_t windowStart = state.pieceStart;
-      const TableThreads::Window window = threads.WindowFor(left, stop - windowStart, kWindowSize);
+      const TableThreads::Window window =
+          threads.WindowFor(left, stop - windowStart, kWindowSize, state.Wraps());
       const bool counted =
           mapped.Valid() && CountMappedWindow(text, state, mapped, handle, window, threads);
       mapped.Release(windowStart, window.size);

@@ -57,13 +57,13 @@ int TableThreads::ThreadsFor(size_t size) const {
   return std::max(1, static_cast<int>(threads));
 }
 
-TableThreads::Window TableThreads::WindowFor(int64_t left, int64_t stop,
-                                             size_t sequentialWindow) const {
+TableThreads::Window TableThreads::WindowFor(int64_t left, int64_t stop, size_t sequentialWindow,
+                                             bool wraps) const {
   const auto window = static_cast<int64_t>(sequentialWindow);
   const Window one{static_cast<size_t>(std::min(left, window)), false};
   const int64_t wanted = std::min(left, stop);
-  if (split_.threads <= 1 || split_.window == 0 ||
-      wanted < static_cast<int64_t>(split_.leastToShare)) {
+  const size_t least = wraps ? split_.leastToShareWrapped : split_.leastToShare;
+  if (split_.threads <= 1 || split_.window == 0 || wanted < static_cast<int64_t>(least)) {
     return one;
   }
   // A step ends where the windows of one thread would have ended it.

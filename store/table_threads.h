@@ -35,8 +35,10 @@ struct TableSplit {
   // A step of the pass that counts fewer bytes than this is counted on one
   // thread: starting the threads and mapping the text in on several
   // processors at once costs more than they save on a text of a few
-  // windows (bench/RESULTS.md has the figures).
+  // windows (bench/RESULTS.md has the figures). The row rule of a wrapped
+  // layout takes longer a byte, so threads save sooner there.
   size_t leastToShare = size_t{16} << 20;
+  size_t leastToShareWrapped = size_t{8} << 20;
 };
 
 // The threads and the masks of the windows of one table pass, made when a
@@ -51,14 +53,15 @@ class TableThreads {
   // How many threads would count a window of size bytes.
   int ThreadsFor(size_t size) const;
   // The next window where the text has left bytes after the count, and
-  // the step ends at stop bytes from there: its bytes (at least 1), and
-  // whether it is shared out among threads (CountWindow) or counted as a
-  // piece of one thread, of at most sequentialWindow bytes.
+  // the step ends at stop bytes from there, in a wrapped layout or not:
+  // its bytes (at least 1), and whether it is shared out among threads
+  // (CountWindow) or counted as a piece of one thread, of at most
+  // sequentialWindow bytes.
   struct Window {
     size_t size;
     bool shared;
   };
-  Window WindowFor(int64_t left, int64_t stop, size_t sequentialWindow) const;
+  Window WindowFor(int64_t left, int64_t stop, size_t sequentialWindow, bool wraps) const;
 
   // Counts the size bytes of a window, whole, as CountTablePiece(table,
   // count, bytes, size, size) does, on ThreadsFor(size) threads under the

@@ -69,7 +69,7 @@ void ExpectCountedAlike(const std::string& bytes, const Layout& layout, size_t w
   auto threaded = TextOf(layout);
   TableCount oneCount = TableCountFor(*one);
   TableCount threadedCount = TableCountFor(*threaded);
-  TableThreads split({threads, window, kChunk, 0});
+  TableThreads split({threads, window, kChunk, 0, 0});
   for (size_t at = 0; at < bytes.size(); at += window) {
     SCOPED_TRACE("window at " + std::to_string(at));
     const size_t size = std::min(window, bytes.size() - at);
@@ -192,7 +192,7 @@ TEST(TableThreads, CountEveryWindowAsOneThreadDoes) {
 }
 
 TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
-  TableThreads split({4, 64 * kChunk, 4 * kChunk, 20 * kChunk});
+  TableThreads split({4, 64 * kChunk, 4 * kChunk, 20 * kChunk, 10 * kChunk});
   struct Case {
     size_t size;
     int threads;
@@ -201,7 +201,7 @@ TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
            {1, 1}, {4 * kChunk - 1, 1}, {8 * kChunk, 2}, {12 * kChunk + 5, 3}, {64 * kChunk, 4}}) {
     EXPECT_EQ(split.ThreadsFor(c.size), c.threads) << c.size;
   }
-  EXPECT_EQ(TableThreads({1, 64 * kChunk, kChunk, 0}).ThreadsFor(size_t{1} << 20), 1);
+  EXPECT_EQ(TableThreads({1, 64 * kChunk, kChunk, 0, 0}).ThreadsFor(size_t{1} << 20), 1);
   // The windows end where windows of one thread would have ended a step;
   // a step of fewer bytes than are worth sharing out, or a window too
   // small for two threads, is counted on one thread, in its windows.
@@ -210,21 +210,28 @@ TEST(TableThreads, ThreadsOnlyWhereEachGetsItsShare) {
   struct WindowCase {
     int64_t left;
     int64_t stop;
+    bool wraps;
     size_t size;
     bool shared;
   };
   for (const WindowCase c : std::vector<WindowCase>{
-           {much, 1, one, false},
-           {much, 19 * kChunkBytes, one, false},
-           {much, 20 * kChunkBytes, 32 * kChunk, true},
-           {much, 2 * int64_t{one} + 1, 3 * one, true},
-           {much, much, 64 * kChunk, true},
-           {19 * kChunkBytes, much, one, false},
-           {7 * kChunkBytes, much, 7 * kChunk, false},
-           {20 * kChunkBytes, much, 20 * kChunk, true},
+           {much, 1, false, one, false},
+           {much, 19 * kChunkBytes, false, one, false},
+           {much, 20 * kChunkBytes, false, 32 * kChunk, true},
+           {much, 2 * int64_t{one} + 1, false, 3 * one, true},
+           {much, much, false, 64 * kChunk, true},
+           {19 * kChunkBytes, much, false, one, false},
+           {7 * kChunkBytes, much, false, 7 * kChunk, false},
+           {20 * kChunkBytes, much, false, 20 * kChunk, true},
+           // A wrapped layout shares out smaller steps.
+           {much, 9 * kChunkBytes, true, one, false},
+           {much, 10 * kChunkBytes, true, one, true},
+           {much, 19 * kChunkBytes, true, 2 * one, true},
+           {12 * kChunkBytes, much, true, 12 * kChunk, true},
        }) {
-    SCOPED_TRACE(std::to_string(c.left) + " left, a step of " + std::to_string(c.stop));
-    const TableThreads::Window window = split.WindowFor(c.left, c.stop, one);
+    SCOPED_TRACE(std::to_string(c.left) + " left, a step of " + std::to_string(c.stop) +
+                 (c.wraps ? ", wrapped" : ""));
+    const TableThreads::Window window = split.WindowFor(c.left, c.stop, one, c.wraps);
     EXPECT_EQ(window.size, c.size);
     EXPECT_EQ(window.shared, c.shared);
   }
@@ -252,7 +259,7 @@ TEST(TableThreads, AWindowOfACutFileFailsOnAnyThread) {
       auto paged = TextOf({});
       TableCount count = TableCountFor(*paged);
       count.lines = 17;
-      TableThreads split({4, bytes.size(), kChunk, 0});
+      TableThreads split({4, bytes.size(), kChunk, 0, 0});
       EXPECT_FALSE(split.CountWindow(paged->blockTable, count, mapped.Bytes(), bytes.size()));
       EXPECT_EQ(count.pieceStart, 0);
       EXPECT_EQ(count.lines, 17);
@@ -305,9 +312,9 @@ TEST_F(TableThreadsPassTest, ThePassOnThreadsIsThePassOnOne) {
     for (const int64_t step : {int64_t{1}, int64_t{70000}, int64_t{1} << 40}) {
       SCOPED_TRACE("width " + std::to_string(width) + ", steps of " + std::to_string(step));
       const Layout layout{true, false, width};
-      const Facts one = Pass(bytes, layout, {1, 0, 0, 0}, step);
-      EXPECT_EQ(Pass(bytes, layout, {4, 16 * kChunk, kChunk, 0}, step), one);
-      EXPECT_EQ(Pass(bytes, layout, {3, 7 * kChunk, 2 * kChunk, 0}, step), one);
+      const Facts one = Pass(bytes, layout, {1, 0, 0, 0, 0}, step);
+      EXPECT_EQ(Pass(bytes, layout, {4, 16 * kChunk, kChunk, 0, 0}, step), one);
+      EXPECT_EQ(Pass(bytes, layout, {3, 7 * kChunk, 2 * kChunk, 0, 0}, step), one);
     }
   }
 }
