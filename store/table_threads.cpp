@@ -18,7 +18,7 @@ constexpr int kMostThreads = 4;
 // What a thread counts of its part of a window: from its first line end
 // on (the first part from the window's start), the lines that begin in
 // the part, the last of them to its end wherever it ends.
-struct TableThreads::Part {
+struct TableThreads::Slice {
   size_t firstChunk = 0;
   size_t endChunk = 0;
   TableCount count;
@@ -98,7 +98,7 @@ void LookAtLines(TableCount& count, const MarkedChunk& chunk, ChunkLines lines,
 void TableThreads::CountPart(void* context, int p) {
   Counting& window = *static_cast<Counting*>(context);
   TableThreads& self = window.threads;
-  Part& part = self.parts_[static_cast<size_t>(p)];
+  Slice& part = self.parts_[static_cast<size_t>(p)];
   const size_t chunks = ChunksIn(window.size);
   const size_t first = part.firstChunk;
   const size_t end = part.endChunk;
@@ -145,7 +145,7 @@ void TableThreads::CountPart(void* context, int p) {
 void TableThreads::CountPartBlocks(void* context, int p) {
   Counting& window = *static_cast<Counting*>(context);
   TableThreads& self = window.threads;
-  Part& part = self.parts_[static_cast<size_t>(p)];
+  Slice& part = self.parts_[static_cast<size_t>(p)];
   TableCount& count = part.blocks;
   const std::vector<int64_t>& rowStarts = part.rowStarts;
   size_t r = 0;
@@ -190,7 +190,7 @@ void TableThreads::StartPartBlocks(Counting& window) {
   // first, so that the threads only set entries in it.
   int64_t lines = window.count.lines;
   for (size_t p = 0; p < static_cast<size_t>(window.parts); ++p) {
-    Part& part = parts_[p];
+    Slice& part = parts_[p];
     part.blocks = window.count;
     part.blocks.block = window.count.block + static_cast<int>(lines / kLinesPerBlock);
     part.blocks.lines = lines % kLinesPerBlock;
@@ -216,7 +216,7 @@ void TableThreads::EndWindow(void* context) {
   size_t owner = 0;
   count.longLines = 0;
   for (size_t p = 0; p < parts; ++p) {
-    const Part& part = self.parts_[p];
+    const Slice& part = self.parts_[p];
     count.longLines += part.count.longLines;
     if (part.endsLine) owner = p;
   }

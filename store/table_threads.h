@@ -74,7 +74,7 @@ class TableThreads {
                    const MappedFile* mapped = nullptr);
 
  private:
-  struct Part;
+  struct Slice;
   struct Counting;
   static void CountPart(void* context, int part);
   void StartPartBlocks(Counting& window);
@@ -91,6 +91,6 @@ class TableThreads {
   std::unique_ptr<uint64_t[]> masks_;
   std::unique_ptr<int64_t[]> ends_;
   std::unique_ptr<uint64_t[]> emptyWords_;
-  std::vector<Part> parts_;
+  std::vector<Slice> parts_;
   std::vector<int64_t> rowStarts_;
 };
