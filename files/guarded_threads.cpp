@@ -1,8 +1,11 @@
 #include "files/guarded_threads.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <csignal>
+#include <system_error>
 
 int UsableProcessors() {
   cpu_set_t usable;
@@ -16,12 +19,35 @@ GuardedThreads::GuardedThreads(int threads)
       start_(threads_),
       end_(threads_),
       returned_(new bool[static_cast<size_t>(threads_)]()) {
+  // The workers take no signal but those their own faults raise: a signal
+  // from outside (Ctrl+C, a resized window) is the calling thread's, whose
+  // handlers and waits act on it.
+  sigset_t outside;
+  sigfillset(&outside);
+  for (int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL}) sigdelset(&outside, fault);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &outside, &before);
   workers_.reserve(static_cast<size_t>(threads_ - 1));
-  for (int part = 1; part < threads_; ++part)
-    workers_.emplace_back(&GuardedThreads::Serve, this, part);
+  try {
+    for (int part = 1; part < threads_; ++part)
+      workers_.emplace_back(&GuardedThreads::Serve, this, part);
+  } catch (const std::system_error&) {
+    // The system gave fewer threads than asked for: those started end at
+    // once, and the visits run on the calling thread alone.
+    const int started = static_cast<int>(workers_.size()) + 1;
+    stopping_ = true;
+    for (int missing = started; missing < threads_; ++missing) start_.arrive_and_drop();
+    if (!workers_.empty()) start_.arrive_and_wait();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    stopping_ = false;
+    threads_ = 1;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 GuardedThreads::~GuardedThreads() {
+  if (workers_.empty()) return;
   stopping_ = true;
   start_.arrive_and_wait();
   for (std::thread& worker : workers_) worker.join();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -115,3 +116,41 @@ TEST_F(GuardedThreadsTest, TheBusErrorHandlingOfTheProgramIsLeftAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether each part's thread would take SIGINT and SIGBUS now.
+struct SignalsTaken {
+  bool interrupt[kThreads] = {};
+  bool busError[kThreads] = {};
+};
+
+void NoteSignalsTaken(void* context, int part) {
+  SignalsTaken& taken = *static_cast<SignalsTaken*>(context);
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  taken.interrupt[part] = sigismember(&mask, SIGINT) == 0;
+  taken.busError[part] = sigismember(&mask, SIGBUS) == 0;
+}
+
+}  // namespace
+
+// A signal from outside goes to the calling thread, whose handlers and waits
+// act on it; a worker takes only the faults it raises itself.
+TEST(GuardedThreadsSignals, OnlyTheCallingThreadTakesSignalsFromOutside) {
+  GuardedThreads threads(kThreads);
+  ASSERT_EQ(threads.Threads(), kThreads);
+  SignalsTaken taken;
+  ASSERT_TRUE(threads.Run(kThreads, NoteSignalsTaken, &taken));
+  EXPECT_TRUE(taken.interrupt[0]);
+  for (int part = 0; part < kThreads; ++part) {
+    SCOPED_TRACE(part);
+    EXPECT_TRUE(taken.busError[part]);
+    if (part > 0) {
+      EXPECT_FALSE(taken.interrupt[part]);
+    }
+  }
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  EXPECT_EQ(sigismember(&mask, SIGINT), 0) << "the caller's mask is as it was";
+}
