@@ -887,6 +887,95 @@ TEST_F(OnePassTest, CharactersAcrossThePiecesOfThePass) {
   EXPECT_EQ(ExpectSameRuns("\xC3\xA9\r\nQafter\r\nEND\r\n"), "\r\n\xC3\xA9\r\nQafter\r\nEND");
 }
 
+// The pass reads the pieces of a text ahead of its feed, in a thread of
+// their own that also counts the table, unless it seeks words holding "?".
+// Read ahead or in turn it must write what the word-by-word run writes, and
+// the same bytes both ways: on texts whose words, line ends and block
+// starts stand at the edges of the pieces, in CP437 and in UTF-8, with
+// lists with and without words holding "?", and on a text cut short after
+// start-up, where the reads ahead meet the cut before the feed does.
+TEST_F(OnePassTest, ReadAheadOrInTurnTheSame) {
+  struct ReadingCase {
+    const char* name;
+    bool utf8;
+    bool wildcards;
+  };
+  const ReadingCase cases[] = {
+      {"CP437", false, false},
+      {"CP437, words holding ?", false, true},
+      {"UTF-8", true, false},
+  };
+  for (const ReadingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // At every edge of a piece the 240th line of a block ends, the word
+    // that opens it ending two bytes before the edge (the line end then
+    // ends the piece, and the next block starts the next one), one byte
+    // before it (a CR LF across the edge), on it, one or two bytes after
+    // it (across the edge), or starting on it. A UTF-8 text ends each word
+    // with characters of two and three bytes.
+    std::string text;
+    std::string words;
+    const std::string wide = c.utf8 ? "\xC3\xA9\xE6\xBC\xA2" : "ee";
+    int lines = 0;
+    auto add = [&](const std::string& line) {
+      text += line + "\r\n";
+      ++lines;
+    };
+    for (int edge = 1; edge <= 12; ++edge) {
+      const size_t boundary = static_cast<size_t>(edge) * kOnePassReadSize;
+      const std::string word = "Qe" + std::string(1, static_cast<char>('a' + edge)) + wide;
+      const int shifts[] = {-2, -1, 0, 1, 2, static_cast<int>(word.size())};
+      const size_t wordEnd = boundary + static_cast<size_t>(shifts[edge % 6]);
+      // The block's first 239 lines share the bytes up to the word's line.
+      const size_t filler = wordEnd - word.size() - text.size();
+      for (int line = 0; line < kLinesPerBlock - 1; ++line) {
+        const size_t share = filler / (kLinesPerBlock - 1) +
+                             (line == kLinesPerBlock - 2 ? filler % (kLinesPerBlock - 1) : 0);
+        add(std::string(share - 2, 'y'));
+      }
+      add(word);
+      words += word + "\r\n";
+    }
+    for (int line = 0; line < 300; ++line) add("the end " + wide);
+    UseBook(text);
+    encoding_ = c.utf8 ? EncodingChoice::kUtf8 : EncodingChoice::kAuto;
+    if (c.wildcards) words += "Qe?" + wide + "\r\nQ?b\r\n";
+    words += "the\r\nend\r\n" + wide + "\r\nEND\r\n";
+    EXPECT_TRUE(OnePassApplies(words));
+    std::string outputs[2];
+    for (int way = 0; way < 2; ++way) {
+      const PassReading before =
+          SetPassReading(way == 0 ? PassReading::kAhead : PassReading::kInTurn);
+      outputs[way] = ExpectSameRuns(words);
+      SetPassReading(before);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    // Every word of the edges is found.
+    EXPECT_GE(std::count(outputs[0].begin(), outputs[0].end(), ','), 12);
+  }
+  // Cut short after start-up, ahead of where the feed stands.
+  encoding_ = EncodingChoice::kAuto;
+  const std::string longText = book::MakeBook({.lines = 12000, .seed = 31, .crlf = true});
+  UseBook(longText);
+  book::WordListOptions options;
+  options.count = 60;
+  options.seed = 32;
+  const std::string words = book::MakeWordList(longText, options);
+  const std::string cut = dir_.File("book.txt");
+  for (off_t length : {off_t{70000}, static_cast<off_t>(longText.size() / 2)}) {
+    SCOPED_TRACE(length);
+    std::string outputs[2];
+    for (int way = 0; way < 2; ++way) {
+      const PassReading before =
+          SetPassReading(way == 0 ? PassReading::kAhead : PassReading::kInTurn);
+      outputs[way] =
+          ExpectSameRuns(words, false, {}, [&] { ASSERT_EQ(truncate(cut.c_str(), length), 0); });
+      SetPassReading(before);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+  }
+}
+
 // In a CP437 text a byte above ASCII is a character like any other: a
 // list of one or two words, which the pass skips to the bytes that start,
 // finds the words that start with such a byte.
