@@ -1,7 +1,6 @@
 #include "indexer/piece_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "indexer/page_bits.h"
@@ -54,7 +53,7 @@ PieceRead ReadTextPiece(const PieceSource& source, int64_t start, char* bytes,
 
 PieceReader::PieceReader(const PieceSource& source, std::vector<int64_t> table,
                          const TableCount& count)
-    : source_(source), table_(std::move(table)), count_(count), mapped_(source.handle, source.end) {
+    : source_(source), table_(std::move(table)), count_(count) {
   // The reader's table never needs more room than a text of that length
   // can have blocks, nor a piece more entries than blocks can begin in it.
   if (source.makeTable) table_.reserve(static_cast<size_t>(PageBits::MostBlocks(source.end)) + 3);
@@ -72,77 +71,10 @@ PieceReader::~PieceReader() {
   Stop();
 }
 
-// Copies the piece at start out of the mapping, with the bytes of a
-// character after it, and counts it as ReadTextPiece would; false, with
-// nothing counted, when the file no longer holds them all, before or after
-// the copy (a cut file shows zero bytes for what it lost of its last page).
-bool PieceReader::CopyMapped(Slot& slot, int64_t start) {
-  if (readsFile_ || !mapped_.Valid()) return false;
-  const size_t size = static_cast<size_t>(std::min<int64_t>(kOnePassReadSize, source_.end - start));
-  const int64_t pieceEnd = start + static_cast<int64_t>(size);
-  const size_t after = static_cast<size_t>(
-      std::min<int64_t>(source_.unicode ? kOnePassLookAhead : 0, source_.end - pieceEnd));
-  const int64_t copyEnd = pieceEnd + static_cast<int64_t>(after);
-  if (OpenFileSize(source_.handle) < copyEnd) return false;
-  struct Copy {
-    char* to;
-    const char* from;
-    size_t size;
-  } copy{slot.bytes.get(), mapped_.Bytes() + start, size + after};
-  const bool whole = RunGuarded(
-      [](void* context) {
-        const Copy& c = *static_cast<const Copy*>(context);
-        std::memcpy(c.to, c.from, c.size);
-      },
-      &copy);
-  if (!whole || OpenFileSize(source_.handle) < copyEnd) return false;
-  // What was copied is given back a megabyte at a time.
-  constexpr int64_t kReleaseEvery = int64_t{1} << 20;
-  if (pieceEnd - releasedTo_ >= kReleaseEvery || pieceEnd == source_.end) {
-    mapped_.Release(releasedTo_, static_cast<size_t>(pieceEnd - releasedTo_));
-    releasedTo_ = pieceEnd;
-  }
-  PieceRead& read = slot.read;
-  read = PieceRead{};
-  read.bytes = slot.bytes.get();
-  read.start = start;
-  read.size = size;
-  if (source_.makeTable) CountTablePiece(table_, count_, read.bytes, size, size);
-  if (after > 0 && static_cast<uint8_t>(read.bytes[size - 1]) >= 0x80) read.lookAhead = after;
-  read.whole = true;
-  read.fileStatus = file_status::kOk;
-  read.mapped = true;
-  return true;
-}
-
 void PieceReader::ReadInto(Slot& slot, int64_t start) {
   const size_t entryBefore = std::min(static_cast<size_t>(count_.block), table_.size());
   std::vector<int64_t> entries = std::move(slot.read.entries);
-  if (!CopyMapped(slot, start)) {
-    bool sought = true;
-    if (!readsFile_) {
-      // From here on the text is read, from this piece on.
-      readsFile_ = true;
-      source_.files->SeekFile(source_.handle, start);
-      sought = !source_.files->FileError();
-    }
-    if (sought) {
-      slot.read = ReadTextPiece(source_, start, slot.bytes.get(), table_, count_);
-    } else {
-      // As a read that got nothing.
-      slot.read = PieceRead{};
-      slot.read.bytes = slot.bytes.get();
-      slot.read.start = start;
-      slot.read.size =
-          static_cast<size_t>(std::min<int64_t>(kOnePassReadSize, source_.end - start));
-      slot.read.consistent = source_.makeTable;
-      if (source_.makeTable) {
-        CountTablePiece(table_, count_, slot.read.bytes, 0, slot.read.size);
-        slot.read.size = 0;
-        slot.read.failedAt = start;
-      }
-    }
-  }
+  slot.read = ReadTextPiece(source_, start, slot.bytes.get(), table_, count_);
   PieceRead& read = slot.read;
   read.entries = std::move(entries);
   read.entries.clear();
@@ -152,10 +84,8 @@ void PieceReader::ReadInto(Slot& slot, int64_t start) {
                         table_.begin() + static_cast<std::ptrdiff_t>(entryBefore), table_.end());
     read.count = count_;
   }
-  if (!read.mapped) {
-    read.fileStatus = source_.files->fileStatus;
-    read.lastErrno = source_.files->lastErrno;
-  }
+  read.fileStatus = source_.files->fileStatus;
+  read.lastErrno = source_.files->lastErrno;
   if (read.whole) {
     bool afterCr = afterCr_;
     LineEndMasks(read.bytes, read.size, afterCr, slot.lineEnds.get());
@@ -239,11 +169,9 @@ void PieceReader::Stop() {
   }
   changed_.notify_all();
   thread_.join();
-  const bool lastMapped = current_ != nullptr && current_->read.mapped;
-  if (piecesRead_ == piecesTaken_ && !lastMapped) return;
-  // The pieces read ahead are given up, and pieces copied from the mapping
-  // moved no file position: the file is put back after the last piece
-  // taken, with the status its reading left.
+  if (piecesRead_ == piecesTaken_) return;
+  // The pieces read ahead are given up: the file is put back after the
+  // last piece taken, with the status its reading left.
   FilePrimitives& files = *source_.files;
   const PieceRead* last = current_ != nullptr ? &current_->read : nullptr;
   files.SeekFile(source_.handle,

@@ -3,15 +3,13 @@
 // count of each piece where the pass makes the table. The pass reads in
 // turn (a piece, then its feed through the automaton), or has a reader
 // thread read and count the pieces ahead while it feeds the one before:
-// the copy of the bytes and the table's count then take no time of the
-// feed's. The reader copies the pieces out of a mapping of the text, which
-// costs less than the kernel's copy of a read; from a piece that the
-// mapping no longer holds whole (a file cut since) on, it reads them as
-// the pass in turn does, and the reads report the cut. The reader alone
-// calls the file primitives while it runs, and counts into a table of its
-// own; the pass copies into the text's table the entries of each piece it
-// takes, so no vector is ever read by one thread while the other resizes
-// it.
+// the kernel's copy of the bytes and the table's count then take no time
+// of the feed's. (Copied out of a mapping instead, the pieces came no
+// sooner: the faults that map the pages in cost what the copy saved.) The
+// reader alone calls the file primitives while it runs, and counts into a
+// table of its own; the pass copies into the text's table the entries of
+// each piece it takes, so no vector is ever read by one thread while the
+// other resizes it.
 
 #include <array>
 #include <condition_variable>
@@ -24,7 +22,6 @@
 #include <vector>
 
 #include "files/file_primitives.h"
-#include "files/mapped_file.h"
 #include "indexer/one_pass.h"
 #include "store/paged_text.h"
 #include "store/table_count.h"
@@ -66,8 +63,6 @@ struct PieceRead {
   // The reader's marks of the line ends of a piece read whole, a bit a
   // byte (LineEndMasks), or none.
   const uint64_t* lineEnds = nullptr;
-  // It was copied from the mapping, not read.
-  bool mapped = false;
   // The file status after the piece's reads.
   int16_t fileStatus = 0;
   int lastErrno = 0;
@@ -113,17 +108,11 @@ class PieceReader {
   };
   void Read();
   void ReadInto(Slot& slot, int64_t start);
-  bool CopyMapped(Slot& slot, int64_t start);
 
   PieceSource source_;
   std::vector<int64_t> table_;
   TableCount count_;
   bool afterCr_ = false;  // the byte before the next piece is a CR
-  // The mapping the pieces are copied from, until one cannot be; the part
-  // of it before releasedTo_ has been given back.
-  MappedFile mapped_;
-  bool readsFile_ = false;
-  int64_t releasedTo_ = 0;
   std::array<Slot, kSlots> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;

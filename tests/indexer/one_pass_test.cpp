@@ -75,7 +75,7 @@ class OnePassTest : public ::testing::Test {
     TempDir::Age(bookPath_, 60);
     Console console;
     ScriptedTerminal terminal;
-    console.terminal = &terminal;
+    console.terminal = withoutTerminal_ ? nullptr : &terminal;
     console.io.outIsTerminal = outputOnScreen;
     const std::string input = dir_.Write("words.in", words);
     const std::string output = dir_.File("words.out");
@@ -245,6 +245,8 @@ class OnePassTest : public ::testing::Test {
   bool matchCase_ = false;  // --match-case
   // Called in every run once start-up has come as far as the table pass.
   std::function<void()> beforeTable_;
+  // The runs have no terminal, as concord in a pipeline.
+  bool withoutTerminal_ = false;
 };
 
 // Words that every list gets besides those drawn from the book: empty and
@@ -974,6 +976,34 @@ TEST_F(OnePassTest, ReadAheadOrInTurnTheSame) {
     }
     EXPECT_EQ(outputs[0], outputs[1]);
   }
+}
+
+// Without a terminal the batch draws no screen, and writes the lines of
+// many words at once: what it writes must be what it writes with one, and
+// what the word-by-word run writes without one, in both layouts of the
+// list, with words that the pass leaves to the word-by-word search.
+TEST_F(OnePassTest, WithoutATerminalTheSameOutput) {
+  const std::string text = book::MakeBook({.lines = 2500, .seed = 41, .crlf = true});
+  UseBook(text);
+  // Common words, on most pages, many times over: the output passes what
+  // the batch holds before it writes.
+  std::string words = DrawnWords(text, 300, 42);
+  std::string common;
+  for (int i = 0; i < 100; ++i) common += "the\r\nand\r\nof\r\n";
+  words.insert(words.size() - 5, common);
+  const std::string withTerminal = RunWith(words, Loop::kBatch).output;
+  // The screen, which nobody sees, is left out of the comparison.
+  withoutTerminal_ = true;
+  const RunResult byWord = RunWith(words, Loop::kWordByWord);
+  for (const Loop loop : {Loop::kBatch, Loop::kBatchMakingTheTable}) {
+    const RunResult batch = RunWith(words, loop);
+    EXPECT_EQ(batch.exitCode, byWord.exitCode);
+    EXPECT_TRUE(batch.output == byWord.output) << FirstDifference(batch.output, byWord.output);
+    EXPECT_EQ(batch.wordsTaken, byWord.wordsTaken);
+  }
+  withoutTerminal_ = false;
+  EXPECT_TRUE(byWord.output == withTerminal) << FirstDifference(withTerminal, byWord.output);
+  EXPECT_GT(withTerminal.size(), size_t{64} << 10);  // more than one write's worth
 }
 
 // In a CP437 text a byte above ASCII is a character like any other: a
