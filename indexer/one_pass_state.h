@@ -48,6 +48,9 @@ class OnePass {
         wordFinds_(words.lengths.size()),
         states_(automaton.States()) {
     finds_.reserve(kFindsHeld);
+    // A word holding "?" is found through its key, and every row is looked
+    // at for one without: the pass must not skip past their rows' bytes.
+    if (words.wildcards.empty()) skipper_.UseFarPair(automaton.OnlyWord());
     SetUpWildcards(words.wildcards);
     // States come breadth first, so a state's shorter end comes before it.
     // A state is looked at every time when a long word of a CP437 text

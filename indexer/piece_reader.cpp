@@ -86,7 +86,9 @@ void PieceReader::ReadInto(Slot& slot, int64_t start) {
   }
   read.fileStatus = source_.files->fileStatus;
   read.lastErrno = source_.files->lastErrno;
-  if (read.whole) {
+  // Where the reader counts the table it has work enough: the pass then
+  // marks the line ends itself.
+  if (read.whole && !source_.makeTable) {
     bool afterCr = afterCr_;
     LineEndMasks(read.bytes, read.size, afterCr, slot.lineEnds.get());
     read.lineEnds = slot.lineEnds.get();
@@ -118,7 +120,7 @@ void PieceReader::Read() {
         ready_[(readyFirst_ + readyCount_) % kSlots] = slot;
         ++readyCount_;
         ++piecesRead_;
-        wake = passWaits_;
+        wake = passWaits_ && (readyCount_ >= kWakeAt || !goOn);
       }
       if (wake) changed_.notify_all();
       if (!goOn) break;

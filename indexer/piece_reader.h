@@ -61,7 +61,7 @@ struct PieceRead {
   std::vector<int64_t> entries;
   TableCount count;
   // The reader's marks of the line ends of a piece read whole, a bit a
-  // byte (LineEndMasks), or none.
+  // byte (LineEndMasks), where it counts no table; or none.
   const uint64_t* lineEnds = nullptr;
   // The file status after the piece's reads.
   int16_t fileStatus = 0;
@@ -97,8 +97,9 @@ class PieceReader {
 
  private:
   // The reader keeps up to kSlots pieces ahead; once it has filled them
-  // all it waits until kWakeAt are free again, and the pass waits only when
-  // none is ready: the two wake each other a few times a megabyte.
+  // all it waits until kWakeAt are free again, and the pass, once it finds
+  // none ready, until kWakeAt are ready (or the last): the two wake each
+  // other a few times a megabyte, not at every piece.
   static constexpr size_t kSlots = 8;
   static constexpr size_t kWakeAt = 4;
   struct Slot {

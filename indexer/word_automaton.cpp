@@ -168,4 +168,5 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words, bool matchCa
     }
   }
   secondBytes_ = SecondBytesOf(words, matchCase);
+  if (words.size() == 1) onlyWord_ = words[0];
 }

@@ -52,6 +52,8 @@ class WordAutomaton {
 
   // Whether case counts: the text's bytes are compared as they are.
   bool matchCase() const { return matchCase_; }
+  // The automaton's word, when it has only one, or nothing.
+  const std::string& OnlyWord() const { return onlyWord_; }
 
   // The table itself, for a pass that keeps it in registers: the entry for
   // state and byte is table()[state + byteClasses()[byte]].
@@ -90,6 +92,7 @@ class WordAutomaton {
   std::vector<Entry> next_;
   std::vector<uint8_t> startBytes_;
   std::vector<uint8_t> secondBytes_;
+  std::string onlyWord_;
   std::vector<int> word_;
   std::vector<uint32_t> shorterEnd_;
 };

@@ -1006,6 +1006,104 @@ TEST_F(OnePassTest, WithoutATerminalTheSameOutput) {
   EXPECT_GT(withTerminal.size(), size_t{64} << 10);  // more than one write's worth
 }
 
+// A list of one word skips to the rarest pair of the word's bytes, which may
+// stand anywhere in it: the skip must then go back to where the word can
+// start. Each case puts the word on lines whose pair stands before, on and
+// after the edge of a piece, the word starting in one piece and its pair
+// in the next, and in UTF-8 behind characters of several bytes that fold to
+// one (the Kelvin sign to k, the long s to s), and near misses that hold
+// the pair alone; every line holding the word is found, on its page.
+TEST_F(OnePassTest, AOneWordListSkipsToItsRarestPair) {
+  const struct {
+    const char* name;
+    bool utf8;
+    std::string word;                  // as listed
+    std::vector<std::string> holders;  // text that holds the word
+    std::vector<std::string> misses;   // text that holds its pair alone
+  } cases[] = {
+      {"CP437", false, "etaoqz", {"etaoqz", "ETAOQZ", "(EtAoQz)"}, {"qz", "taoqz", "etaoq z"}},
+      {"UTF-8",
+       true,
+       "etaoqz",
+       {"etaoqz", "\xC3\xA9 etaoqz",
+        "\xE2\x80\x99"
+        "etaoqz\xE2\x80\x99"},
+       {"qz", "\xC3\xA9taoqz"}},
+      {"UTF-8, folded",
+       true,
+       "kessjqzx",
+       {"\xE2\x84\xAA"
+        "e\xC5\xBFsjqzx",
+        "KESSJQZX",
+        "\xE2\x84\xAA"
+        "E\xC5\xBF\xC5\xBFJQZX"},
+       {"jqzx", "kessjq zx"}},
+      // The rarest pair holds k, which the Kelvin sign folds to: the skip
+      // must take another.
+      {"UTF-8, a pair with k",
+       true,
+       "ekzao",
+       {"e\xE2\x84\xAA"
+        "zao",
+        "EKZAO", "ekzao"},
+       {"zao", "ekza o"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    std::vector<size_t> found;  // where each holder line starts
+    size_t holder = 0;
+    for (int edge = 1; edge <= 6; ++edge) {
+      const size_t boundary = static_cast<size_t>(edge) * kOnePassReadSize;
+      const std::string& line = c.holders[holder++ % c.holders.size()];
+      // The pair, at the line's end, ends 3 bytes before the edge, 1 before
+      // it, on it, 1 after it, and starts 2 and 6 bytes after it.
+      const int shifts[] = {-3, -1, 0, 1, 3, 7};
+      while (text.size() + 100 < boundary) {
+        text += c.misses[text.size() % c.misses.size()] + " filler text\n";
+      }
+      const size_t end = boundary + static_cast<size_t>(shifts[edge - 1]);
+      text += std::string(end - text.size() - line.size() - 1, 'y') + " ";
+      found.push_back(text.size());
+      text += line + "\n";
+    }
+    for (int i = 0; i < 300; ++i) text += c.misses[static_cast<size_t>(i) % c.misses.size()] + "\n";
+    UseBook(text);
+    encoding_ = c.utf8 ? EncodingChoice::kUtf8 : EncodingChoice::kAuto;
+    const std::string words = c.word + "\r\nEND\r\n";
+    EXPECT_TRUE(OnePassApplies(words));
+    std::string expected = "\r\n" + c.word;
+    int last = 0;
+    for (size_t at : found) {
+      const int page =
+          static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') /
+                           kLinesPerPage) +
+          1;
+      if (page != last) expected += ", " + std::to_string(page);
+      last = page;
+    }
+    for (const PassReading reading : {PassReading::kAhead, PassReading::kInTurn}) {
+      const PassReading before = SetPassReading(reading);
+      EXPECT_EQ(ExpectSameRuns(words), expected + "\r\nEND");
+      SetPassReading(before);
+    }
+  }
+  encoding_ = EncodingChoice::kAuto;
+}
+
+// The skip to a pair of a word's bytes in a UTF-8 text passes by every
+// character above ASCII: it takes no pair holding a letter that such a
+// character folds to, and only the Kelvin sign and the long s fold to ASCII.
+TEST(FarPair, OnlyTwoCharactersAboveAsciiFoldToAscii) {
+  std::string folding;
+  for (char32_t code = 0x80; code < 0x110000; ++code) {
+    if (code >= 0xD800 && code < 0xE000) continue;
+    const char32_t folded = SimpleFold(code);
+    if (folded < 0x80) folding += static_cast<char>(folded);
+  }
+  EXPECT_EQ(folding, "sk");
+}
+
 // In a CP437 text a byte above ASCII is a character like any other: a
 // list of one or two words, which the pass skips to the bytes that start,
 // finds the words that start with such a byte.
