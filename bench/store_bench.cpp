@@ -269,7 +269,9 @@ void BM_KeyTurn_FirstNWithWordList(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (pager.view == before) state.SkipWithError("n did not move to a page of the list");
-  state.counters["pages listed"] = static_cast<double>(listed);
+  // A label, not a counter: the CSV that bench/run reads holds one set of
+  // counters for every benchmark, and the lit key turns' is another.
+  state.SetLabel("pages listed: " + std::to_string(listed));
 }
 BENCHMARK(BM_KeyTurn_FirstNWithWordList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
