@@ -132,17 +132,11 @@ int ByteWeight(uint8_t byte) {
   return byte == ' ' ? 40 : 1;
 }
 
-}  // namespace
-
-void StartSkipper::UseFarPair(const std::string& word) {
-  if (!used_ || word.size() < 3 || encoding_ == EncodingKind::kLatin1) return;
-  auto takes = [&](uint8_t byte) {
-    if (byte >= 0x80 || byte == '?') return false;
-    const uint8_t lower = byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte | 0x20) : byte;
-    return encoding_ != EncodingKind::kUtf8 || matchCase_ || (lower != 'k' && lower != 's');
-  };
-  // The pair whose bytes are rarest together; the first pair is the one the
-  // other skips already test, so a later pair must be rarer.
+// The place of the pair of the word's bytes that are rarest together
+// among those that takes allows, or 0 when none is rarer than the first
+// pair, which the other skips test already.
+template <typename Takes>
+size_t RarestPair(const std::string& word, Takes&& takes) {
   size_t best = 0;
   int bestWeight =
       ByteWeight(static_cast<uint8_t>(word[0])) * ByteWeight(static_cast<uint8_t>(word[1]));
@@ -156,6 +150,19 @@ void StartSkipper::UseFarPair(const std::string& word) {
       bestWeight = weight;
     }
   }
+  return best;
+}
+
+}  // namespace
+
+void StartSkipper::UseFarPair(const std::string& word) {
+  if (!used_ || word.size() < 3 || encoding_ == EncodingKind::kLatin1) return;
+  auto takes = [&](uint8_t byte) {
+    if (byte >= 0x80 || byte == '?') return false;
+    const uint8_t lower = byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte | 0x20) : byte;
+    return encoding_ != EncodingKind::kUtf8 || matchCase_ || (lower != 'k' && lower != 's');
+  };
+  const size_t best = RarestPair(word, takes);
   if (best == 0) return;
   for (size_t i = 0; i < 2; ++i) {
     const char byte = word[best + i];

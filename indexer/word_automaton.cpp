@@ -86,6 +86,17 @@ std::vector<uint8_t> SecondBytesOf(const std::vector<std::string>& words, bool m
 
 }  // namespace
 
+void WordAutomaton::MarkEnds() {
+  // Which states words end in, a byte each, so that the marking of the
+  // whole table looks them up in a few cache lines.
+  const size_t states = word_.size();
+  std::vector<uint8_t> endsWords(states);
+  for (uint32_t n = 0; n < states; ++n) endsWords[n] = word_[n] >= 0 || shorterEnd_[n] != 0;
+  for (Entry& entry : next_) {
+    if (endsWords[NumberOf(entry)] != 0) entry |= kEndsWords;
+  }
+}
+
 size_t WordAutomaton::TableBytes(size_t characters, size_t differentBytes) {
   return (characters + 1) * (differentBytes + 1) * sizeof(Entry);
 }
@@ -155,13 +166,7 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words, bool matchCa
     }
   }
 
-  // Which states words end in, a byte each, so that the marking of the
-  // whole table looks them up in a few cache lines.
-  std::vector<uint8_t> endsWords(states);
-  for (uint32_t n = 0; n < states; ++n) endsWords[n] = word_[n] >= 0 || shorterEnd_[n] != 0;
-  for (Entry& entry : next_) {
-    if (endsWords[NumberOf(entry)] != 0) entry |= kEndsWords;
-  }
+  MarkEnds();
   for (int byte = 0; byte < 256; ++byte) {
     if ((Next(kStart, static_cast<uint8_t>(byte)) & ~kEndsWords) != kStart) {
       startBytes_.push_back(static_cast<uint8_t>(byte));

@@ -84,6 +84,9 @@ class WordAutomaton {
   }
 
  private:
+  // Sets kEndsWords on the entries that lead to a state where words end.
+  void MarkEnds();
+
   bool matchCase_ = false;
   size_t width_ = 1;  // columns: one per byte of the words, and one more
   uint32_t lengthShift_ = 0;
