@@ -100,8 +100,8 @@ class PieceReader {
   // all it waits until kWakeAt are free again, and the pass, once it finds
   // none ready, until kWakeAt are ready (or the last): the two wake each
   // other a few times a megabyte, not at every piece.
-  static constexpr size_t kSlots = 8;
-  static constexpr size_t kWakeAt = 4;
+  static constexpr size_t kSlots = 6;
+  static constexpr size_t kWakeAt = 3;
   struct Slot {
     std::unique_ptr<char[]> bytes;
     std::unique_ptr<uint64_t[]> lineEnds;
