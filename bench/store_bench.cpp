@@ -227,7 +227,7 @@ void KeyTurnWithWordsLit(benchmark::State& state, int key, ViewPosition before,
     state.ResumeTiming();
     reader.KeyTurn(key);
   }
-  state.counters["lit cells"] = lit;
+  state.SetLabel("lit cells: " + std::to_string(lit));
 }
 
 void BM_KeyTurn_DownWithWordsLit(benchmark::State& state) {
@@ -269,7 +269,9 @@ void BM_KeyTurn_FirstNWithWordList(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (pager.view == before) state.SkipWithError("n did not move to a page of the list");
-  state.counters["pages listed"] = static_cast<double>(listed);
+  // A label, not a counter: the CSV that bench/run reads has the columns
+  // of the counters that its first rows have, which are none.
+  state.SetLabel("pages listed: " + std::to_string(listed));
 }
 BENCHMARK(BM_KeyTurn_FirstNWithWordList)->Unit(benchmark::kMillisecond)->Iterations(1);
 

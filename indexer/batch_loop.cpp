@@ -228,10 +228,21 @@ Group ReadGroup(Indexer& indexer, Console& console, bool& afterCr, std::optional
   return group;
 }
 
-// Standard output for one word. On the console it is written at once,
-// since each entry may scroll the screen between the search's marks;
-// elsewhere the word's whole line goes out in one write, by Flush. Nothing
-// is written when it goes: a write that fails ends the run by an
+// Whether the screen is seen: without a terminal concord is a filter, and
+// a long list is written without drawing each word's marks on a screen
+// that nobody sees (drawing them took a tenth of a long list's run).
+bool ScreenSeen(const Console& console) {
+  return console.terminal != nullptr;
+}
+
+// Standard output for a group of words. On the console it is written at
+// once, since each entry may scroll the screen between the search's marks;
+// elsewhere the lines of many words go out in one write, by Flush, or
+// when they fill the buffer: a write for every word of a long list took
+// more time than finding its pages. What the run writes to standard error
+// meanwhile (the progress line) goes to a terminal, and its notes wait
+// for the run's end, so the bytes of both streams keep their order.
+// Nothing is written when it goes: a write that fails ends the run by an
 // exception, which must never leave a destructor.
 class WordOutput {
  public:
@@ -244,16 +255,41 @@ class WordOutput {
     }
     pending_ += text;
     // An echo of megabytes goes out in pieces.
-    if (pending_.size() >= kWordKeptBytes) Flush();
+    if (pending_.size() - wordStart_ >= kWordKeptBytes) Flush();
   }
   void Flush() {
     WriteText(console_, pending_);
     pending_.clear();
+    wordStart_ = 0;
+  }
+  // The word's line is done; the lines held go out once they fill the
+  // buffer.
+  void EndWord() {
+    wordStart_ = pending_.size();
+    if (wordStart_ >= kHeldBytes) Flush();
+  }
+  // A run that ends half-way through a word writes the lines of the words
+  // before it, and of that word only what went out already.
+  void FlushEndedWords() {
+    pending_.resize(wordStart_);
+    Flush();
+  }
+  // The line end that ends the word before and the prompt, as
+  // PromptForWord writes them.
+  void Prompt() {
+    if (console_.io.outIsTerminal) {
+      PromptForWord(console_);
+      return;
+    }
+    Write("\r\n");
+    if (ScreenSeen(console_)) ShowPrompt(console_);
   }
 
  private:
+  static constexpr size_t kHeldBytes = 64 << 10;
   Console& console_;
   std::string pending_;
+  size_t wordStart_ = 0;  // where the current word's output begins in pending_
 };
 
 // The echo of the word, as read or with the blanks at its ends left out.
@@ -312,7 +348,7 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
     });
   }
   if (start <= text.lastBlock) search(text.lastBlock - start);
-  if (!inOrder) {
+  if (!inOrder && ScreenSeen(console)) {
     text.Events().WorkStarted(StoreWork::kWordScan);
     StepSpinner(text, StoreWork::kWordScan, steps);
   }
@@ -365,31 +401,26 @@ bool HandWordPages(Indexer& indexer, Console& console, const Group& group, const
   return word.end == WordEnd::kEndOfInput;
 }
 
-// Writes the group as the word loop would, or hands it to the sink;
-// returns true when the run ends with it.
-bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool onePass,
-                const PageBits& pages, const PageListSink* sink) {
+// Writes the words of the group as the word loop would; returns true when
+// the run ends with it.
+bool WriteGroupLines(Indexer& indexer, Console& console, const Group& group, bool onePass,
+                     const PageBits& pages, WordOutput& output) {
   const bool plain = indexer.style.plain;
   for (const ListedWord& word : group.words) {
-    if (sink != nullptr) {
-      if (HandWordPages(indexer, console, group, word, onePass, pages, *sink)) return true;
-      continue;
-    }
     indexer.scanBlock = 1;
     indexer.scanPage = 0;
-    if (plain) {
+    if (!plain) {
+      output.Prompt();
+    } else if (ScreenSeen(console)) {
       ShowPrompt(console);
-    } else {
-      PromptForWord(console);
     }
-    WordOutput output(console);
     if (word.overlong) NoteOverlongWord(indexer, console);
     if (!plain) WriteEcho(console, output, word, /*trimmed=*/false);
-    ShowWordRead(console, word.echo.Shown());
+    if (ScreenSeen(console)) ShowWordRead(console, word.echo.Shown());
     indexer.indexWord = word.normalised;
     indexer.literalMarks = word.literals;
     if (word.endsList) {
-      output.Flush();
+      output.EndWord();
       return true;
     }
     if (plain) {
@@ -399,12 +430,36 @@ bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool one
     if (word.search != Search::kNone)
       WriteWordPages(indexer, console, output, group, word, onePass, pages);
     if (plain) output.Write(PlainLineEnd(console));
-    output.Flush();
+    output.EndWord();
     ++indexer.wordsDone;
     indexer.progress.Update(indexer.wordsDone, 100);
     if (word.end == WordEnd::kEndOfInput) return true;
   }
   return false;
+}
+
+// Writes the group as the word loop would, or hands it to the sink;
+// returns true when the run ends with it.
+bool WriteGroup(Indexer& indexer, Console& console, const Group& group, bool onePass,
+                const PageBits& pages, const PageListSink* sink) {
+  if (sink != nullptr) {
+    for (const ListedWord& word : group.words) {
+      if (HandWordPages(indexer, console, group, word, onePass, pages, *sink)) return true;
+    }
+    return false;
+  }
+  WordOutput output(console);
+  bool ended = false;
+  try {
+    ended = WriteGroupLines(indexer, console, group, onePass, pages, output);
+  } catch (...) {
+    // What the words before wrote stays written, as it would have been
+    // word by word; a write that fails here is what the run meets first.
+    output.FlushEndedWords();
+    throw;
+  }
+  output.Flush();
+  return ended;
 }
 
 // Keeps the place in the word list where it stands, and returns there

@@ -75,6 +75,12 @@ bool FindPagesInOnePass(const PagedText& text, Console& console, const WordAutom
                         const PassWords& words, PageBits& pages,
                         const std::function<void()>& eachPiece = nullptr);
 
+// How the pass reads the text: ahead of its feed, in a thread of its own,
+// where it can (the default), or in turn with it. Returns the way set
+// before; the tests hold the two ways to each other.
+enum class PassReading { kAhead, kInTurn };
+PassReading SetPassReading(PassReading reading);
+
 // What the pass that makes the table comes to.
 enum class TableInOnePass {
   kTableAndPages,

@@ -43,26 +43,64 @@ bool OnePass::Run(FilePrimitives& files, const std::function<void(int64_t)>& eac
   return ReadPieces(files, handle, eachPiece) && EndText();
 }
 
+namespace {
+
+PassReading passReading = PassReading::kAhead;
+
+}  // namespace
+
+PassReading SetPassReading(PassReading reading) {
+  const PassReading before = passReading;
+  passReading = reading;
+  return before;
+}
+
 // Reads and feeds the text piece by piece; false when a read came up short
-// or the text turned out not to be as the table says.
+// or the text turned out not to be as the table says. A text of more than
+// one piece is read ahead, unless words holding "?" are sought, whose
+// blocks the pass may read again itself while it feeds.
 bool OnePass::ReadPieces(FilePrimitives& files, int handle,
                          const std::function<void(int64_t)>& eachPiece) {
+  if (passReading == PassReading::kAhead && wildcards_.empty() &&
+      end_ > static_cast<int64_t>(kOnePassReadSize)) {
+    return ReadPiecesAhead(files, handle, eachPiece);
+  }
   for (pieceStart_ = 0; pieceStart_ < end_ && consistent_;
        pieceStart_ += static_cast<int64_t>(pieceSize_)) {
     const bool whole = ReadPiece(files, handle);
     if (whole || (makeTable_ && failedAt_ < 0)) FeedPiece();
-    if (eachPiece) {
-      // The table pass goes through chunks up to the one that comes up
-      // short, that one included.
-      const int64_t through = failedAt_ >= 0
-                                  ? failedAt_ / kChunkSize + 1
-                                  : ChunksIn(pieceStart_ + static_cast<int64_t>(pieceSize_));
-      eachPiece(through - pieceStart_ / kChunkSize);
-    }
+    PieceDone(eachPiece);
     // The failure stays in the file status for the caller's message.
     if (failedAt_ >= 0) return false;
   }
   return consistent_;
+}
+
+// The same with a reader thread that reads and counts the pieces ahead.
+bool OnePass::ReadPiecesAhead(FilePrimitives& files, int handle,
+                              const std::function<void(int64_t)>& eachPiece) {
+  const PieceSource source{&files, handle, end_, makeTable_, unicode_};
+  PieceReader reader(source, makeTable_ ? text_.blockTable : std::vector<int64_t>{}, tableCount_);
+  for (pieceStart_ = 0; pieceStart_ < end_ && consistent_;
+       pieceStart_ += static_cast<int64_t>(pieceSize_)) {
+    const bool whole = TakePiece(reader.Next());
+    if (whole || (makeTable_ && failedAt_ < 0)) FeedPiece();
+    PieceDone(eachPiece);
+    if (failedAt_ >= 0) break;
+  }
+  reader.Stop();
+  return consistent_ && failedAt_ < 0;
+}
+
+// Tells eachPiece the chunks the table pass would have gone through by
+// the end of the piece.
+void OnePass::PieceDone(const std::function<void(int64_t)>& eachPiece) const {
+  if (!eachPiece) return;
+  // The table pass goes through chunks up to the one that comes up
+  // short, that one included.
+  const int64_t through = failedAt_ >= 0 ? failedAt_ / kChunkSize + 1
+                                         : ChunksIn(pieceStart_ + static_cast<int64_t>(pieceSize_));
+  eachPiece(through - pieceStart_ / kChunkSize);
 }
 
 // Ends the last line and the last block once the whole text is read;
@@ -96,50 +134,40 @@ bool OnePass::EndText() {
 // a read came up short: the text is not as the table says, or, while the
 // pass makes the table, the table pass would fail (failedAt_ tells where).
 bool OnePass::ReadPiece(FilePrimitives& files, int handle) {
-  pieceSize_ = static_cast<size_t>(std::min<int64_t>(kOnePassReadSize, end_ - pieceStart_));
-  lookAhead_ = 0;
-  const size_t got = files.ReadBytes(handle, piece_.get(), pieceSize_);
-  if (files.FileError()) {
-    if (!makeTable_) {
-      consistent_ = false;
-      return false;
+  const PieceSource source{&files, handle, end_, makeTable_, unicode_};
+  piece_ = pieceStore_.get();
+  return TakePiece(ReadTextPiece(source, pieceStart_, piece_, text_.blockTable, tableCount_));
+}
+
+// Takes the piece read as the one to feed; the same result as ReadPiece.
+// A piece read ahead brings the table's entries that its count set, and
+// the count after it.
+bool OnePass::TakePiece(const PieceRead& read) {
+  piece_ = read.bytes;
+  readLineEnds_ = read.lineEnds;
+  pieceSize_ = read.size;
+  lookAhead_ = read.lookAhead;
+  if (!read.consistent) consistent_ = false;
+  if (read.failedAt >= 0) failedAt_ = read.failedAt;
+  if (read.bytes != pieceStore_.get()) {
+    for (size_t e = 0; e < read.entries.size(); ++e) {
+      SetTableEntry(text_.blockTable, read.firstEntry + static_cast<int>(e), read.entries[e]);
     }
-    // Only the chunks read whole count, as they would for the table pass.
-    const size_t size = pieceSize_;
-    pieceSize_ = got / kChunkSize * kChunkSize;
-    CountTablePiece(text_.blockTable, tableCount_, piece_.get(), pieceSize_, size);
-    failedAt_ = pieceStart_ + static_cast<int64_t>(got);
-    return false;
+    if (makeTable_) tableCount_ = read.count;
   }
-  // The table's count goes first, so that the piece's blocks are in the
-  // table when its lines are fed.
-  if (makeTable_) {
-    CountTablePiece(text_.blockTable, tableCount_, piece_.get(), pieceSize_, pieceSize_);
-  }
-  const int64_t pieceEnd = pieceStart_ + static_cast<int64_t>(pieceSize_);
-  if (unicode_ && pieceEnd < end_ && static_cast<uint8_t>(piece_[pieceSize_ - 1]) >= 0x80) {
-    const size_t wanted = static_cast<size_t>(std::min<int64_t>(kLookAhead, end_ - pieceEnd));
-    lookAhead_ = files.ReadBytes(handle, piece_.get() + pieceSize_, wanted);
-    bool failed = files.FileError();
-    if (!failed) {
-      files.SeekFile(handle, pieceEnd);
-      failed = files.FileError();
-    }
-    if (failed) {
-      // The table pass would fail at the chunk after this piece.
-      if (makeTable_) failedAt_ = pieceEnd + static_cast<int64_t>(lookAhead_);
-      consistent_ = makeTable_;
-      lookAhead_ = 0;
-      return false;
-    }
-  }
-  return true;
+  return read.whole;
 }
 
 void OnePass::FeedPiece() {
-  const char* bytes = piece_.get();
-  bool afterCr = afterCr_;
-  LineEndMasks(bytes, pieceSize_, afterCr, lineEnds_.get());
+  const char* bytes = piece_;
+  // A piece read ahead comes with its line ends marked.
+  if (readLineEnds_ == nullptr) {
+    bool afterCr = afterCr_;
+    LineEndMasks(bytes, pieceSize_, afterCr, lineEndsStore_.get());
+    lineEnds_ = lineEndsStore_.get();
+  } else {
+    lineEnds_ = readLineEnds_;
+  }
   afterCr_ = pieceSize_ > 0 && bytes[pieceSize_ - 1] == kCarriageReturn;
   counted_ = 0;
   if (lineStartWaits_) {
@@ -190,7 +218,7 @@ void OnePass::FeedPiece() {
 inline size_t OnePass::SecondHalfStart(size_t from, size_t end) const {
   size_t at = 0;
   const size_t middle = from + (end - from) / 2;
-  return CountMarkedLineEnds(lineEnds_.get(), middle, end - 1, 1, at) == 1 ? at + 1 : end;
+  return CountMarkedLineEnds(lineEnds_, middle, end - 1, 1, at) == 1 ? at + 1 : end;
 }
 
 // One step of the automaton from state at index of the piece: a byte, or
@@ -237,7 +265,7 @@ template <bool kUnicode>
 void OnePass::FeedInTwoStreams(size_t first) {
   constexpr size_t kHalf = 4096;
   // Kept in registers: the loop runs once for every byte of the text.
-  const Tables tables{piece_.get(), automaton_.table(), automaton_.byteClasses()};
+  const Tables tables{piece_, automaton_.table(), automaton_.byteClasses()};
   uint32_t state = state_;
   auto find = [this](uint32_t at, size_t index, size_t last) { Found(at, index, last); };
   auto later = [this](uint32_t at, size_t index, size_t last) {
@@ -276,7 +304,7 @@ void OnePass::FeedInTwoStreams(size_t first) {
 // 0xFF, which no word holds); words can only end with its last byte. Returns the index of its last
 // byte, which may lie in the bytes looked ahead.
 inline size_t OnePass::FeedCharacter(uint32_t& state, size_t index) {
-  const char* bytes = piece_.get();
+  const char* bytes = piece_;
   const FoldedCharacter character =
       PassCharacter(bytes + index, pieceSize_ + lookAhead_ - index, text_.encoding, matchCase_);
   const WordAutomaton::Entry* table = automaton_.table();

@@ -65,7 +65,7 @@ void OnePass::LineEndsBefore(size_t index) {
       wanted = kLinesPerBlock - linesInBlock_;
     }
     size_t at = 0;
-    const int64_t found = CountMarkedLineEnds(lineEnds_.get(), counted_, index, wanted, at);
+    const int64_t found = CountMarkedLineEnds(lineEnds_, counted_, index, wanted, at);
     if (found == 0) {
       counted_ = index;
       return;
@@ -81,7 +81,7 @@ void OnePass::LineEndsBefore(size_t index) {
 inline void OnePass::LineEndAt(size_t index) {
   EndLine(pieceStart_ + static_cast<int64_t>(index));
   // A CR that ends the piece leaves the next line's start to the next one.
-  counted_ = NextLineStart(piece_.get(), index, pieceSize_, lineStartWaits_);
+  counted_ = NextLineStart(piece_, index, pieceSize_, lineStartWaits_);
   if (!lineStartWaits_) StartLine(pieceStart_ + static_cast<int64_t>(counted_));
 }
 
@@ -188,9 +188,9 @@ void OnePass::EndLine(int64_t lineEnd) {
         std::min<int64_t>(lineEnd - lineStart_, static_cast<int64_t>(rowCapacity_));
     const char* row = row_;
     if (lineStart_ >= pieceStart_) {
-      row = piece_.get() + (lineStart_ - pieceStart_);
+      row = piece_ + (lineStart_ - pieceStart_);
     } else if (rowHeld_ < static_cast<size_t>(rowLength)) {
-      std::memcpy(row_ + rowHeld_, piece_.get(), static_cast<size_t>(rowLength) - rowHeld_);
+      std::memcpy(row_ + rowHeld_, piece_, static_cast<size_t>(rowLength) - rowHeld_);
     }
     // Past the line's bytes the row holds blanks, which join nothing.
     const std::string_view rowBytes(row, static_cast<size_t>(rowLength));
@@ -236,7 +236,7 @@ void OnePass::HoldRow() {
   const int64_t from = std::max(lineStart_, pieceStart_);
   const size_t held =
       std::min<size_t>(rowCapacity_ - rowHeld_, static_cast<size_t>(pieceEnd - from));
-  std::memcpy(row_ + rowHeld_, piece_.get() + (from - pieceStart_), held);
+  std::memcpy(row_ + rowHeld_, piece_ + (from - pieceStart_), held);
   rowHeld_ += held;
 }
 

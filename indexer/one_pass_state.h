@@ -18,6 +18,7 @@
 
 #include "indexer/one_pass.h"
 #include "indexer/pass_characters.h"
+#include "indexer/piece_reader.h"
 #include "indexer/start_skipper.h"
 #include "store/table_count.h"
 #include "text/unicode_search.h"
@@ -47,6 +48,9 @@ class OnePass {
         wordFinds_(words.lengths.size()),
         states_(automaton.States()) {
     finds_.reserve(kFindsHeld);
+    // A word holding "?" is found through its key, and every row is looked
+    // at for one without: the pass must not skip past their rows' bytes.
+    if (words.wildcards.empty()) skipper_.UseFarPair(automaton.OnlyWord());
     SetUpWildcards(words.wildcards);
     // States come breadth first, so a state's shorter end comes before it.
     // A state is looked at every time when a long word of a CP437 text
@@ -114,8 +118,12 @@ class OnePass {
   static_assert(sizeof(StateSeen) == 16);
 
   bool ReadPieces(FilePrimitives& files, int handle, const std::function<void(int64_t)>& eachPiece);
+  bool ReadPiecesAhead(FilePrimitives& files, int handle,
+                       const std::function<void(int64_t)>& eachPiece);
   bool EndText();
   bool ReadPiece(FilePrimitives& files, int handle);
+  bool TakePiece(const PieceRead& read);
+  void PieceDone(const std::function<void(int64_t)>& eachPiece) const;
   void FeedPiece();
   size_t FeedCharacter(uint32_t& state, size_t index);
   void WholeWordsInUnicodeRow(std::string_view row);
@@ -212,11 +220,15 @@ class OnePass {
   // The piece of the text read last, and how far its lines are counted.
   // A piece has room for the rest of a character that its last bytes
   // begin: those bytes are read too, and the next piece starts its feed
-  // after them (consumed_).
-  static constexpr size_t kLookAhead = 3;
-  std::unique_ptr<char[]> piece_{new char[kOnePassReadSize + kLookAhead]};
+  // after them (consumed_). Read in turn, the piece is in the pass's own
+  // buffer; read ahead, in the reader's.
+  static constexpr size_t kLookAhead = kOnePassLookAhead;
+  std::unique_ptr<char[]> pieceStore_{new char[kOnePassReadSize + kLookAhead]};
+  char* piece_ = pieceStore_.get();
   // The line ends of the piece, a bit a byte.
-  std::unique_ptr<uint64_t[]> lineEnds_{new uint64_t[kOnePassReadSize / 64 + 1]};
+  std::unique_ptr<uint64_t[]> lineEndsStore_{new uint64_t[kOnePassReadSize / 64 + 1]};
+  const uint64_t* lineEnds_ = lineEndsStore_.get();
+  const uint64_t* readLineEnds_ = nullptr;  // those the reader marked, if any
   size_t pieceSize_ = 0;
   size_t lookAhead_ = 0;
   size_t consumed_ = 0;

@@ -1,5 +1,7 @@
 #include "indexer/start_skipper.h"
 
+#include <string>
+
 #include "indexer/pass_characters.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -116,6 +118,65 @@ __attribute__((target("avx2"))) size_t StartSkipper::NextByTables(const char* by
   return from;
 }
 #endif
+
+namespace {
+
+// How often a byte stands in the texts, roughly: the letters by their
+// order of frequency in English prose, the rest rarer than any letter.
+int ByteWeight(uint8_t byte) {
+  static constexpr char kByFrequency[] = "etaoinsrhldcumfpgwybvkxjqz";
+  const uint8_t lower = byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte | 0x20) : byte;
+  for (int rank = 0; kByFrequency[rank] != 0; ++rank) {
+    if (kByFrequency[rank] == static_cast<char>(lower)) return 40 - rank;
+  }
+  return byte == ' ' ? 40 : 1;
+}
+
+// The place of the pair of the word's bytes that are rarest together
+// among those that takes allows, or 0 when none is rarer than the first
+// pair, which the other skips test already.
+template <typename Takes>
+size_t RarestPair(const std::string& word, Takes&& takes) {
+  size_t best = 0;
+  int bestWeight =
+      ByteWeight(static_cast<uint8_t>(word[0])) * ByteWeight(static_cast<uint8_t>(word[1]));
+  for (size_t k = 1; k + 1 < word.size(); ++k) {
+    const uint8_t a = static_cast<uint8_t>(word[k]);
+    const uint8_t b = static_cast<uint8_t>(word[k + 1]);
+    if (!takes(a) || !takes(b)) continue;
+    const int weight = ByteWeight(a) * ByteWeight(b);
+    if (weight < bestWeight) {
+      best = k;
+      bestWeight = weight;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void StartSkipper::UseFarPair(const std::string& word) {
+  if (!used_ || word.size() < 3 || encoding_ == EncodingKind::kLatin1) return;
+  auto takes = [&](uint8_t byte) {
+    if (byte >= 0x80 || byte == '?') return false;
+    const uint8_t lower = byte >= 'A' && byte <= 'Z' ? static_cast<uint8_t>(byte | 0x20) : byte;
+    return encoding_ != EncodingKind::kUtf8 || matchCase_ || (lower != 'k' && lower != 's');
+  };
+  const size_t best = RarestPair(word, takes);
+  if (best == 0) return;
+  for (size_t i = 0; i < 2; ++i) {
+    const char byte = word[best + i];
+    const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    farByte_[2 * i] = byte;
+    farByte_[2 * i + 1] = letter && !matchCase_ ? static_cast<char>(byte ^ 0x20) : byte;
+  }
+#if defined(__SSE2__)
+  for (size_t i = 0; i < 4; ++i) farBytes_[i] = _mm_set1_epi8(farByte_[i]);
+#endif
+  farUtf8_ = encoding_ == EncodingKind::kUtf8;
+  farBack_ = farUtf8_ ? 4 * best : best;
+  farPair_ = true;
+}
 
 bool StartSkipper::AnyLeaves(uint8_t lead, uint8_t second) const {
   char character[3] = {static_cast<char>(lead), static_cast<char>(second), 0};

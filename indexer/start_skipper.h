@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "text/text_encoding.h"
@@ -35,10 +36,18 @@ class StartSkipper {
 
   bool used() const { return used_; }
 
+  // For a list of one word: the skip looks for the pair of its bytes that
+  // the texts hold least often, wherever it stands in the word, instead of
+  // its first two bytes (see NextFarPair). Only a pair of ASCII bytes is
+  // taken, and in a UTF-8 text without regard to case none of k and s,
+  // to which the Kelvin sign and the long s fold.
+  void UseFarPair(const std::string& word);
+
   // The first index from from on, up to before to, that holds a byte or
   // a character that leaves the start, or to; limit is where the bytes
   // end that a character may take.
   size_t Next(const char* bytes, size_t from, size_t to, size_t limit) {
+    if (farPair_) return NextFarPair(bytes, from, to);
 #if defined(__x86_64__) && defined(__GNUC__)
     if (byteTables_) return NextByTables(bytes, from, to, limit);
 #endif
@@ -78,6 +87,63 @@ class StartSkipper {
   }
 
  private:
+  // The far pair: the word's bytes farOffset_ and farOffset_ + 1, each
+  // either of the two bytes given (a letter in both cases). An occurrence
+  // of the word that starts at s, at or after from, holds the pair at q
+  // where s <= q <= s + farBack_: its first farOffset_ bytes as the
+  // automaton takes them come from at most that many characters of the
+  // text, of one byte each in CP437 and of at most four in UTF-8. So no
+  // occurrence starts before q - farBack_ for the first pair q found from
+  // from on, and the automaton, at its start there, finds every occurrence
+  // from there on (the one word holds no line end, nor does any partial
+  // match it leaves behind matter). Where the piece holds no pair, the
+  // farBack_ bytes before its last are still fed, and the last: an
+  // occurrence may start there whose pair the next piece ends.
+  size_t NextFarPair(const char* bytes, size_t from, size_t to) const {
+    size_t q = from;
+    bool found = false;
+#if defined(__SSE2__)
+    for (; q + 17 <= to; q += 16) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q + 1));
+      const __m128i firsts =
+          _mm_or_si128(_mm_cmpeq_epi8(first, farBytes_[0]), _mm_cmpeq_epi8(first, farBytes_[1]));
+      const __m128i seconds =
+          _mm_or_si128(_mm_cmpeq_epi8(second, farBytes_[2]), _mm_cmpeq_epi8(second, farBytes_[3]));
+      const unsigned mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firsts, seconds)));
+      if (mask != 0) {
+        q += static_cast<size_t>(std::countr_zero(mask));
+        found = true;
+        break;
+      }
+    }
+#endif
+    for (; !found && q + 1 < to; ++q) {
+      if (IsFar(bytes[q], 0) && IsFar(bytes[q + 1], 2)) found = true;
+      if (found) break;
+    }
+    if (!found) {
+      // The last byte may start a pair that the next piece ends.
+      if (from >= to) return to;
+      q = to - 1;
+    }
+    size_t at = q >= from + farBack_ ? q - farBack_ : from;
+    // In a UTF-8 text the automaton takes a character from its first byte.
+    while (farUtf8_ && at < q && (static_cast<uint8_t>(bytes[at]) & 0xC0) == 0x80) ++at;
+    return at;
+  }
+  bool IsFar(char byte, size_t which) const {
+    return byte == farByte_[which] || byte == farByte_[which + 1];
+  }
+  bool farPair_ = false;
+  bool farUtf8_ = false;
+  size_t farBack_ = 0;
+  char farByte_[4] = {};
+#if defined(__SSE2__)
+  __m128i farBytes_[4];
+#endif
+
 #if defined(__SSE2__)
   // In a CP437 text whose words are few and all of two bytes or more, a
   // word starts only where a start byte is followed by one of its second

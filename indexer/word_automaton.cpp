@@ -86,6 +86,17 @@ std::vector<uint8_t> SecondBytesOf(const std::vector<std::string>& words, bool m
 
 }  // namespace
 
+void WordAutomaton::MarkEnds() {
+  // Which states words end in, a byte each, so that the marking of the
+  // whole table looks them up in a few cache lines.
+  const size_t states = word_.size();
+  std::vector<uint8_t> endsWords(states);
+  for (uint32_t n = 0; n < states; ++n) endsWords[n] = word_[n] >= 0 || shorterEnd_[n] != 0;
+  for (Entry& entry : next_) {
+    if (endsWords[NumberOf(entry)] != 0) entry |= kEndsWords;
+  }
+}
+
 size_t WordAutomaton::TableBytes(size_t characters, size_t differentBytes) {
   return (characters + 1) * (differentBytes + 1) * sizeof(Entry);
 }
@@ -112,12 +123,16 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words, bool matchCa
   // The trie's size is known before the table is made.
   const std::vector<TrieState> trie = SortedTrie(folded);
 
-  // Breadth first: the states by depth, the start first.
+  // Breadth first: the states by depth, the start first, those of one
+  // depth in the trie's order (a counting sort: the depths are few).
   const size_t states = trie.size();
+  uint32_t deepest = 0;
+  for (const TrieState& state : trie) deepest = std::max(deepest, state.depth);
+  std::vector<uint32_t> depthStart(static_cast<size_t>(deepest) + 2, 0);
+  for (const TrieState& state : trie) ++depthStart[state.depth + 1];
+  std::partial_sum(depthStart.begin(), depthStart.end(), depthStart.begin());
   std::vector<uint32_t> byDepth(states);
-  std::iota(byDepth.begin(), byDepth.end(), 0);
-  std::stable_sort(byDepth.begin(), byDepth.end(),
-                   [&](uint32_t a, uint32_t b) { return trie[a].depth < trie[b].depth; });
+  for (uint32_t s = 0; s < states; ++s) byDepth[depthStart[trie[s].depth]++] = s;
   std::vector<uint32_t> number(states);
   for (uint32_t n = 0; n < states; ++n) number[byDepth[n]] = n;
 
@@ -151,14 +166,12 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words, bool matchCa
     }
   }
 
-  for (Entry& entry : next_) {
-    const uint32_t target = NumberOf(entry);
-    if (word_[target] >= 0 || shorterEnd_[target] != 0) entry |= kEndsWords;
-  }
+  MarkEnds();
   for (int byte = 0; byte < 256; ++byte) {
     if ((Next(kStart, static_cast<uint8_t>(byte)) & ~kEndsWords) != kStart) {
       startBytes_.push_back(static_cast<uint8_t>(byte));
     }
   }
   secondBytes_ = SecondBytesOf(words, matchCase);
+  if (words.size() == 1) onlyWord_ = words[0];
 }

@@ -52,6 +52,8 @@ class WordAutomaton {
 
   // Whether case counts: the text's bytes are compared as they are.
   bool matchCase() const { return matchCase_; }
+  // The automaton's word, when it has only one, or nothing.
+  const std::string& OnlyWord() const { return onlyWord_; }
 
   // The table itself, for a pass that keeps it in registers: the entry for
   // state and byte is table()[state + byteClasses()[byte]].
@@ -82,6 +84,9 @@ class WordAutomaton {
   }
 
  private:
+  // Sets kEndsWords on the entries that lead to a state where words end.
+  void MarkEnds();
+
   bool matchCase_ = false;
   size_t width_ = 1;  // columns: one per byte of the words, and one more
   uint32_t lengthShift_ = 0;
@@ -90,6 +95,7 @@ class WordAutomaton {
   std::vector<Entry> next_;
   std::vector<uint8_t> startBytes_;
   std::vector<uint8_t> secondBytes_;
+  std::string onlyWord_;
   std::vector<int> word_;
   std::vector<uint32_t> shorterEnd_;
 };

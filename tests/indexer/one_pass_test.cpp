@@ -75,7 +75,7 @@ class OnePassTest : public ::testing::Test {
     TempDir::Age(bookPath_, 60);
     Console console;
     ScriptedTerminal terminal;
-    console.terminal = &terminal;
+    console.terminal = withoutTerminal_ ? nullptr : &terminal;
     console.io.outIsTerminal = outputOnScreen;
     const std::string input = dir_.Write("words.in", words);
     const std::string output = dir_.File("words.out");
@@ -245,6 +245,8 @@ class OnePassTest : public ::testing::Test {
   bool matchCase_ = false;  // --match-case
   // Called in every run once start-up has come as far as the table pass.
   std::function<void()> beforeTable_;
+  // The runs have no terminal, as concord in a pipeline.
+  bool withoutTerminal_ = false;
 };
 
 // Words that every list gets besides those drawn from the book: empty and
@@ -885,6 +887,221 @@ TEST_F(OnePassTest, CharactersAcrossThePiecesOfThePass) {
             "\r\nKIND, " + std::to_string(PageOf(text, "the \xE2")) + "\r\nEND");
   // The 128th character ends past byte 128; Qafter is past the row.
   EXPECT_EQ(ExpectSameRuns("\xC3\xA9\r\nQafter\r\nEND\r\n"), "\r\n\xC3\xA9\r\nQafter\r\nEND");
+}
+
+// The pass reads the pieces of a text ahead of its feed, in a thread of
+// their own that also counts the table, unless it seeks words holding "?".
+// Read ahead or in turn it must write what the word-by-word run writes, and
+// the same bytes both ways: on texts whose words, line ends and block
+// starts stand at the edges of the pieces, in CP437 and in UTF-8, with
+// lists with and without words holding "?", and on a text cut short after
+// start-up, where the reads ahead meet the cut before the feed does.
+TEST_F(OnePassTest, ReadAheadOrInTurnTheSame) {
+  struct ReadingCase {
+    const char* name;
+    bool utf8;
+    bool wildcards;
+  };
+  const ReadingCase cases[] = {
+      {"CP437", false, false},
+      {"CP437, words holding ?", false, true},
+      {"UTF-8", true, false},
+  };
+  for (const ReadingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // At every edge of a piece the 240th line of a block ends, the word
+    // that opens it ending two bytes before the edge (the line end then
+    // ends the piece, and the next block starts the next one), one byte
+    // before it (a CR LF across the edge), on it, one or two bytes after
+    // it (across the edge), or starting on it. A UTF-8 text ends each word
+    // with characters of two and three bytes.
+    std::string text;
+    std::string words;
+    const std::string wide = c.utf8 ? "\xC3\xA9\xE6\xBC\xA2" : "ee";
+    int lines = 0;
+    auto add = [&](const std::string& line) {
+      text += line + "\r\n";
+      ++lines;
+    };
+    for (int edge = 1; edge <= 12; ++edge) {
+      const size_t boundary = static_cast<size_t>(edge) * kOnePassReadSize;
+      const std::string word = "Qe" + std::string(1, static_cast<char>('a' + edge)) + wide;
+      const int shifts[] = {-2, -1, 0, 1, 2, static_cast<int>(word.size())};
+      const size_t wordEnd = boundary + static_cast<size_t>(shifts[edge % 6]);
+      // The block's first 239 lines share the bytes up to the word's line.
+      const size_t filler = wordEnd - word.size() - text.size();
+      for (int line = 0; line < kLinesPerBlock - 1; ++line) {
+        const size_t share = filler / (kLinesPerBlock - 1) +
+                             (line == kLinesPerBlock - 2 ? filler % (kLinesPerBlock - 1) : 0);
+        add(std::string(share - 2, 'y'));
+      }
+      add(word);
+      words += word + "\r\n";
+    }
+    for (int line = 0; line < 300; ++line) add("the end " + wide);
+    UseBook(text);
+    encoding_ = c.utf8 ? EncodingChoice::kUtf8 : EncodingChoice::kAuto;
+    if (c.wildcards) words += "Qe?" + wide + "\r\nQ?b\r\n";
+    words += "the\r\nend\r\n" + wide + "\r\nEND\r\n";
+    EXPECT_TRUE(OnePassApplies(words));
+    std::string outputs[2];
+    for (int way = 0; way < 2; ++way) {
+      const PassReading before =
+          SetPassReading(way == 0 ? PassReading::kAhead : PassReading::kInTurn);
+      outputs[way] = ExpectSameRuns(words);
+      SetPassReading(before);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    // Every word of the edges is found.
+    EXPECT_GE(std::count(outputs[0].begin(), outputs[0].end(), ','), 12);
+  }
+  // Cut short after start-up, ahead of where the feed stands.
+  encoding_ = EncodingChoice::kAuto;
+  const std::string longText = book::MakeBook({.lines = 12000, .seed = 31, .crlf = true});
+  UseBook(longText);
+  book::WordListOptions options;
+  options.count = 60;
+  options.seed = 32;
+  const std::string words = book::MakeWordList(longText, options);
+  const std::string cut = dir_.File("book.txt");
+  for (off_t length : {off_t{70000}, static_cast<off_t>(longText.size() / 2)}) {
+    SCOPED_TRACE(length);
+    std::string outputs[2];
+    for (int way = 0; way < 2; ++way) {
+      const PassReading before =
+          SetPassReading(way == 0 ? PassReading::kAhead : PassReading::kInTurn);
+      outputs[way] =
+          ExpectSameRuns(words, false, {}, [&] { ASSERT_EQ(truncate(cut.c_str(), length), 0); });
+      SetPassReading(before);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+  }
+}
+
+// Without a terminal the batch draws no screen, and writes the lines of
+// many words at once: what it writes must be what it writes with one, and
+// what the word-by-word run writes without one, in both layouts of the
+// list, with words that the pass leaves to the word-by-word search.
+TEST_F(OnePassTest, WithoutATerminalTheSameOutput) {
+  const std::string text = book::MakeBook({.lines = 2500, .seed = 41, .crlf = true});
+  UseBook(text);
+  // Common words, on most pages, many times over: the output passes what
+  // the batch holds before it writes.
+  std::string words = DrawnWords(text, 300, 42);
+  std::string common;
+  for (int i = 0; i < 100; ++i) common += "the\r\nand\r\nof\r\n";
+  words.insert(words.size() - 5, common);
+  const std::string withTerminal = RunWith(words, Loop::kBatch).output;
+  // The screen, which nobody sees, is left out of the comparison.
+  withoutTerminal_ = true;
+  const RunResult byWord = RunWith(words, Loop::kWordByWord);
+  for (const Loop loop : {Loop::kBatch, Loop::kBatchMakingTheTable}) {
+    const RunResult batch = RunWith(words, loop);
+    EXPECT_EQ(batch.exitCode, byWord.exitCode);
+    EXPECT_TRUE(batch.output == byWord.output) << FirstDifference(batch.output, byWord.output);
+    EXPECT_EQ(batch.wordsTaken, byWord.wordsTaken);
+  }
+  withoutTerminal_ = false;
+  EXPECT_TRUE(byWord.output == withTerminal) << FirstDifference(withTerminal, byWord.output);
+  EXPECT_GT(withTerminal.size(), size_t{64} << 10);  // more than one write's worth
+}
+
+// A list of one word skips to the rarest pair of the word's bytes, which may
+// stand anywhere in it: the skip must then go back to where the word can
+// start. Each case puts the word on lines whose pair stands before, on and
+// after the edge of a piece, the word starting in one piece and its pair
+// in the next, and in UTF-8 behind characters of several bytes that fold to
+// one (the Kelvin sign to k, the long s to s), and near misses that hold
+// the pair alone; every line holding the word is found, on its page.
+TEST_F(OnePassTest, AOneWordListSkipsToItsRarestPair) {
+  const struct {
+    const char* name;
+    bool utf8;
+    std::string word;                  // as listed
+    std::vector<std::string> holders;  // text that holds the word
+    std::vector<std::string> misses;   // text that holds its pair alone
+  } cases[] = {
+      {"CP437", false, "etaoqz", {"etaoqz", "ETAOQZ", "(EtAoQz)"}, {"qz", "taoqz", "etaoq z"}},
+      {"UTF-8",
+       true,
+       "etaoqz",
+       {"etaoqz", "\xC3\xA9 etaoqz",
+        "\xE2\x80\x99"
+        "etaoqz\xE2\x80\x99"},
+       {"qz", "\xC3\xA9taoqz"}},
+      {"UTF-8, folded",
+       true,
+       "kessjqzx",
+       {"\xE2\x84\xAA"
+        "e\xC5\xBFsjqzx",
+        "KESSJQZX",
+        "\xE2\x84\xAA"
+        "E\xC5\xBF\xC5\xBFJQZX"},
+       {"jqzx", "kessjq zx"}},
+      // The rarest pair holds k, which the Kelvin sign folds to: the skip
+      // must take another.
+      {"UTF-8, a pair with k",
+       true,
+       "ekzao",
+       {"e\xE2\x84\xAA"
+        "zao",
+        "EKZAO", "ekzao"},
+       {"zao", "ekza o"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    std::vector<size_t> found;  // where each holder line starts
+    size_t holder = 0;
+    for (int edge = 1; edge <= 6; ++edge) {
+      const size_t boundary = static_cast<size_t>(edge) * kOnePassReadSize;
+      const std::string& line = c.holders[holder++ % c.holders.size()];
+      // The pair, at the line's end, ends 3 bytes before the edge, 1 before
+      // it, on it, 1 after it, and starts 2 and 6 bytes after it.
+      const int shifts[] = {-3, -1, 0, 1, 3, 7};
+      while (text.size() + 100 < boundary) {
+        text += c.misses[text.size() % c.misses.size()] + " filler text\n";
+      }
+      const size_t end = boundary + static_cast<size_t>(shifts[edge - 1]);
+      text += std::string(end - text.size() - line.size() - 1, 'y') + " ";
+      found.push_back(text.size());
+      text += line + "\n";
+    }
+    for (int i = 0; i < 300; ++i) text += c.misses[static_cast<size_t>(i) % c.misses.size()] + "\n";
+    UseBook(text);
+    encoding_ = c.utf8 ? EncodingChoice::kUtf8 : EncodingChoice::kAuto;
+    const std::string words = c.word + "\r\nEND\r\n";
+    EXPECT_TRUE(OnePassApplies(words));
+    std::string expected = "\r\n" + c.word;
+    int last = 0;
+    for (size_t at : found) {
+      const int page =
+          static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') /
+                           kLinesPerPage) +
+          1;
+      if (page != last) expected += ", " + std::to_string(page);
+      last = page;
+    }
+    for (const PassReading reading : {PassReading::kAhead, PassReading::kInTurn}) {
+      const PassReading before = SetPassReading(reading);
+      EXPECT_EQ(ExpectSameRuns(words), expected + "\r\nEND");
+      SetPassReading(before);
+    }
+  }
+  encoding_ = EncodingChoice::kAuto;
+}
+
+// The skip to a pair of a word's bytes in a UTF-8 text passes by every
+// character above ASCII: it takes no pair holding a letter that such a
+// character folds to, and only the Kelvin sign and the long s fold to ASCII.
+TEST(FarPair, OnlyTwoCharactersAboveAsciiFoldToAscii) {
+  std::string folding;
+  for (char32_t code = 0x80; code < 0x110000; ++code) {
+    if (code >= 0xD800 && code < 0xE000) continue;
+    const char32_t folded = SimpleFold(code);
+    if (folded < 0x80) folding += static_cast<char>(folded);
+  }
+  EXPECT_EQ(folding, "sk");
 }
 
 // In a CP437 text a byte above ASCII is a character like any other: a

@@ -77,24 +77,42 @@ class TableInOnePassTest : public StoreTest {
     text->spinner = Spinner{counter, 2};
     Show(kConcordScreen);
     ReportTablePass(*text);
-    const WordAutomaton automaton({"ALPHA", "BETA", "X"});
-    const PassWords words{{5, 4, 1}};
-    PageBits pages(words.lengths.size(), PageBits::MostBlocks(textLength));
-    const bool made =
-        MakeTableInOnePass(*text, console, automaton, words, pages, [&](int64_t chunks) {
-          StepSpinner(*text, StoreWork::kTablePass, chunks);
-        }) == TableInOnePass::kTableAndPages;
-    const Made actual = Result(made, *text, console);
+    // The pass reads ahead of its feed, in a thread that counts the table,
+    // or in turn with it: both make the table pass's table.
+    for (const PassReading reading : {PassReading::kAhead, PassReading::kInTurn}) {
+      SCOPED_TRACE(reading == PassReading::kAhead ? "read ahead" : "read in turn");
+      if (reading == PassReading::kInTurn) {
+        text = std::make_unique<PagedText>();
+        UseText(bytes);
+        if (gone) {
+          ASSERT_EQ(unlink(text->textFileName.c_str()), 0);
+        }
+        text->textLength = textLength;
+        text->spinner = Spinner{counter, 2};
+        Show(kConcordScreen);
+        ReportTablePass(*text);
+      }
+      const PassReading before = SetPassReading(reading);
+      const WordAutomaton automaton({"ALPHA", "BETA", "X"});
+      const PassWords words{{5, 4, 1}};
+      PageBits pages(words.lengths.size(), PageBits::MostBlocks(textLength));
+      const bool made =
+          MakeTableInOnePass(*text, console, automaton, words, pages, [&](int64_t chunks) {
+            StepSpinner(*text, StoreWork::kTablePass, chunks);
+          }) == TableInOnePass::kTableAndPages;
+      SetPassReading(before);
+      const Made actual = Result(made, *text, console);
 
-    ASSERT_EQ(actual.ok, expected.ok);
-    EXPECT_EQ(actual.spinner.counter, expected.spinner.counter);
-    EXPECT_EQ(actual.spinner.index, expected.spinner.index);
-    if (!expected.ok) {
-      EXPECT_EQ(actual.failure, expected.failure);
-      return;
+      ASSERT_EQ(actual.ok, expected.ok);
+      EXPECT_EQ(actual.spinner.counter, expected.spinner.counter);
+      EXPECT_EQ(actual.spinner.index, expected.spinner.index);
+      if (!expected.ok) {
+        EXPECT_EQ(actual.failure, expected.failure);
+        continue;
+      }
+      EXPECT_EQ(actual.table, expected.table);
+      EXPECT_EQ(actual.lastPage, expected.lastPage);
     }
-    EXPECT_EQ(actual.table, expected.table);
-    EXPECT_EQ(actual.lastPage, expected.lastPage);
   }
 };
 
