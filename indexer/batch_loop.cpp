@@ -228,13 +228,6 @@ Group ReadGroup(Indexer& indexer, Console& console, bool& afterCr, std::optional
   return group;
 }
 
-// Whether the screen is seen: without a terminal concord is a filter, and
-// a long list is written without drawing each word's marks on a screen
-// that nobody sees (drawing them took a tenth of a long list's run).
-bool ScreenSeen(const Console& console) {
-  return console.terminal != nullptr;
-}
-
 // Standard output for a group of words. On the console it is written at
 // once, since each entry may scroll the screen between the search's marks;
 // elsewhere the lines of many words go out in one write, by Flush, or
@@ -282,7 +275,7 @@ class WordOutput {
       return;
     }
     Write("\r\n");
-    if (ScreenSeen(console_)) ShowPrompt(console_);
+    ShowPrompt(console_);
   }
 
  private:
@@ -348,7 +341,7 @@ void WriteFoundPages(Indexer& indexer, Console& console, WordOutput& output,
     });
   }
   if (start <= text.lastBlock) search(text.lastBlock - start);
-  if (!inOrder && ScreenSeen(console)) {
+  if (!inOrder) {
     text.Events().WorkStarted(StoreWork::kWordScan);
     StepSpinner(text, StoreWork::kWordScan, steps);
   }
@@ -411,12 +404,12 @@ bool WriteGroupLines(Indexer& indexer, Console& console, const Group& group, boo
     indexer.scanPage = 0;
     if (!plain) {
       output.Prompt();
-    } else if (ScreenSeen(console)) {
+    } else {
       ShowPrompt(console);
     }
     if (word.overlong) NoteOverlongWord(indexer, console);
     if (!plain) WriteEcho(console, output, word, /*trimmed=*/false);
-    if (ScreenSeen(console)) ShowWordRead(console, word.echo.Shown());
+    ShowWordRead(console, word.echo.Shown());
     indexer.indexWord = word.normalised;
     indexer.literalMarks = word.literals;
     if (word.endsList) {

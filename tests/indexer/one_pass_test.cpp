@@ -889,13 +889,41 @@ TEST_F(OnePassTest, CharactersAcrossThePiecesOfThePass) {
   EXPECT_EQ(ExpectSameRuns("\xC3\xA9\r\nQafter\r\nEND\r\n"), "\r\n\xC3\xA9\r\nQafter\r\nEND");
 }
 
+// A text whose words, line ends and block starts stand at the edges of the
+// one pass's pieces, and the list of its words. At every edge of a piece
+// the 240th line of a block ends, the word that opens it ending two bytes
+// before the edge (the line end then ends the piece, and the next block
+// starts the next one), one byte before it (a CR LF across the edge), on
+// it, one or two bytes after it (across the edge), or starting on it. A
+// UTF-8 text ends each word with characters of two and three bytes.
+std::string PieceEdgeBook(const std::string& wide, std::string& words) {
+  std::string text;
+  auto add = [&](const std::string& line) { text += line + "\r\n"; };
+  for (int edge = 1; edge <= 12; ++edge) {
+    const size_t boundary = static_cast<size_t>(edge) * kOnePassReadSize;
+    const std::string word = "Qe" + std::string(1, static_cast<char>('a' + edge)) + wide;
+    const int shifts[] = {-2, -1, 0, 1, 2, static_cast<int>(word.size())};
+    const size_t wordEnd = boundary + static_cast<size_t>(shifts[edge % 6]);
+    // The block's first 239 lines share the bytes up to the word's line.
+    const size_t filler = wordEnd - word.size() - text.size();
+    for (int line = 0; line < kLinesPerBlock - 1; ++line) {
+      const size_t share = filler / (kLinesPerBlock - 1) +
+                           (line == kLinesPerBlock - 2 ? filler % (kLinesPerBlock - 1) : 0);
+      add(std::string(share - 2, 'y'));
+    }
+    add(word);
+    words += word + "\r\n";
+  }
+  for (int line = 0; line < 300; ++line) add("the end " + wide);
+  return text;
+}
+
 // The pass reads the pieces of a text ahead of its feed, in a thread of
 // their own that also counts the table, unless it seeks words holding "?".
 // Read ahead or in turn it must write what the word-by-word run writes, and
 // the same bytes both ways: on texts whose words, line ends and block
 // starts stand at the edges of the pieces, in CP437 and in UTF-8, with
-// lists with and without words holding "?", and on a text cut short after
-// start-up, where the reads ahead meet the cut before the feed does.
+// lists with and without words holding "?".
 TEST_F(OnePassTest, ReadAheadOrInTurnTheSame) {
   struct ReadingCase {
     const char* name;
@@ -909,37 +937,9 @@ TEST_F(OnePassTest, ReadAheadOrInTurnTheSame) {
   };
   for (const ReadingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    // At every edge of a piece the 240th line of a block ends, the word
-    // that opens it ending two bytes before the edge (the line end then
-    // ends the piece, and the next block starts the next one), one byte
-    // before it (a CR LF across the edge), on it, one or two bytes after
-    // it (across the edge), or starting on it. A UTF-8 text ends each word
-    // with characters of two and three bytes.
-    std::string text;
     std::string words;
     const std::string wide = c.utf8 ? "\xC3\xA9\xE6\xBC\xA2" : "ee";
-    int lines = 0;
-    auto add = [&](const std::string& line) {
-      text += line + "\r\n";
-      ++lines;
-    };
-    for (int edge = 1; edge <= 12; ++edge) {
-      const size_t boundary = static_cast<size_t>(edge) * kOnePassReadSize;
-      const std::string word = "Qe" + std::string(1, static_cast<char>('a' + edge)) + wide;
-      const int shifts[] = {-2, -1, 0, 1, 2, static_cast<int>(word.size())};
-      const size_t wordEnd = boundary + static_cast<size_t>(shifts[edge % 6]);
-      // The block's first 239 lines share the bytes up to the word's line.
-      const size_t filler = wordEnd - word.size() - text.size();
-      for (int line = 0; line < kLinesPerBlock - 1; ++line) {
-        const size_t share = filler / (kLinesPerBlock - 1) +
-                             (line == kLinesPerBlock - 2 ? filler % (kLinesPerBlock - 1) : 0);
-        add(std::string(share - 2, 'y'));
-      }
-      add(word);
-      words += word + "\r\n";
-    }
-    for (int line = 0; line < 300; ++line) add("the end " + wide);
-    UseBook(text);
+    UseBook(PieceEdgeBook(wide, words));
     encoding_ = c.utf8 ? EncodingChoice::kUtf8 : EncodingChoice::kAuto;
     if (c.wildcards) words += "Qe?" + wide + "\r\nQ?b\r\n";
     words += "the\r\nend\r\n" + wide + "\r\nEND\r\n";
@@ -955,8 +955,11 @@ TEST_F(OnePassTest, ReadAheadOrInTurnTheSame) {
     // Every word of the edges is found.
     EXPECT_GE(std::count(outputs[0].begin(), outputs[0].end(), ','), 12);
   }
-  // Cut short after start-up, ahead of where the feed stands.
-  encoding_ = EncodingChoice::kAuto;
+}
+
+// The same on a text cut short after start-up, ahead of where the feed
+// stands, where the reads ahead meet the cut before the feed does.
+TEST_F(OnePassTest, ReadAheadOrInTurnTheSameOnACutText) {
   const std::string longText = book::MakeBook({.lines = 12000, .seed = 31, .crlf = true});
   UseBook(longText);
   book::WordListOptions options;
@@ -978,9 +981,8 @@ TEST_F(OnePassTest, ReadAheadOrInTurnTheSame) {
   }
 }
 
-// Without a terminal the batch draws no screen, and writes the lines of
-// many words at once: what it writes must be what it writes with one, and
-// what the word-by-word run writes without one, in both layouts of the
+// Without a terminal the batch writes the lines of many words at once: what it writes must be what
+// it writes with one, and what the word-by-word run writes without one, in both layouts of the
 // list, with words that the pass leaves to the word-by-word search.
 TEST_F(OnePassTest, WithoutATerminalTheSameOutput) {
   const std::string text = book::MakeBook({.lines = 2500, .seed = 41, .crlf = true});
