@@ -231,8 +231,10 @@ void TableThreads::EndWindow(void* context) {
 
 bool TableThreads::CountWindow(std::vector<int64_t>& table, TableCount& count, const char* bytes,
                                size_t size, const MappedFile* mapped) {
-  const int parts = ThreadsFor(size);
   if (!threads_) threads_ = std::make_unique<GuardedThreads>(std::max(1, split_.threads));
+  // The system may have given fewer threads than asked for: the window is
+  // then shared among those there are.
+  const int parts = std::min(ThreadsFor(size), threads_->Threads());
   const size_t chunks = ChunksIn(size);
   if (chunks_ < chunks) {
     chunks_ = chunks;
